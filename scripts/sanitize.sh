@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the tests with AddressSanitizer + UndefinedBehaviorSanitizer into build-asan/ and runs them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup-deps.sh
+KILNMOTH_BUILD_DIR=build-asan bash scripts/build.sh -DKILNMOTH_SANITIZE=ON -DKILNMOTH_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=Debug
+cd build-asan
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$(nproc)"
