@@ -1,0 +1,84 @@
+// The platform's audio device library: default host, default output and input devices, their
+// configurations, and streams with a per-buffer callback. Real adapter: SDL2 (sdl_audio_host.cpp);
+// tests use a fake that reports chosen failures.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace kilnmoth {
+
+enum class SampleFormat { F32, I16, U16 };
+
+struct StreamConfig {
+    int channels = 2;
+    uint32_t sample_rate = 48000;
+    SampleFormat format = SampleFormat::F32;
+    std::optional<uint32_t> buffer_frames;  // nullopt: the device default
+};
+
+// A device's default configuration with its buffer-size range, when the device reports one.
+struct DeviceConfig {
+    int channels = 2;
+    uint32_t sample_rate = 48000;
+    SampleFormat format = SampleFormat::F32;
+    std::optional<std::pair<uint32_t, uint32_t>> buffer_range;  // [min, max] frames
+};
+
+// One supported output configuration: a channel count and format over a rate range.
+struct SupportedConfigRange {
+    int channels = 2;
+    uint32_t min_rate = 48000;
+    uint32_t max_rate = 48000;
+    SampleFormat format = SampleFormat::F32;
+    std::optional<std::pair<uint32_t, uint32_t>> buffer_range;
+};
+
+template <typename T>
+using HostResult = std::variant<T, std::string>;  // value, or the library's error message
+
+// Interleaved device buffer; exactly one of the three pointers is set, by the stream's format.
+struct AudioBuffer {
+    float* f32 = nullptr;
+    int16_t* i16 = nullptr;
+    uint16_t* u16 = nullptr;
+    const float* in_f32 = nullptr;  // input streams: the captured samples
+    const int16_t* in_i16 = nullptr;
+    const uint16_t* in_u16 = nullptr;
+    int frames = 0;
+    int channels = 0;
+};
+
+// Called on the device's thread once per buffer; must not allocate, lock or block.
+using AudioCallback = std::function<void(AudioBuffer&)>;
+
+class AudioStream {
+public:
+    virtual ~AudioStream() = default;
+    virtual std::optional<std::string> start() = 0;  // error message on failure
+};
+
+class AudioHost {
+public:
+    virtual ~AudioHost() = default;
+    virtual std::string host_label() const = 0;  // e.g. the driver name, upper case
+
+    virtual bool has_default_output() = 0;
+    virtual HostResult<DeviceConfig> default_output_config() = 0;
+    // nullopt when the list cannot be obtained.
+    virtual std::optional<std::vector<SupportedConfigRange>> supported_output_configs() = 0;
+    virtual HostResult<std::unique_ptr<AudioStream>> open_output(const StreamConfig& config,
+                                                                 AudioCallback callback) = 0;
+
+    virtual bool has_default_input() = 0;
+    virtual HostResult<DeviceConfig> default_input_config() = 0;
+    virtual HostResult<std::unique_ptr<AudioStream>> open_input(const StreamConfig& config,
+                                                                AudioCallback callback) = 0;
+};
+
+}  // namespace kilnmoth
