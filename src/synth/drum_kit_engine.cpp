@@ -29,10 +29,13 @@ float lcg_noise(uint32_t& s) {
 }
 
 // Square from the hit counter: +amp while the fractional phase c x ratio x f / sr is above 0.5.
-float counter_square(uint32_t c, float ratio_times_hz, float sample_rate, float amp) {
-    const double phase = fractional(static_cast<double>(c) * ratio_times_hz / sample_rate);
-    return phase > 0.5 ? amp : -amp;
+float counter_square(uint32_t c, double ratio_times_cycles, float amp) {
+    return fractional(static_cast<double>(c) * ratio_times_cycles) > 0.5 ? amp : -amp;
 }
+
+// Models that use the noise source; the others leave its state alone.
+constexpr bool USES_NOISE[16] = {false, true, true, true, true, false, false, false,
+                                 false, false, true, true, true, false, true, false};
 
 // CLAP: three bursts counted in samples since the hit, then a tail.
 float clap_shape(uint32_t c) {
@@ -46,7 +49,12 @@ float clap_shape(uint32_t c) {
 }  // namespace
 
 DrumKitEngine::DrumKitEngine(float sample_rate, const PreallocatedSamplePool* pool)
-    : stage_(sample_rate), pool_(pool), sample_rate_(std::max(sample_rate, 8000.0f)), kit_(default_kit()) {}
+    : stage_(sample_rate),
+      pool_(pool),
+      sample_rate_(std::max(sample_rate, 8000.0f)),
+      inverse_rate_(1.0f / sample_rate_),
+      max_age_samples_(static_cast<uint32_t>(MAX_AGE_SECONDS * sample_rate_)),
+      kit_(default_kit()) {}
 
 int DrumKitEngine::active_drum_voices() const {
     return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const DrumVoice& v) { return v.active; }));
@@ -73,6 +81,8 @@ void DrumKitEngine::start_voice(DrumVoice& v, int pad, float velocity) {
     const float p = std::min(cfg.pan / 255.0f, 1.0f);
     v.gain_left = std::min(std::max(2.0f * (1.0f - p), 0.0f), 1.0f);
     v.gain_right = std::min(2.0f * p, 1.0f);
+    v.mix_left = v.velocity * v.level * v.gain_left;
+    v.mix_right = v.velocity * v.level * v.gain_right;
     v.tone = cfg.tone / 255.0f;
     // 5.333 tune steps per semitone: +-24 semitones over the byte.
     v.pitch_ratio = std::exp2(((static_cast<float>(cfg.tune) - 128.0f) / 5.333f) / 12.0f);
@@ -96,6 +106,7 @@ void DrumKitEngine::start_voice(DrumVoice& v, int pad, float velocity) {
     }
     const DrumModelSpec& model = DRUM_MODELS[v.model_or_slot];
     v.frequency = model.start_hz * v.pitch_ratio;
+    v.cycles_per_sample = static_cast<double>(v.frequency) / sr;
     v.end_frequency = model.end_hz * v.pitch_ratio;
     v.sweep = model.sweep_seconds > 0.0f ? std::exp(-1.0f / (model.sweep_seconds * sr)) : 1.0f;
     switch (v.model_or_slot) {
@@ -125,25 +136,26 @@ void DrumKitEngine::note_off() {
 }
 
 float DrumKitEngine::model_output(DrumVoice& v) {
-    const float sr = sample_rate_;
+    const float inv_sr = inverse_rate_;
     const uint32_t c = v.counter;
-    const float u = lcg_noise(v.noise);
+    const float u = USES_NOISE[v.model_or_slot] ? lcg_noise(v.noise) : 0.0f;
     // ZAP's end frequency is 0, so the same step makes it fall exponentially.
     if (v.sweep != 1.0f) v.frequency = v.end_frequency + (v.frequency - v.end_frequency) * v.sweep;
     const float f = v.frequency;
-    advance_phase(v.phase, f / sr);
+    advance_phase(v.phase, f * inv_sr);
 
     switch (v.model_or_slot) {
         case DRUM_KICK: {
             const float click = c <= 159 ? 0.9f * v.tone * (1.0f - static_cast<float>(c) / 160.0f) : 0.0f;
-            return std::tanh(sin2pi(v.phase) + click);
+            return soft_clip(sin2pi(v.phase) + click);
         }
         case DRUM_SNARE:
             return (1.0f - 0.6f * v.tone) * sin2pi(v.phase) + (0.2f + 0.8f * v.tone) * highpass(v, u, v.filter_coefficient);
         case DRUM_CHH:
         case DRUM_OHH: {
-            const float metal = counter_square(c, 2.0f * f, sr, 0.4f) + counter_square(c, 3.14f * f, sr, 0.3f) +
-                                counter_square(c, 4.67f * f, sr, 0.3f);
+            const double cps = v.cycles_per_sample;
+            const float metal = counter_square(c, 2.0 * cps, 0.4f) + counter_square(c, 3.14 * cps, 0.3f) +
+                                counter_square(c, 4.67 * cps, 0.3f);
             if (v.model_or_slot == DRUM_CHH) return 0.5f * highpass(v, u, 0.3f) + 0.5f * metal;
             return 0.55f * highpass(v, u, 0.25f) + 0.45f * metal;
         }
@@ -156,20 +168,20 @@ float DrumKitEngine::model_output(DrumVoice& v) {
             return sin2pi(v.phase) + thump;
         }
         case DRUM_RIM: {
-            advance_phase(v.phase2, 1.62f * f / sr);
+            advance_phase(v.phase2, 1.62f * f * inv_sr);
             return 0.6f * sin2pi(v.phase) + 0.4f * sin2pi(v.phase2) + (c < 80 ? 0.5f : 0.0f);
         }
         case DRUM_COWBELL: {
-            advance_phase(v.phase2, 1.481f * f / sr);
+            advance_phase(v.phase2, 1.481f * f * inv_sr);
             const float squares = (v.phase > 0.5f ? 0.5f : -0.5f) + (v.phase2 > 0.5f ? 0.5f : -0.5f);
             return lowpass(v, squares, 0.25f);
         }
         case DRUM_CRASH: {
-            const bool high = fractional(static_cast<double>(c) * f / sr) > 0.5;
+            const bool high = fractional(static_cast<double>(c) * v.cycles_per_sample) > 0.5;
             return 0.7f * highpass(v, u, 0.2f) + (high ? 0.09f : 0.0f);
         }
         case DRUM_RIDE: {
-            const auto bell = static_cast<float>(fractional(static_cast<double>(c) * 3.2 * f / sr));
+            const auto bell = static_cast<float>(fractional(static_cast<double>(c) * 3.2 * v.cycles_per_sample));
             return 0.4f * highpass(v, u, 0.25f) + 0.6f * sin2pi(bell);
         }
         case DRUM_SHAKER:
@@ -180,9 +192,9 @@ float DrumKitEngine::model_output(DrumVoice& v) {
             return highpass(v, u, v.filter_coefficient);
         default: {  // GLITCH: a square whose rate a fast sine bends
             const float m = sin2pi(v.phase2);
-            advance_phase(v.phase2, 3.7f * f / sr);
+            advance_phase(v.phase2, 3.7f * f * inv_sr);
             // The main phase moved by f above; add the bend on top.
-            advance_phase(v.phase, 500.0f * v.tone * m / sr);
+            advance_phase(v.phase, 500.0f * v.tone * m * inv_sr);
             return v.phase > 0.5f ? 0.7f : -0.7f;
         }
     }
@@ -201,12 +213,11 @@ StereoSample DrumKitEngine::render_frame() {
     if (!any_active && stage_.amp_envelope_idle()) return {};
 
     const ModulationFrame mod = stage_.tick_modulators();
-    const float max_age = MAX_AGE_SECONDS * sample_rate_;
     float left = 0.0f, right = 0.0f;
     for (DrumVoice& v : voices_) {
         if (!v.active) continue;
         v.counter += 1;
-        if (v.amplitude < SILENCE_AMPLITUDE || static_cast<float>(v.counter) > max_age) {
+        if (v.amplitude < SILENCE_AMPLITUDE || v.counter > max_age_samples_) {
             v.active = false;
             continue;
         }
@@ -222,9 +233,9 @@ StereoSample DrumKitEngine::render_frame() {
             out = model_output(v);
         }
         v.amplitude *= v.amplitude_factor;
-        const float a = v.amplitude * out * v.velocity * v.level;
-        left += a * v.gain_left;
-        right += a * v.gain_right;
+        const float a = v.amplitude * out;
+        left += a * v.mix_left;
+        right += a * v.mix_right;
     }
     // With ENV1 idle the gain is zero: the voices above still age, but nothing is heard.
     if (stage_.amp_envelope_idle()) return {};
