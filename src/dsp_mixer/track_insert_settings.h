@@ -20,6 +20,10 @@ struct TrackInsertSettings {
     float mid_gain = 0.0f;
     float high_gain = 0.0f;
     float mid_frequency = 220.0f;   // 220..4840 Hz
+    // Band-pass shares that bring each band to its full gain in phase (see derive_track_insert_settings).
+    float low_band_mix = 0.0f;
+    float mid_band_mix = 0.0f;
+    float high_band_mix = 0.0f;
     float drive = 0.0f;             // 0..1
     bool crush_on = false;
     float crush_levels = 4096.0f;   // quantisation steps per unit, 4 .. just under 4096
