@@ -9,7 +9,9 @@ namespace {
 
 constexpr int INSERT_OFF_FROM = 248;  // crush and decimation bytes at or above this switch the stage off
 
-float unit(uint8_t b) { return static_cast<float>(b) / 255.0f; }
+float unit(uint8_t b) {
+    return static_cast<float>(b) / 255.0f;
+}
 
 }  // namespace
 

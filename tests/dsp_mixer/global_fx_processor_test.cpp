@@ -92,9 +92,9 @@ TEST(PingPongDelay, EchoesAlternateSidesWithCappedFeedback) {
 
 TEST(StereoChorusLine, ReadsAtLeastEightSamplesBehindTheWritePosition) {
     StereoChorus chorus;
-    const float rate_hz = 4.3f;   // byte 255
-    const float depth = 332.0f;   // byte 255
-    const int spacing = 701;      // longer than the deepest delay, so impulses never overlap
+    const float rate_hz = 4.3f;  // byte 255
+    const float depth = 332.0f;  // byte 255
+    const int spacing = 701;     // longer than the deepest delay, so impulses never overlap
     std::vector<StereoFrame> out;
     const int frames = 40 * 11163;  // about forty LFO cycles
     for (int i = 0; i < frames; ++i) {
@@ -122,7 +122,8 @@ TEST(StereoChorusLine, ReadsAtLeastEightSamplesBehindTheWritePosition) {
 TEST(StereoChorusLine, ReturnsTheBusDelayedByTheCentreWhenShallow) {
     StereoChorus chorus;
     std::vector<float> out;
-    for (int i = 0; i < 1000; ++i) out.push_back(chorus.process({i == 0 ? 1.0f : 0.0f, 0.0f}, 0.1f, 0.0f, RATE).left);
+    for (int i = 0; i < 1000; ++i)
+        out.push_back(chorus.process({i == 0 ? 1.0f : 0.0f, 0.0f}, 0.1f, 0.0f, RATE).left);
     // Depth 0: a whole-sample delay of 340, read without interpolation smear.
     EXPECT_FLOAT_EQ(out[340], 1.0f);
     EXPECT_EQ(std::count_if(out.begin(), out.end(), [](float y) { return y != 0.0f; }), 1);
@@ -135,7 +136,8 @@ TEST(Reverb, CombLengthsAreFixedInSamplesAtEveryRate) {
         int first_left = -1;
         int first_right = -1;
         for (int i = 0; i < 3000; ++i) {
-            const StereoFrame y = fx.process_frame(SILENT, SILENT, SILENT, i == 0 ? StereoFrame{0.1f, 0.0f} : SILENT);
+            const StereoFrame y =
+                fx.process_frame(SILENT, SILENT, SILENT, i == 0 ? StereoFrame{0.1f, 0.0f} : SILENT);
             if (first_left < 0 && y.left != 0.0f) first_left = i;
             if (first_right < 0 && y.right != 0.0f) first_right = i;
         }
@@ -151,7 +153,8 @@ std::vector<float> reverb_tail(uint8_t damping_byte) {
     fx.apply_params(p);
     std::vector<float> out;
     for (int i = 0; i < 20000; ++i) {
-        out.push_back(fx.process_frame(SILENT, SILENT, SILENT, i == 0 ? StereoFrame{0.2f, 0.2f} : SILENT).left);
+        out.push_back(
+            fx.process_frame(SILENT, SILENT, SILENT, i == 0 ? StereoFrame{0.2f, 0.2f} : SILENT).left);
     }
     return out;
 }

@@ -63,13 +63,13 @@ TEST(TrackInsertEq, BandsCutToFifteenPercentAndBoostToFourTimes) {
         float tolerance;
     };
     const Case cases[] = {
-        {0, 0x00, 50.0f, 0.15f, 0.03f},      // low shelf cut on a 50 Hz tone
-        {0, 0xFF, 50.0f, 4.0f, 0.05f},       // low shelf boost
-        {0, 0x00, 5000.0f, 1.0f, 0.02f},     // far above the low shelf nothing moves
-        {2, 0x00, 15000.0f, 0.15f, 0.03f},   // high shelf cut
-        {2, 0xFF, 15000.0f, 4.0f, 0.08f},    // high shelf boost
+        {0, 0x00, 50.0f, 0.15f, 0.03f},     // low shelf cut on a 50 Hz tone
+        {0, 0xFF, 50.0f, 4.0f, 0.05f},      // low shelf boost
+        {0, 0x00, 5000.0f, 1.0f, 0.02f},    // far above the low shelf nothing moves
+        {2, 0x00, 15000.0f, 0.15f, 0.03f},  // high shelf cut
+        {2, 0xFF, 15000.0f, 4.0f, 0.08f},   // high shelf boost
         {2, 0xFF, 50.0f, 1.0f, 0.02f},
-        {1, 0x00, 220.0f, 0.15f, 0.02f},     // mid band at its centre (byte 3 = 0: 220 Hz)
+        {1, 0x00, 220.0f, 0.15f, 0.02f},  // mid band at its centre (byte 3 = 0: 220 Hz)
         {1, 0xFF, 220.0f, 4.0f, 0.05f},
         {1, 0xFF, 15000.0f, 1.0f, 0.03f},
     };
@@ -137,8 +137,8 @@ TEST(TrackInsertCharacter, DecimationHoldsEachFrameForTheHoldFactor) {
         uint8_t decimate;
         int hold;
     };
-    for (const Case c : {Case{0x00, 32}, Case{0x40, 18}, Case{0xC8, 2}, Case{0xF7, 1}, Case{0xF8, 1},
-                         Case{0xFF, 1}}) {
+    for (const Case c :
+         {Case{0x00, 32}, Case{0x40, 18}, Case{0xC8, 2}, Case{0xF7, 1}, Case{0xF8, 1}, Case{0xFF, 1}}) {
         TrackFxParams p = neutral_params();
         p[6] = c.decimate;
         p[7] = 0xFF;
