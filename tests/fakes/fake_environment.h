@@ -14,7 +14,7 @@
 namespace kilnmoth {
 
 class FakeEnvironment : public Environment {
-public:
+  public:
     std::map<std::string, std::string, std::less<>> vars;
     std::map<std::string, std::string> files;  // readable files by path; written files land here
     std::set<std::string> paths;               // further paths that exist but cannot be read
@@ -37,7 +37,8 @@ public:
     bool path_exists(const std::string& path) const override {
         return files.contains(path) || paths.contains(path);
     }
-    std::optional<std::string> read_small_file(const std::string& path, std::size_t max_bytes) const override {
+    std::optional<std::string> read_small_file(const std::string& path,
+                                               std::size_t max_bytes) const override {
         const auto it = files.find(path);
         if (it == files.end() || it->second.size() > max_bytes) return std::nullopt;
         return it->second;
@@ -56,7 +57,7 @@ public:
 };
 
 class FakeClock : public Clock {
-public:
+  public:
     std::chrono::steady_clock::time_point current{};
     std::chrono::steady_clock::time_point now() const override { return current; }
     void advance(std::chrono::steady_clock::duration d) { current += d; }

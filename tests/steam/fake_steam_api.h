@@ -33,7 +33,7 @@ struct FakeSteamState {
 };
 
 class FakeSteamApi : public SteamApi {
-public:
+  public:
     explicit FakeSteamApi(std::shared_ptr<FakeSteamState> state) : s_(std::move(state)) {}
 
     bool init() override {
@@ -80,7 +80,7 @@ public:
         return controller == first_controller() ? s_->stick : SteamStickData{};
     }
 
-private:
+  private:
     // Distinct non-zero handles per kind and name, so reading with the wrong handle shows.
     SteamHandle handle(const std::string& kind, const char* name) {
         const std::string key = kind + name;

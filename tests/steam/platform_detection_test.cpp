@@ -40,30 +40,68 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DetectionCase{"PlainWindows", {}, {}, {}, "WINDOWS x86_64 NATIVE (VULKAN + WASAPI)", 5},
         DetectionCase{"FexVariableAndWine",
-                      {{"FEX_ROOTFS", "/opt/rootfs"}, {"WINEPREFIX", "/pfx"}}, {}, {},
-                      "BRAMBLEOS (ARM64 FEX-EMU + PROTON VULKAN)", 1},
+                      {{"FEX_ROOTFS", "/opt/rootfs"}, {"WINEPREFIX", "/pfx"}},
+                      {},
+                      {},
+                      "BRAMBLEOS (ARM64 FEX-EMU + PROTON VULKAN)",
+                      1},
         DetectionCase{"FexBinfmtOnly", {}, {}, {FEX_BINFMT}, "BRAMBLEOS (ARM64 FEX-EMU NATIVE VULKAN)", 1},
         DetectionCase{"FexWinsOverSteamOs",
-                      {{"FEX_APP_CONFIG", "x"}, {"SteamDeck", "1"}}, {}, {},
-                      "BRAMBLEOS (ARM64 FEX-EMU NATIVE VULKAN)", 1},
-        DetectionCase{"FexPrefixIsCaseExact", {{"fex_rootfs", "x"}, {"MYFEX_X", "y"}}, {}, {},
-                      "WINDOWS x86_64 NATIVE (VULKAN + WASAPI)", 5},
-        DetectionCase{"DeckWithProton", {{"SteamDeck", "1"}, {"STEAM_COMPAT_DATA_PATH", "/c"}}, {}, {},
-                      "STEAM DECK (STEAMOS + PROTON VULKAN)", 0},
-        DetectionCase{"OsReleaseMixedCase", {}, {{OS_RELEASE, "NAME=\"SteamOS\"\nID=steamos\n"}}, {},
-                      "STEAM DECK (STEAMOS NATIVE VULKAN)", 0},
-        DetectionCase{"OsReleaseUpperCase", {{"PROTON_VERSION", "9.0"}}, {{OS_RELEASE, "ID=STEAMOS\n"}}, {},
-                      "STEAM DECK (STEAMOS + PROTON VULKAN)", 0},
-        DetectionCase{"SteamDeckZeroStillReadsOsRelease", {{"SteamDeck", "0"}},
-                      {{OS_RELEASE, "ID=SteamOS\n"}}, {}, "STEAM DECK (STEAMOS NATIVE VULKAN)", 0},
-        DetectionCase{"SteamDeckZeroAloneIsNotSteamOs", {{"SteamDeck", "0"}},
-                      {{OS_RELEASE, "ID=debian\n"}}, {}, "WINDOWS x86_64 NATIVE (VULKAN + WASAPI)", 5},
-        DetectionCase{"OsReleaseNotUtf8", {}, {{OS_RELEASE, "ID=steamos\n\xff\n"}}, {},
-                      "WINDOWS x86_64 NATIVE (VULKAN + WASAPI)", 5},
-        DetectionCase{"ProtonVersion", {{"PROTON_VERSION", ""}}, {}, {}, "PROTON / WINE (VULKAN + WASAPI SHARED)",
+                      {{"FEX_APP_CONFIG", "x"}, {"SteamDeck", "1"}},
+                      {},
+                      {},
+                      "BRAMBLEOS (ARM64 FEX-EMU NATIVE VULKAN)",
+                      1},
+        DetectionCase{"FexPrefixIsCaseExact",
+                      {{"fex_rootfs", "x"}, {"MYFEX_X", "y"}},
+                      {},
+                      {},
+                      "WINDOWS x86_64 NATIVE (VULKAN + WASAPI)",
                       5},
-        DetectionCase{"WineprefixNotUnicodeCountsAsUnset", {{"WINEPREFIX", BAD_UTF8}}, {}, {},
-                      "WINDOWS x86_64 NATIVE (VULKAN + WASAPI)", 5}),
+        DetectionCase{"DeckWithProton",
+                      {{"SteamDeck", "1"}, {"STEAM_COMPAT_DATA_PATH", "/c"}},
+                      {},
+                      {},
+                      "STEAM DECK (STEAMOS + PROTON VULKAN)",
+                      0},
+        DetectionCase{"OsReleaseMixedCase",
+                      {},
+                      {{OS_RELEASE, "NAME=\"SteamOS\"\nID=steamos\n"}},
+                      {},
+                      "STEAM DECK (STEAMOS NATIVE VULKAN)",
+                      0},
+        DetectionCase{"OsReleaseUpperCase",
+                      {{"PROTON_VERSION", "9.0"}},
+                      {{OS_RELEASE, "ID=STEAMOS\n"}},
+                      {},
+                      "STEAM DECK (STEAMOS + PROTON VULKAN)",
+                      0},
+        DetectionCase{"SteamDeckZeroStillReadsOsRelease",
+                      {{"SteamDeck", "0"}},
+                      {{OS_RELEASE, "ID=SteamOS\n"}},
+                      {},
+                      "STEAM DECK (STEAMOS NATIVE VULKAN)",
+                      0},
+        DetectionCase{"SteamDeckZeroAloneIsNotSteamOs",
+                      {{"SteamDeck", "0"}},
+                      {{OS_RELEASE, "ID=debian\n"}},
+                      {},
+                      "WINDOWS x86_64 NATIVE (VULKAN + WASAPI)",
+                      5},
+        DetectionCase{"OsReleaseNotUtf8",
+                      {},
+                      {{OS_RELEASE, "ID=steamos\n\xff\n"}},
+                      {},
+                      "WINDOWS x86_64 NATIVE (VULKAN + WASAPI)",
+                      5},
+        DetectionCase{
+            "ProtonVersion", {{"PROTON_VERSION", ""}}, {}, {}, "PROTON / WINE (VULKAN + WASAPI SHARED)", 5},
+        DetectionCase{"WineprefixNotUnicodeCountsAsUnset",
+                      {{"WINEPREFIX", BAD_UTF8}},
+                      {},
+                      {},
+                      "WINDOWS x86_64 NATIVE (VULKAN + WASAPI)",
+                      5}),
     [](const ::testing::TestParamInfo<DetectionCase>& info) { return std::string(info.param.name); });
 
 TEST(HardwareLabel, EveryRowOfTheTable) {
@@ -87,11 +125,11 @@ TEST(HardwareLabel, EveryRowOfTheTable) {
 TEST(Utf8, RejectsMalformedSequences) {
     EXPECT_TRUE(is_valid_utf8("plain ascii"));
     EXPECT_TRUE(is_valid_utf8("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9"));  // 2-, 3- and 4-byte forms
-    EXPECT_FALSE(is_valid_utf8("\x80"));                                    // stray continuation
-    EXPECT_FALSE(is_valid_utf8("\xc3"));                                    // cut short
-    EXPECT_FALSE(is_valid_utf8("\xc0\xaf"));                                // overlong
-    EXPECT_FALSE(is_valid_utf8("\xed\xa0\x80"));                            // UTF-16 surrogate
-    EXPECT_FALSE(is_valid_utf8("\xf4\x90\x80\x80"));                        // past U+10FFFF
+    EXPECT_FALSE(is_valid_utf8("\x80"));                                      // stray continuation
+    EXPECT_FALSE(is_valid_utf8("\xc3"));                                      // cut short
+    EXPECT_FALSE(is_valid_utf8("\xc0\xaf"));                                  // overlong
+    EXPECT_FALSE(is_valid_utf8("\xed\xa0\x80"));                              // UTF-16 surrogate
+    EXPECT_FALSE(is_valid_utf8("\xf4\x90\x80\x80"));                          // past U+10FFFF
 }
 
 }  // namespace

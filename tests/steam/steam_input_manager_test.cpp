@@ -15,7 +15,7 @@ constexpr int PS5_TYPE = 13;
 constexpr int XBOX_ONE_TYPE = 3;
 
 class SteamInputManagerTest : public ::testing::Test {
-protected:
+  protected:
     SteamInputManagerTest() { env.vars["HOME"] = "/home/deck"; }
 
     SteamApiLoader loader() {
@@ -77,13 +77,26 @@ TEST_F(SteamInputManagerTest, CreationSetsIdsAndRegistersTheActionSetInOrder) {
     EXPECT_EQ(env.vars["SteamAppId"], "570");
     EXPECT_EQ(env.vars["SteamGameId"], "570");
 
-    const std::vector<std::string> expected = {
-        "init", "input_init:1", "manifest", "run_frame", "lookup:set:TrackerCore",
-        "lookup:digital:up", "lookup:digital:down", "lookup:digital:left", "lookup:digital:right",
-        "lookup:digital:edit", "lookup:digital:opt", "lookup:digital:shift", "lookup:digital:play",
-        "lookup:digital:preview_note", "lookup:digital:step_slice", "lookup:digital:new_project",
-        "lookup:digital:save_project", "lookup:digital:export_audio", "lookup:analog:navigate_stick",
-        "controllers"};
+    const std::vector<std::string> expected = {"init",
+                                               "input_init:1",
+                                               "manifest",
+                                               "run_frame",
+                                               "lookup:set:TrackerCore",
+                                               "lookup:digital:up",
+                                               "lookup:digital:down",
+                                               "lookup:digital:left",
+                                               "lookup:digital:right",
+                                               "lookup:digital:edit",
+                                               "lookup:digital:opt",
+                                               "lookup:digital:shift",
+                                               "lookup:digital:play",
+                                               "lookup:digital:preview_note",
+                                               "lookup:digital:step_slice",
+                                               "lookup:digital:new_project",
+                                               "lookup:digital:save_project",
+                                               "lookup:digital:export_audio",
+                                               "lookup:analog:navigate_stick",
+                                               "controllers"};
     EXPECT_EQ(steam->calls, expected);
     EXPECT_EQ(steam->manifest_path, "/home/deck/kilnmoth/steam_input_manifest.vdf");
     ASSERT_EQ(steam->activations.size(), 1u);
@@ -149,10 +162,23 @@ TEST_F(SteamInputManagerTest, PollPumpsRunsAFrameAndOverwritesHeldFlags) {
     EXPECT_EQ(held, expected);
     EXPECT_EQ(p.dir_opt, STEAM_DIRECTION_DOWN);
 
-    const std::vector<std::string> reads = {
-        "pump", "run_frame", "controllers", "read:edit", "read:opt", "read:shift", "read:play",
-        "read:navigate_stick", "read:up", "read:down", "read:left", "read:right", "read:preview_note",
-        "read:step_slice", "read:new_project", "read:save_project", "read:export_audio"};
+    const std::vector<std::string> reads = {"pump",
+                                            "run_frame",
+                                            "controllers",
+                                            "read:edit",
+                                            "read:opt",
+                                            "read:shift",
+                                            "read:play",
+                                            "read:navigate_stick",
+                                            "read:up",
+                                            "read:down",
+                                            "read:left",
+                                            "read:right",
+                                            "read:preview_note",
+                                            "read:step_slice",
+                                            "read:new_project",
+                                            "read:save_project",
+                                            "read:export_audio"};
     EXPECT_EQ(steam->calls, reads);
     ASSERT_EQ(steam->activations.size(), 1u);
     EXPECT_EQ(steam->activations[0].first, PAD);
@@ -229,11 +255,11 @@ TEST_F(SteamInputManagerTest, DirectionPriorityAndModifierRouting) {
         std::set<std::string> modifiers;
         uint8_t SteamInputPoll::*slot;
     };
-    for (const Case& c : {Case{{"shift"}, &SteamInputPoll::dir_shift},
-                          Case{{"shift", "edit", "opt"}, &SteamInputPoll::dir_shift},
-                          Case{{"edit"}, &SteamInputPoll::dir_edit},
-                          Case{{"edit", "opt"}, &SteamInputPoll::dir_edit},
-                          Case{{"opt"}, &SteamInputPoll::dir_opt}}) {
+    for (const Case& c :
+         {Case{{"shift"}, &SteamInputPoll::dir_shift},
+          Case{{"shift", "edit", "opt"}, &SteamInputPoll::dir_shift},
+          Case{{"edit"}, &SteamInputPoll::dir_edit}, Case{{"edit", "opt"}, &SteamInputPoll::dir_edit},
+          Case{{"opt"}, &SteamInputPoll::dir_opt}}) {
         poll_with(*m, c.modifiers);  // modifiers first, so only the direction goes down next
         std::set<std::string> with_up = c.modifiers;
         with_up.insert("up");
@@ -278,11 +304,10 @@ TEST_F(SteamInputManagerTest, OnceActionsFireOnPressOnly) {
         const char* action;
         bool SteamInputPoll::*field;
     };
-    for (const Case& c : {Case{"preview_note", &SteamInputPoll::preview},
-                          Case{"step_slice", &SteamInputPoll::slice},
-                          Case{"new_project", &SteamInputPoll::new_project},
-                          Case{"save_project", &SteamInputPoll::save},
-                          Case{"export_audio", &SteamInputPoll::export_audio}}) {
+    for (const Case& c :
+         {Case{"preview_note", &SteamInputPoll::preview}, Case{"step_slice", &SteamInputPoll::slice},
+          Case{"new_project", &SteamInputPoll::new_project}, Case{"save_project", &SteamInputPoll::save},
+          Case{"export_audio", &SteamInputPoll::export_audio}}) {
         SteamInputPoll expected;
         expected.any_action = true;
         expected.*c.field = true;

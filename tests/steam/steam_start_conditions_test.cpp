@@ -67,16 +67,32 @@ TEST_P(SteamPidFile, StartsOnlyForALiveProcess) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SteamPidFile,
     ::testing::Values(
-        PidCase{"LiveProcess", {{STEAM_PID, " 4242\n"}}, {"/proc/4242"}, HOME, SteamStartReason::SteamProcessAlive},
+        PidCase{"LiveProcess",
+                {{STEAM_PID, " 4242\n"}},
+                {"/proc/4242"},
+                HOME,
+                SteamStartReason::SteamProcessAlive},
         PidCase{"DeadProcess", {{STEAM_PID, "4242\n"}}, {"/proc/4243"}, HOME, SteamStartReason::None},
-        PidCase{"SecondFileWhenFirstIsGarbage", {{STEAM_PID, "steam"}, {SHARE_PID, "77"}}, {"/proc/77"}, HOME,
+        PidCase{"SecondFileWhenFirstIsGarbage",
+                {{STEAM_PID, "steam"}, {SHARE_PID, "77"}},
+                {"/proc/77"},
+                HOME,
                 SteamStartReason::SteamProcessAlive},
-        PidCase{"SecondFileWhenFirstIsDead", {{STEAM_PID, "76"}, {SHARE_PID, "77"}}, {"/proc/77"}, HOME,
+        PidCase{"SecondFileWhenFirstIsDead",
+                {{STEAM_PID, "76"}, {SHARE_PID, "77"}},
+                {"/proc/77"},
+                HOME,
                 SteamStartReason::SteamProcessAlive},
-        PidCase{"HomeWithTrailingSlash", {{STEAM_PID, "9"}}, {"/proc/9"}, "/home/deck/",
+        PidCase{"HomeWithTrailingSlash",
+                {{STEAM_PID, "9"}},
+                {"/proc/9"},
+                "/home/deck/",
                 SteamStartReason::SteamProcessAlive},
         PidCase{"NegativePid", {{STEAM_PID, "-1"}}, {"/proc/-1"}, HOME, SteamStartReason::None},
-        PidCase{"PidBeyond32Bits", {{STEAM_PID, "4294967296"}}, {"/proc/4294967296", "/proc/0"}, HOME,
+        PidCase{"PidBeyond32Bits",
+                {{STEAM_PID, "4294967296"}},
+                {"/proc/4294967296", "/proc/0"},
+                HOME,
                 SteamStartReason::None},
         PidCase{"NoHome", {{STEAM_PID, "9"}}, {"/proc/9"}, nullptr, SteamStartReason::None}),
     [](const ::testing::TestParamInfo<PidCase>& info) { return std::string(info.param.name); });
@@ -86,10 +102,10 @@ TEST(SteamAppId, DefaultsTo480UnlessANumber) {
         std::optional<std::string> value;
         uint32_t expected;
     };
-    for (const Case& c : {Case{std::nullopt, 480}, Case{"570", 570}, Case{"+570", 570}, Case{"0", 0},
-                          Case{"4294967295", 4294967295u}, Case{"4294967296", 480}, Case{"-5", 480},
-                          Case{" 570", 480}, Case{"570\n", 480}, Case{"", 480}, Case{"+", 480},
-                          Case{"5\xff", 480}}) {
+    for (const Case& c :
+         {Case{std::nullopt, 480}, Case{"570", 570}, Case{"+570", 570}, Case{"0", 0},
+          Case{"4294967295", 4294967295u}, Case{"4294967296", 480}, Case{"-5", 480}, Case{" 570", 480},
+          Case{"570\n", 480}, Case{"", 480}, Case{"+", 480}, Case{"5\xff", 480}}) {
         FakeEnvironment env;
         if (c.value) env.vars["SteamAppId"] = *c.value;
         EXPECT_EQ(steam_app_id(env), c.expected) << c.value.value_or("(unset)");
