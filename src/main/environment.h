@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "persistence/utf8_text.h"  // is_valid_utf8
+
 namespace kilnmoth {
 
 class Environment {
@@ -41,7 +43,6 @@ class Clock {
     virtual std::chrono::steady_clock::time_point now() const = 0;  // monotonic, any thread
 };
 
-bool is_valid_utf8(std::string_view bytes);
 
 // The variable's value when it exists and is valid UTF-8; anything else counts as unset.
 std::optional<std::string> unicode_var(const Environment& env, std::string_view name);
