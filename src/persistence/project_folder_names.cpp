@@ -94,4 +94,16 @@ std::string sample_file_name(std::string_view slot_name) {
     return std::string(slot_name) + ".wav";
 }
 
+std::string safe_sample_file_name(std::string_view slot_name) {
+    std::string name = lossy_utf8(slot_name);
+    for (char& c : name)
+        if (c == '/' || c == '\\' || c == '\0') c = '_';
+    std::string file = sample_file_name(name);
+    if (!is_plain_folder_name(file)) {
+        for (char& c : file)
+            if (c == ':') c = '_';
+    }
+    return file;
+}
+
 }  // namespace kilnmoth

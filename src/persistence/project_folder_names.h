@@ -25,4 +25,9 @@ std::string_view trim_white_space(std::string_view text);
 // case), otherwise the slot name followed by ".wav".
 std::string sample_file_name(std::string_view slot_name);
 
+// sample_file_name for a slot name of any origin: the name as valid UTF-8, with "/", "\", NUL
+// (and, where they would start a drive, ":") turned into "_", so the file stays inside the
+// project's "samples" folder. Names made from file listings come back as sample_file_name gives.
+std::string safe_sample_file_name(std::string_view slot_name);
+
 }  // namespace kilnmoth
