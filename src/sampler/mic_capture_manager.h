@@ -27,7 +27,7 @@ using MicSampleRing = boost::lockfree::spsc_queue<float, boost::lockfree::capaci
 using MicTakeResult = std::variant<SampleSlotData, std::string>;  // the take's slot, or an error text
 
 class MicCaptureManager {
-  public:
+public:
     // UI thread. Opens the default input of `host` (null: no audio library) at 48 kHz, the adapter
     // converting from the device's rate. Never fails: the status says "MIC {}kHz" with the device's
     // own rate, or "SYNTH MIC ({})" with the reason.
@@ -49,7 +49,7 @@ class MicCaptureManager {
     const std::vector<float>& take() const { return take_; }
     bool has_input_stream() const { return stream_ != nullptr; }
 
-  private:
+private:
     void open_input(AudioHost* host);
     void append_synthetic_tone();
 

@@ -19,7 +19,7 @@ namespace kilnmoth::testing {
 
 // A fresh folder under the system temp folder, removed with everything in it at the end.
 class TempDir {
-  public:
+public:
     TempDir() {
         static std::atomic<int> counter{0};
         path_ = std::filesystem::temp_directory_path() /
@@ -36,7 +36,7 @@ class TempDir {
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 
