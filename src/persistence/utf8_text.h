@@ -1,0 +1,14 @@
+// UTF-8 checks for text that crosses the disk: names in the song file, folder names, paths.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "main/environment.h"  // is_valid_utf8: strict UTF-8 (no overlong forms or surrogates)
+
+namespace kilnmoth {
+
+// The text with every invalid sequence replaced by U+FFFD; valid text comes back unchanged.
+std::string lossy_utf8(std::string_view bytes);
+
+}  // namespace kilnmoth
