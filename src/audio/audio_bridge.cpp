@@ -6,7 +6,6 @@
 #include "audio/audio_engine_core.h"
 #include "audio/device_output.h"
 #include "audio/fallback_clock.h"
-#include "audio/sample_upload_chunks.h"
 
 namespace kilnmoth {
 
@@ -83,7 +82,7 @@ AudioBridge::AudioBridge(std::unique_ptr<AudioHost> host) : host_(std::move(host
         start_fallback("PLAY ERR: " + *error);
         return;
     }
-    ui_ = std::move(queues.ui);
+    take_ui_ends(std::move(queues.ui));
     status_text_ = stream_status_text(label, config.sample_rate, config.buffer_frames.value_or(REQUESTED_BUFFER_FRAMES));
 }
 
@@ -95,64 +94,22 @@ AudioBridge::~AudioBridge() {
 void AudioBridge::start_fallback(const std::string& failure) {
     stream_.reset();
     EngineQueues queues = make_engine_queues();
-    ui_ = std::move(queues.ui);
+    take_ui_ends(std::move(queues.ui));
     fallback_stop_ = std::make_shared<std::atomic<bool>>(false);
     start_fallback_clock_thread(std::move(queues.engine), fallback_stop_);
     status_text_ = "CLOCK (" + failure + ")";
 }
 
-void AudioBridge::send(const EngineCommand& command) {
-    flush_backlog();
-    if (command_backlog_.empty() && ui_.commands.push(command)) return;
-    command_backlog_.push_back(command);
-}
-
-void AudioBridge::upload_sample_slot(uint8_t slot, std::span<const float> samples) {
-    if (samples.empty()) return;
-    flush_backlog();
-    // A waiting upload of the same slot is overwritten by this one in full: drop what is left of it.
-    std::erase_if(upload_backlog_, [slot](const PendingUpload& p) { return p.slot == slot; });
-    const uint32_t count = upload_chunk_count(samples.size());
-    uint32_t next = 0;
-    if (upload_backlog_.empty()) {
-        while (next < count && ui_.uploads.push(make_upload_chunk(slot, samples, next))) ++next;
-    }
-    if (next < count) {
-        upload_backlog_.push_back(PendingUpload{slot, std::vector<float>(samples.begin(), samples.end()), next, count});
-    }
-}
-
-bool AudioBridge::push_pending_uploads() {
-    while (!upload_backlog_.empty()) {
-        PendingUpload& p = upload_backlog_.front();
-        while (p.next_chunk < p.chunk_count) {
-            if (!ui_.uploads.push(make_upload_chunk(p.slot, p.samples, p.next_chunk))) return false;
-            ++p.next_chunk;
-        }
-        upload_backlog_.pop_front();
-    }
-    return true;
-}
-
-void AudioBridge::push_pending_commands() {
-    while (!command_backlog_.empty() && ui_.commands.push(command_backlog_.front())) command_backlog_.pop_front();
-}
-
-void AudioBridge::flush_backlog() {
-    push_pending_uploads();
-    push_pending_commands();
-}
-
-std::size_t AudioBridge::pending_upload_chunks() const {
-    std::size_t n = 0;
-    for (const PendingUpload& p : upload_backlog_) n += p.chunk_count - p.next_chunk;
-    return n;
+void AudioBridge::take_ui_ends(UiQueueEnds ends) {
+    feed_ = EngineFeed(std::move(ends.commands), std::move(ends.uploads));
+    telemetry_ = std::move(ends.telemetry);
+    midi_out_ = std::move(ends.midi_out);
 }
 
 bool AudioBridge::poll_telemetry() {
-    flush_backlog();
+    feed_.flush();
     bool any = false;
-    while (ui_.telemetry.pop(latest_)) any = true;
+    while (telemetry_.pop(latest_)) any = true;
     return any;
 }
 

@@ -1,23 +1,18 @@
 // The UI thread's only handle on the real-time engine. Builds the engine, opens the default output
 // (or starts the device-less fallback clock), and afterwards talks to the engine only through the
-// four rings.
-//
-// Unlike a plain ring push, nothing the UI sends is ever dropped: a command or upload chunk that meets
-// a full ring waits here, in order, and goes out first on the next call (a full project sync is larger
-// than the command ring, and a dropped chunk would leave stale samples in a slot).
+// four rings. Commands and uploads go through an EngineFeed, so nothing sent is ever dropped.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "audio/audio_host.h"
 #include "audio/audio_telemetry.h"
 #include "audio/engine_command.h"
+#include "audio/engine_feed.h"
 #include "audio/engine_queues.h"
 
 namespace kilnmoth {
@@ -34,39 +29,30 @@ public:
     AudioBridge(const AudioBridge&) = delete;
     AudioBridge& operator=(const AudioBridge&) = delete;
 
-    void send(const EngineCommand& command);                           // UI thread; kept when the ring is full
-    void upload_sample_slot(uint8_t slot, std::span<const float> samples);  // UI thread; empty sends nothing
-    void flush_backlog();  // UI thread; pushes what waits, uploads first; called by the three calls here
-    bool poll_telemetry();  // UI thread; keeps only the newest message in latest(); true if any arrived
+    void send(const EngineCommand& command) { feed_.send(command); }  // UI thread; waits when the ring is full
+    void upload_sample_slot(uint8_t slot, std::span<const float> samples) {  // UI thread; empty sends nothing
+        feed_.upload_sample_slot(slot, samples);
+    }
+    bool poll_telemetry();  // UI thread; flushes waiting sends, keeps only the newest message in latest()
 
     const AudioTelemetry& latest() const { return latest_; }
     const std::string& status_text() const { return status_text_; }
     bool using_fallback_clock() const { return fallback_stop_ != nullptr; }
-    RingConsumer<MidiPacket>& midi_out() { return ui_.midi_out; }  // drained by the MIDI router
-
-    std::size_t pending_commands() const { return command_backlog_.size(); }  // waiting for ring room
-    std::size_t pending_upload_chunks() const;
+    RingConsumer<MidiPacket>& midi_out() { return midi_out_; }  // UI thread; drained by the MIDI router
+    const EngineFeed& feed() const { return feed_; }
 
 private:
-    struct PendingUpload {
-        uint8_t slot = 0;
-        std::vector<float> samples;
-        uint32_t next_chunk = 0;
-        uint32_t chunk_count = 0;
-    };
-
     void start_fallback(const std::string& failure);
-    bool push_pending_uploads();
-    void push_pending_commands();
+    void take_ui_ends(UiQueueEnds ends);
 
     std::unique_ptr<AudioHost> host_;
     std::unique_ptr<AudioStream> stream_;
-    UiQueueEnds ui_;
+    EngineFeed feed_;
+    RingConsumer<AudioTelemetry> telemetry_;
+    RingConsumer<MidiPacket> midi_out_;
     std::shared_ptr<std::atomic<bool>> fallback_stop_;
     std::string status_text_;
     AudioTelemetry latest_{};
-    std::deque<EngineCommand> command_backlog_;
-    std::deque<PendingUpload> upload_backlog_;
 };
 
 // The status line of an open stream: "ALSA 48kHz/256f".
