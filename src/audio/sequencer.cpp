@@ -69,7 +69,7 @@ void Sequencer::stop() {
 
 void Sequencer::set_tempo(const cmd::SetTempo& c) {
     // NaN would poison the clock; treat it as the slowest tempo.
-    tempo_ = std::isnan(c.bpm) ? MIN_BPM : std::clamp(c.bpm, MIN_BPM, MAX_BPM);
+    tempo_ = std::isnan(c.bpm) ? MIN_TEMPO_BPM : std::clamp(c.bpm, MIN_TEMPO_BPM, MAX_TEMPO_BPM);
     groove_even_ = std::max<uint8_t>(c.groove_even, 1);
     groove_odd_ = std::max<uint8_t>(c.groove_odd, 1);
     samples_per_tick_ = samples_per_tick_at(sample_rate_, tempo_);

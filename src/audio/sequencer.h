@@ -30,8 +30,8 @@ protected:
     ~SequencerOutputs() = default;
 };
 
-inline constexpr float MIN_BPM = 30.0f;
-inline constexpr float MAX_BPM = 300.0f;
+inline constexpr float MIN_TEMPO_BPM = 30.0f;
+inline constexpr float MAX_TEMPO_BPM = 300.0f;
 inline constexpr int TICKS_PER_QUARTER = 24;
 inline constexpr uint8_t MIDI_CLOCK = 0xF8;
 inline constexpr uint8_t MIDI_START = 0xFA;
