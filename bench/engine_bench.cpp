@@ -31,16 +31,19 @@ struct LoadedEngine {
     }
     void drain() {
         AudioTelemetry t;
-        while (queues.ui.telemetry.pop(t)) {}
+        while (queues.ui.telemetry.pop(t)) {
+        }
         MidiPacket p;
-        while (queues.ui.midi_out.pop(p)) {}
+        while (queues.ui.midi_out.pop(p)) {
+        }
     }
 };
 
 void run(benchmark::State& state, const scenario::EngineScenario& s) {
     LoadedEngine loaded(s);
     for (auto _ : state) {
-        for (int i = 0; i < BLOCK_FRAMES; ++i) benchmark::DoNotOptimize(loaded.engine->render_stereo_frame_with_stems());
+        for (int i = 0; i < BLOCK_FRAMES; ++i)
+            benchmark::DoNotOptimize(loaded.engine->render_stereo_frame_with_stems());
         state.PauseTiming();
         loaded.drain();
         state.ResumeTiming();
@@ -49,13 +52,19 @@ void run(benchmark::State& state, const scenario::EngineScenario& s) {
         static_cast<double>(state.iterations()) * BLOCK_FRAMES / 48000.0, benchmark::Counter::kIsRate);
 }
 
-void BM_EngineRender_demo(benchmark::State& state) { run(state, scenario::demo_groove()); }
-void BM_EngineRender_worst(benchmark::State& state) { run(state, scenario::worst_case()); }
+void BM_EngineRender_demo(benchmark::State& state) {
+    run(state, scenario::demo_groove());
+}
+void BM_EngineRender_worst(benchmark::State& state) {
+    run(state, scenario::worst_case());
+}
 // The worst case on each engine in turn, to see which one is heaviest.
 void BM_EngineRender_worst_by_engine(benchmark::State& state) {
     run(state, scenario::worst_case(static_cast<int>(state.range(0))));
 }
-void BM_EngineRender_busy(benchmark::State& state) { run(state, scenario::busy_song()); }
+void BM_EngineRender_busy(benchmark::State& state) {
+    run(state, scenario::busy_song());
+}
 
 BENCHMARK(BM_EngineRender_demo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineRender_worst)->Unit(benchmark::kMillisecond);

@@ -23,8 +23,12 @@ struct EngineScenario {
     std::vector<SlotUpload> uploads;
 };
 
-inline uint8_t u8(int v) { return static_cast<uint8_t>(v); }
-inline FxSlot fx(int command, int value) { return FxSlot{u8(command), u8(value)}; }
+inline uint8_t u8(int v) {
+    return static_cast<uint8_t>(v);
+}
+inline FxSlot fx(int command, int value) {
+    return FxSlot{u8(command), u8(value)};
+}
 
 // One second of a decaying two-partial tone: something a sampler slot can play.
 inline std::vector<float> test_sample(int frames = 48000, float hz = 220.0f) {
@@ -40,13 +44,15 @@ inline std::vector<float> test_sample(int frames = 48000, float hz = 220.0f) {
 // Every command a sync of `p` would send, then Transport from row 0.
 inline std::vector<EngineCommand> sync_commands(const ProjectData& p) {
     std::vector<EngineCommand> out;
-    out.push_back(cmd::SetTempo{p.project_params[PARAM_GROOVE_EVEN], p.project_params[PARAM_GROOVE_ODD], p.bpm});
+    out.push_back(
+        cmd::SetTempo{p.project_params[PARAM_GROOVE_EVEN], p.project_params[PARAM_GROOVE_ODD], p.bpm});
     out.push_back(cmd::SetGlobalFx{p.global_fx});
     for (int i = 0; i < NUM_INSTRUMENTS; ++i) {
         out.push_back(cmd::SetInstrument{u8(i), p.instruments[static_cast<size_t>(i)]});
         out.push_back(cmd::SetDrumKit{u8(i), p.drum_kits[static_cast<size_t>(i)]});
         for (int r = 0; r < ROWS_PER_BLOCK; ++r) {
-            out.push_back(cmd::SetTableRow{u8(i), u8(r), p.tables[static_cast<size_t>(i)][static_cast<size_t>(r)]});
+            out.push_back(
+                cmd::SetTableRow{u8(i), u8(r), p.tables[static_cast<size_t>(i)][static_cast<size_t>(r)]});
         }
     }
     for (int t = 0; t < NUM_TRACKS; ++t) {
@@ -55,7 +61,8 @@ inline std::vector<EngineCommand> sync_commands(const ProjectData& p) {
     }
     for (int r = 0; r < SONG_ROWS; ++r) {
         for (int t = 0; t < NUM_TRACKS; ++t) {
-            out.push_back(cmd::SetSongCell{u8(r), u8(t), p.song_chains[static_cast<size_t>(r)][static_cast<size_t>(t)]});
+            out.push_back(cmd::SetSongCell{u8(r), u8(t),
+                                           p.song_chains[static_cast<size_t>(r)][static_cast<size_t>(t)]});
         }
     }
     for (int c = 0; c < 32; ++c) {
@@ -66,7 +73,8 @@ inline std::vector<EngineCommand> sync_commands(const ProjectData& p) {
     }
     for (int ph = 0; ph < 32; ++ph) {
         for (int s = 0; s < ROWS_PER_BLOCK; ++s) {
-            out.push_back(cmd::SetPhraseStep{u8(ph), u8(s), p.phrases[static_cast<size_t>(ph)][static_cast<size_t>(s)]});
+            out.push_back(cmd::SetPhraseStep{u8(ph), u8(s),
+                                             p.phrases[static_cast<size_t>(ph)][static_cast<size_t>(s)]});
         }
     }
     out.push_back(cmd::Transport{0, true});
@@ -88,7 +96,9 @@ inline void set_instrument(InstrumentSlot& s, int engine, int a, int b, int c, i
 }
 
 // Modulator writes of the demo instruments.
-inline void modulators_a(InstrumentSlot& s) { s.modulators[0] = {0x01, 0xFF, 0x00, 0x80, 0xE4}; }
+inline void modulators_a(InstrumentSlot& s) {
+    s.modulators[0] = {0x01, 0xFF, 0x00, 0x80, 0xE4};
+}
 inline void modulators_b(InstrumentSlot& s) {
     s.modulators[0] = {0x01, 0xFF, 0x02, 0x44, 0x64};
     s.modulators[1] = {0x02, 0x88, 0x02, 0x30, 0x22};
@@ -121,7 +131,8 @@ inline EngineScenario demo_groove() {
     for (int s = 0; s < 16; ++s) p.phrases[0][static_cast<size_t>(s)] = step(0x30 + s, 0x76, 0);
     const int cuts[][2] = {{0, 0x90}, {4, 0xA8}, {6, 0xC8}, {8, 0x98}, {0xC, 0xB0}, {0xE, 0xD0}};
     const int notes1[] = {36, 36, 48, 39, 41, 43};
-    for (int k = 0; k < 6; ++k) p.phrases[1][static_cast<size_t>(cuts[k][0])] = step(notes1[k], 0x6E, 1, {fx(3, cuts[k][1])});
+    for (int k = 0; k < 6; ++k)
+        p.phrases[1][static_cast<size_t>(cuts[k][0])] = step(notes1[k], 0x6E, 1, {fx(3, cuts[k][1])});
     p.phrases[2][0] = step(60, 0x5C, 2, {fx(0, 0x37)});
     p.phrases[2][8] = step(63, 0x5C, 2, {fx(0, 0x47)});
     p.phrases[3][2] = step(67, 0x58, 3, {fx(5, 0x60)});
@@ -190,16 +201,21 @@ inline EngineScenario busy_song() {
             st.velocity = u8(0x50 + s * 4);
             if (s % 4 == 0) st.instrument = u8(t);
             st.fx = {fx((s + t) % 16, 0x30 + s), fx(12 + s % 3, 0x80), {}};
-            p.phrases[16 + ti][static_cast<size_t>(s)] = PhraseStep{u8(60 + s % 12), {}, u8(t), {fx(15, 3), {}, {}}};
+            p.phrases[16 + ti][static_cast<size_t>(s)] =
+                PhraseStep{u8(60 + s % 12), {}, u8(t), {fx(15, 3), {}, {}}};
         }
         p.mixer[ti].volume = 0xC0;
-        if (t % 2 == 0) p.track_fx[ti].params = {0x40, 0xC0, 0x90, 0x60, 0x60, 0xA0, 0xF0, 0xA0, 0x80, 0x80, 0x30, 0x08};
+        if (t % 2 == 0)
+            p.track_fx[ti].params = {0x40, 0xC0, 0x90, 0x60, 0x60, 0xA0, 0xF0, 0xA0, 0x80, 0x80, 0x30, 0x08};
     }
     // Drum kit of instrument 6: pads alternate between models and uploaded slots.
-    for (int pad = 0; pad < 16; pad += 2) p.drum_kits[6][static_cast<size_t>(pad)] = DrumPadConfig{1, u8(pad / 2), 0x80, 0x80, 0x80, 0xD0, 0x80};
+    for (int pad = 0; pad < 16; pad += 2)
+        p.drum_kits[6][static_cast<size_t>(pad)] =
+            DrumPadConfig{1, u8(pad / 2), 0x80, 0x80, 0x80, 0xD0, 0x80};
     EngineScenario s;
     s.commands = sync_commands(p);
-    for (int slot = 0; slot < 8; ++slot) s.uploads.push_back({u8(slot), test_sample(24000, 110.0f * static_cast<float>(slot + 1))});
+    for (int slot = 0; slot < 8; ++slot)
+        s.uploads.push_back({u8(slot), test_sample(24000, 110.0f * static_cast<float>(slot + 1))});
     return s;
 }
 

@@ -12,16 +12,20 @@ namespace kilnmoth {
 namespace {
 const char* stream_error_prefix(SampleFormat format) {
     switch (format) {
-        case SampleFormat::I16: return "STREAM I16: ";
-        case SampleFormat::U16: return "STREAM U16: ";
-        case SampleFormat::F32: break;
+        case SampleFormat::I16:
+            return "STREAM I16: ";
+        case SampleFormat::U16:
+            return "STREAM U16: ";
+        case SampleFormat::F32:
+            break;
     }
     return "STREAM F32: ";
 }
 }  // namespace
 
 std::string stream_status_text(const std::string& host_label, uint32_t sample_rate, uint32_t buffer_frames) {
-    return host_label + " " + std::to_string(sample_rate / 1000) + "kHz/" + std::to_string(buffer_frames) + "f";
+    return host_label + " " + std::to_string(sample_rate / 1000) + "kHz/" + std::to_string(buffer_frames) +
+           "f";
 }
 
 StreamConfig choose_output_config(const DeviceConfig& device_default,
@@ -83,7 +87,8 @@ AudioBridge::AudioBridge(std::unique_ptr<AudioHost> host) : host_(std::move(host
         return;
     }
     take_ui_ends(std::move(queues.ui));
-    status_text_ = stream_status_text(label, config.sample_rate, config.buffer_frames.value_or(REQUESTED_BUFFER_FRAMES));
+    status_text_ =
+        stream_status_text(label, config.sample_rate, config.buffer_frames.value_or(REQUESTED_BUFFER_FRAMES));
 }
 
 AudioBridge::~AudioBridge() {

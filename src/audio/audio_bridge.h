@@ -21,7 +21,7 @@ inline constexpr uint32_t ENGINE_SAMPLE_RATE = 48000;
 inline constexpr uint32_t REQUESTED_BUFFER_FRAMES = 256;
 
 class AudioBridge {
-public:
+  public:
     // UI thread. Never fails: device problems end in the fallback clock and a "CLOCK (...)" status.
     // The bridge keeps the host for as long as the stream lives.
     explicit AudioBridge(std::unique_ptr<AudioHost> host);
@@ -29,7 +29,9 @@ public:
     AudioBridge(const AudioBridge&) = delete;
     AudioBridge& operator=(const AudioBridge&) = delete;
 
-    void send(const EngineCommand& command) { feed_.send(command); }  // UI thread; waits when the ring is full
+    void send(const EngineCommand& command) {
+        feed_.send(command);
+    }  // UI thread; waits when the ring is full
     void upload_sample_slot(uint8_t slot, std::span<const float> samples) {  // UI thread; empty sends nothing
         feed_.upload_sample_slot(slot, samples);
     }
@@ -41,7 +43,7 @@ public:
     RingConsumer<MidiPacket>& midi_out() { return midi_out_; }  // UI thread; drained by the MIDI router
     const EngineFeed& feed() const { return feed_; }
 
-private:
+  private:
     void start_fallback(const std::string& failure);
     void take_ui_ends(UiQueueEnds ends);
 

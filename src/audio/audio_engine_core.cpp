@@ -11,21 +11,27 @@
 namespace kilnmoth {
 
 namespace {
-constexpr float byte_level(uint8_t v) { return static_cast<float>(v) / 255.0f; }
+constexpr float byte_level(uint8_t v) {
+    return static_cast<float>(v) / 255.0f;
+}
 constexpr float MIN_STRIP_PAN = 0.02f;
 constexpr float MAX_STRIP_PAN = 0.98f;
-constexpr float MAX_PAN_GAIN = 1.4f;          // a hard-panned side is raised by at most 1.4
+constexpr float MAX_PAN_GAIN = 1.4f;           // a hard-panned side is raised by at most 1.4
 constexpr float INSTRUMENT_SEND_SCALE = 0.5f;  // an instrument's send byte counts half
 constexpr uint32_t MIN_TELEMETRY_PERIOD = 256;
 
-float peak_of(StereoFrame f) { return std::min(std::max(std::fabs(f.left), std::fabs(f.right)), 1.0f); }
+float peak_of(StereoFrame f) {
+    return std::min(std::max(std::fabs(f.left), std::fabs(f.right)), 1.0f);
+}
 
 float send_amount(const FloatOverride& fx_override, uint8_t instrument_send, float strip_send) {
     if (fx_override.active) return fx_override.value;
     return std::min(byte_level(instrument_send) * INSTRUMENT_SEND_SCALE + strip_send, 1.0f);
 }
 
-StereoFrame scaled(StereoFrame f, float k) { return {f.left * k, f.right * k}; }
+StereoFrame scaled(StereoFrame f, float k) {
+    return {f.left * k, f.right * k};
+}
 void accumulate(StereoFrame& sum, StereoFrame f) {
     sum.left += f.left;
     sum.right += f.right;
@@ -56,8 +62,12 @@ AudioEngineCore::AudioEngineCore(uint32_t sample_rate, EngineQueueEnds queues,
 
 AudioEngineCore::~AudioEngineCore() = default;
 
-const MultiSynthVoice& AudioEngineCore::voice(int track) const { return voices_[static_cast<size_t>(track)]; }
-const TrackInsertRack& AudioEngineCore::rack(int track) const { return racks_[static_cast<size_t>(track)]; }
+const MultiSynthVoice& AudioEngineCore::voice(int track) const {
+    return voices_[static_cast<size_t>(track)];
+}
+const TrackInsertRack& AudioEngineCore::rack(int track) const {
+    return racks_[static_cast<size_t>(track)];
+}
 
 EngineFrame AudioEngineCore::render_stereo_frame_with_stems() {
     take_uploads();
@@ -109,9 +119,12 @@ void AudioEngineCore::apply_command(const EngineCommand& command) {
                 sequencer_.set_drum_kit(c);
             } else if constexpr (std::is_same_v<C, cmd::SetMixerChannel>) {
                 if (c.track < NUM_TRACKS) {
-                    strips_[c.track] = MixerStrip{byte_level(c.value.volume),      byte_level(c.value.pan),
-                                                  byte_level(c.value.send_chorus), byte_level(c.value.send_delay),
-                                                  byte_level(c.value.send_reverb), c.value.mute,
+                    strips_[c.track] = MixerStrip{byte_level(c.value.volume),
+                                                  byte_level(c.value.pan),
+                                                  byte_level(c.value.send_chorus),
+                                                  byte_level(c.value.send_delay),
+                                                  byte_level(c.value.send_reverb),
+                                                  c.value.mute,
                                                   c.value.solo};
                 }
             } else if constexpr (std::is_same_v<C, cmd::SetTrackFx>) {
@@ -130,7 +143,8 @@ void AudioEngineCore::apply_command(const EngineCommand& command) {
 }
 
 void AudioEngineCore::mix_tracks(EngineFrame& frame) {
-    const bool any_solo = std::any_of(strips_.begin(), strips_.end(), [](const MixerStrip& s) { return s.solo; });
+    const bool any_solo =
+        std::any_of(strips_.begin(), strips_.end(), [](const MixerStrip& s) { return s.solo; });
     const EngineProject& project = sequencer_.project();
     StereoFrame dry{}, chorus_bus{}, delay_bus{}, reverb_send{};
 
@@ -141,7 +155,8 @@ void AudioEngineCore::mix_tracks(EngineFrame& frame) {
         MultiSynthVoice& voice = voices_[ti];
         const StereoSample voice_out = voice.render_frame();
         if (voice.pending_midi_packets() > 0) {
-            voice.drain_midi_packets([this](const MidiPacket& p) { queues_.midi_out.push(p); });  // full: dropped
+            voice.drain_midi_packets(
+                [this](const MidiPacket& p) { queues_.midi_out.push(p); });  // full: dropped
         }
 
         // A silent voice skips its rack: the rack's state does not advance.
@@ -174,7 +189,8 @@ void AudioEngineCore::mix_tracks(EngineFrame& frame) {
 
     const std::array<float, 4> now = {peak_of(chorus_bus), peak_of(delay_bus), peak_of(reverb_send),
                                       peak_of(frame.master)};
-    for (size_t i = 0; i < bus_peaks_.size(); ++i) bus_peaks_[i] = std::max(bus_peaks_[i] * METER_DECAY, now[i]);
+    for (size_t i = 0; i < bus_peaks_.size(); ++i)
+        bus_peaks_[i] = std::max(bus_peaks_[i] * METER_DECAY, now[i]);
 }
 
 void AudioEngineCore::publish_telemetry() {
@@ -197,7 +213,9 @@ void AudioEngineCore::publish_telemetry() {
 void AudioEngineCore::voice_note_on(int track, float note, float velocity) {
     voices_[static_cast<size_t>(track)].note_on(note, velocity);
 }
-void AudioEngineCore::voice_note_off(int track) { voices_[static_cast<size_t>(track)].note_off(); }
+void AudioEngineCore::voice_note_off(int track) {
+    voices_[static_cast<size_t>(track)].note_off();
+}
 void AudioEngineCore::voice_apply_instrument(int track, const InstrumentSlot& slot) {
     voices_[static_cast<size_t>(track)].apply_instrument_params(slot);
 }
@@ -207,7 +225,11 @@ void AudioEngineCore::voice_set_kit(int track, const DrumKit& kit) {
 void AudioEngineCore::voice_set_fx_state(int track, const TrackFxState& fx) {
     voices_[static_cast<size_t>(track)].set_track_fx_state(fx);
 }
-void AudioEngineCore::emit_midi(const MidiPacket& packet) { queues_.midi_out.push(packet); }
-void AudioEngineCore::tempo_changed(float bpm) { global_fx_->set_bpm(bpm); }
+void AudioEngineCore::emit_midi(const MidiPacket& packet) {
+    queues_.midi_out.push(packet);
+}
+void AudioEngineCore::tempo_changed(float bpm) {
+    global_fx_->set_bpm(bpm);
+}
 
 }  // namespace kilnmoth

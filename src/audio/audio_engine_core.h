@@ -46,7 +46,7 @@ struct EngineFrame {
 uint32_t telemetry_period_for(uint32_t sample_rate);
 
 class AudioEngineCore final : private SequencerOutputs {
-public:
+  public:
     // UI thread. sample_rate below 8000 runs as 8000. Without a pool the engine makes its own
     // (16 slots x 192000 samples).
     AudioEngineCore(uint32_t sample_rate, EngineQueueEnds queues,
@@ -71,7 +71,7 @@ public:
     float track_peak(int track) const { return track_peaks_[static_cast<size_t>(track)]; }
     const std::array<float, 4>& bus_peaks() const { return bus_peaks_; }
 
-private:
+  private:
     void take_uploads();
     void apply_command(const EngineCommand& command);
     void mix_tracks(EngineFrame& frame);

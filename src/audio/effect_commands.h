@@ -9,11 +9,28 @@
 namespace kilnmoth {
 
 enum class FxCommand : uint8_t {
-    Arp, Pit, Vol, Cut, Res, Pan, Ret, Hop, Sli, Vib, Amp, Lim, Cho, Dly, Rev, Kil
+    Arp,
+    Pit,
+    Vol,
+    Cut,
+    Res,
+    Pan,
+    Ret,
+    Hop,
+    Sli,
+    Vib,
+    Amp,
+    Lim,
+    Cho,
+    Dly,
+    Rev,
+    Kil
 };
 
 // Command number of a present slot: the command byte mod 16.
-inline FxCommand fx_command_of(uint8_t command_byte) { return static_cast<FxCommand>(command_byte & 0x0F); }
+inline FxCommand fx_command_of(uint8_t command_byte) {
+    return static_cast<FxCommand>(command_byte & 0x0F);
+}
 
 // Applies one command. HOP is left to the caller: in a phrase it requests a hop, in a table it moves
 // the table position. SLI, VIB, AMP and LIM are stored and shown but do nothing to playback.

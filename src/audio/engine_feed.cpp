@@ -38,7 +38,8 @@ void EngineFeed::push_pending_uploads() {
 }
 
 void EngineFeed::push_pending_commands() {
-    while (!command_backlog_.empty() && commands_.push(command_backlog_.front())) command_backlog_.pop_front();
+    while (!command_backlog_.empty() && commands_.push(command_backlog_.front()))
+        command_backlog_.pop_front();
 }
 
 void EngineFeed::flush() {

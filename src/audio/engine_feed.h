@@ -14,7 +14,7 @@
 namespace kilnmoth {
 
 class EngineFeed {
-public:
+  public:
     EngineFeed() = default;
     EngineFeed(RingProducer<EngineCommand> commands, RingProducer<SampleUploadChunk> uploads)
         : commands_(std::move(commands)), uploads_(std::move(uploads)) {}
@@ -27,7 +27,7 @@ public:
     std::size_t pending_upload_chunks() const;
     bool idle() const { return command_backlog_.empty() && upload_backlog_.empty(); }
 
-private:
+  private:
     struct PendingUpload {
         uint8_t slot = 0;
         std::vector<float> samples;

@@ -10,8 +10,9 @@ EngineQueues make_engine_queues(const QueueCapacities& capacities) {
     EngineQueues q;
     q.ui = UiQueueEnds{RingProducer<EngineCommand>(commands), RingProducer<SampleUploadChunk>(uploads),
                        RingConsumer<AudioTelemetry>(telemetry), RingConsumer<MidiPacket>(midi_out)};
-    q.engine = EngineQueueEnds{RingConsumer<EngineCommand>(commands), RingConsumer<SampleUploadChunk>(uploads),
-                               RingProducer<AudioTelemetry>(telemetry), RingProducer<MidiPacket>(midi_out)};
+    q.engine =
+        EngineQueueEnds{RingConsumer<EngineCommand>(commands), RingConsumer<SampleUploadChunk>(uploads),
+                        RingProducer<AudioTelemetry>(telemetry), RingProducer<MidiPacket>(midi_out)};
     return q;
 }
 

@@ -19,21 +19,21 @@ using SpscRing = boost::lockfree::spsc_queue<T>;  // run-time capacity, one allo
 // The producing end of a ring; only one thread may push.
 template <typename T>
 class RingProducer {
-public:
+  public:
     RingProducer() = default;
     explicit RingProducer(std::shared_ptr<SpscRing<T>> ring) : ring_(std::move(ring)) {}
     bool push(const T& value) { return ring_->push(value); }  // false when full: nothing is written
     std::size_t write_available() const { return ring_->write_available(); }
     bool valid() const { return ring_ != nullptr; }
 
-private:
+  private:
     std::shared_ptr<SpscRing<T>> ring_;
 };
 
 // The consuming end of a ring; only one thread may pop.
 template <typename T>
 class RingConsumer {
-public:
+  public:
     RingConsumer() = default;
     explicit RingConsumer(std::shared_ptr<SpscRing<T>> ring) : ring_(std::move(ring)) {}
     bool pop(T& out) { return ring_->pop(out); }
@@ -45,7 +45,7 @@ public:
     }
     bool valid() const { return ring_ != nullptr; }
 
-private:
+  private:
     std::shared_ptr<SpscRing<T>> ring_;
 };
 

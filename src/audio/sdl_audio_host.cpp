@@ -14,9 +14,12 @@ constexpr uint32_t SDL_MAX_RATE = 192000;
 
 SDL_AudioFormat to_sdl(SampleFormat f) {
     switch (f) {
-        case SampleFormat::I16: return AUDIO_S16SYS;
-        case SampleFormat::U16: return AUDIO_U16SYS;
-        case SampleFormat::F32: break;
+        case SampleFormat::I16:
+            return AUDIO_S16SYS;
+        case SampleFormat::U16:
+            return AUDIO_U16SYS;
+        case SampleFormat::F32:
+            break;
     }
     return AUDIO_F32SYS;
 }
@@ -27,12 +30,16 @@ SampleFormat from_sdl(SDL_AudioFormat f) {
     return SampleFormat::F32;
 }
 
-int bytes_per_sample(SampleFormat f) { return f == SampleFormat::F32 ? 4 : 2; }
+int bytes_per_sample(SampleFormat f) {
+    return f == SampleFormat::F32 ? 4 : 2;
+}
 
-void SDLCALL silence_callback(void*, Uint8* stream, int len) { SDL_memset(stream, 0, static_cast<size_t>(len)); }
+void SDLCALL silence_callback(void*, Uint8* stream, int len) {
+    SDL_memset(stream, 0, static_cast<size_t>(len));
+}
 
 class SdlAudioStream final : public AudioStream {
-public:
+  public:
     SdlAudioStream(AudioCallback callback, SampleFormat format, int channels, bool capture)
         : callback_(std::move(callback)), format_(format), channels_(channels), capture_(capture) {}
     ~SdlAudioStream() override {
@@ -58,7 +65,7 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     // SDL's audio thread; hands the raw buffer to the callback, which must not allocate or block.
     static void SDLCALL trampoline(void* userdata, Uint8* stream, int len) {
         auto* self = static_cast<SdlAudioStream*>(userdata);
@@ -67,15 +74,27 @@ private:
         buffer.frames = len / (self->channels_ * bytes_per_sample(self->format_));
         if (self->capture_) {
             switch (self->format_) {
-                case SampleFormat::F32: buffer.in_f32 = reinterpret_cast<const float*>(stream); break;
-                case SampleFormat::I16: buffer.in_i16 = reinterpret_cast<const int16_t*>(stream); break;
-                case SampleFormat::U16: buffer.in_u16 = reinterpret_cast<const uint16_t*>(stream); break;
+                case SampleFormat::F32:
+                    buffer.in_f32 = reinterpret_cast<const float*>(stream);
+                    break;
+                case SampleFormat::I16:
+                    buffer.in_i16 = reinterpret_cast<const int16_t*>(stream);
+                    break;
+                case SampleFormat::U16:
+                    buffer.in_u16 = reinterpret_cast<const uint16_t*>(stream);
+                    break;
             }
         } else {
             switch (self->format_) {
-                case SampleFormat::F32: buffer.f32 = reinterpret_cast<float*>(stream); break;
-                case SampleFormat::I16: buffer.i16 = reinterpret_cast<int16_t*>(stream); break;
-                case SampleFormat::U16: buffer.u16 = reinterpret_cast<uint16_t*>(stream); break;
+                case SampleFormat::F32:
+                    buffer.f32 = reinterpret_cast<float*>(stream);
+                    break;
+                case SampleFormat::I16:
+                    buffer.i16 = reinterpret_cast<int16_t*>(stream);
+                    break;
+                case SampleFormat::U16:
+                    buffer.u16 = reinterpret_cast<uint16_t*>(stream);
+                    break;
             }
         }
         self->callback_(buffer);
@@ -140,10 +159,18 @@ HostResult<DeviceConfig> SdlAudioHost::default_config(bool capture) {
     return config;
 }
 
-bool SdlAudioHost::has_default_output() { return has_default_device(false); }
-bool SdlAudioHost::has_default_input() { return has_default_device(true); }
-HostResult<DeviceConfig> SdlAudioHost::default_output_config() { return default_config(false); }
-HostResult<DeviceConfig> SdlAudioHost::default_input_config() { return default_config(true); }
+bool SdlAudioHost::has_default_output() {
+    return has_default_device(false);
+}
+bool SdlAudioHost::has_default_input() {
+    return has_default_device(true);
+}
+HostResult<DeviceConfig> SdlAudioHost::default_output_config() {
+    return default_config(false);
+}
+HostResult<DeviceConfig> SdlAudioHost::default_input_config() {
+    return default_config(true);
+}
 
 std::optional<std::vector<SupportedConfigRange>> SdlAudioHost::supported_output_configs() {
     if (init_error_) return std::nullopt;
@@ -152,8 +179,8 @@ std::optional<std::vector<SupportedConfigRange>> SdlAudioHost::supported_output_
         SupportedConfigRange{2, SDL_MIN_RATE, SDL_MAX_RATE, SampleFormat::F32, SDL_BUFFER_RANGE}};
 }
 
-HostResult<std::unique_ptr<AudioStream>> SdlAudioHost::open(const StreamConfig& config, AudioCallback callback,
-                                                            bool capture) {
+HostResult<std::unique_ptr<AudioStream>> SdlAudioHost::open(const StreamConfig& config,
+                                                            AudioCallback callback, bool capture) {
     if (init_error_) return *init_error_;
     const int channels = std::max(config.channels, 1);
     auto stream = std::make_unique<SdlAudioStream>(std::move(callback), config.format, channels, capture);

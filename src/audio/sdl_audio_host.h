@@ -11,8 +11,8 @@
 namespace kilnmoth {
 
 class SdlAudioHost final : public AudioHost {
-public:
-    SdlAudioHost();   // initialises SDL's audio subsystem (reference counted by SDL)
+  public:
+    SdlAudioHost();            // initialises SDL's audio subsystem (reference counted by SDL)
     ~SdlAudioHost() override;  // streams must be dropped first
     SdlAudioHost(const SdlAudioHost&) = delete;
     SdlAudioHost& operator=(const SdlAudioHost&) = delete;
@@ -24,16 +24,19 @@ public:
     bool has_default_output() override;
     HostResult<DeviceConfig> default_output_config() override;
     std::optional<std::vector<SupportedConfigRange>> supported_output_configs() override;
-    HostResult<std::unique_ptr<AudioStream>> open_output(const StreamConfig& config, AudioCallback callback) override;
+    HostResult<std::unique_ptr<AudioStream>> open_output(const StreamConfig& config,
+                                                         AudioCallback callback) override;
 
     bool has_default_input() override;
     HostResult<DeviceConfig> default_input_config() override;
-    HostResult<std::unique_ptr<AudioStream>> open_input(const StreamConfig& config, AudioCallback callback) override;
+    HostResult<std::unique_ptr<AudioStream>> open_input(const StreamConfig& config,
+                                                        AudioCallback callback) override;
 
-private:
+  private:
     bool has_default_device(bool capture);
     HostResult<DeviceConfig> default_config(bool capture);
-    HostResult<std::unique_ptr<AudioStream>> open(const StreamConfig& config, AudioCallback callback, bool capture);
+    HostResult<std::unique_ptr<AudioStream>> open(const StreamConfig& config, AudioCallback callback,
+                                                  bool capture);
 
     std::optional<std::string> init_error_;
 };

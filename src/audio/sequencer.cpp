@@ -22,7 +22,9 @@ double samples_per_tick_at(double sample_rate, float bpm) {
     return sample_rate * 60.0 / (static_cast<double>(bpm) * TICKS_PER_QUARTER);
 }
 
-uint8_t saturating_increment(uint8_t v) { return v == 255 ? v : static_cast<uint8_t>(v + 1); }
+uint8_t saturating_increment(uint8_t v) {
+    return v == 255 ? v : static_cast<uint8_t>(v + 1);
+}
 }  // namespace
 
 Sequencer::Sequencer(double sample_rate, SequencerOutputs& outputs)
@@ -111,7 +113,9 @@ void Sequencer::live_note_on(const cmd::NoteOn& c) {
     mark_drum_hit(i, c.note);
 }
 
-void Sequencer::live_note_off(const cmd::NoteOff& c) { out_.voice_note_off(c.track % NUM_TRACKS); }
+void Sequencer::live_note_off(const cmd::NoteOff& c) {
+    out_.voice_note_off(c.track % NUM_TRACKS);
+}
 
 void Sequencer::mark_drum_hit(uint8_t instrument, uint8_t note) {
     if (project_.instruments[instrument].engine % NUM_ENGINES == DRUM_ENGINE) {
@@ -301,8 +305,8 @@ void Sequencer::trigger_track(int t, bool& any_note) {
     }
     const int transpose = project_.chains[*s.play.chain][s.play.chain_row].transpose;
     const int note = std::clamp(static_cast<int>(n) + transpose, 0, 127);
-    const float velocity =
-        step.velocity ? std::min(static_cast<float>(*step.velocity) / 127.0f, MAX_VELOCITY) : DEFAULT_STEP_VELOCITY;
+    const float velocity = step.velocity ? std::min(static_cast<float>(*step.velocity) / 127.0f, MAX_VELOCITY)
+                                         : DEFAULT_STEP_VELOCITY;
     s.last_note = static_cast<float>(note);
     s.last_velocity = velocity;
     out_.voice_set_kit(t, project_.kits[s.instrument]);
@@ -317,7 +321,8 @@ void Sequencer::trigger_current_step() {
         if (p.chain && p.phrase) trigger_track(t, any_note);
     }
     const auto& first_row = project_.song[0];
-    const bool song_empty = std::none_of(first_row.begin(), first_row.end(), [](const OptByte& c) { return c.has_value(); });
+    const bool song_empty =
+        std::none_of(first_row.begin(), first_row.end(), [](const OptByte& c) { return c.has_value(); });
     if (song_empty && !any_note) play_idle_arpeggio();
 }
 

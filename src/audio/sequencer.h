@@ -17,7 +17,7 @@ namespace kilnmoth {
 // What the sequencer drives. The engine core forwards these to its voices, its MIDI-out ring and the
 // synced delay; tests record them. Audio thread only; implementations must not allocate.
 class SequencerOutputs {
-public:
+  public:
     virtual void voice_note_on(int track, float note, float velocity) = 0;
     virtual void voice_note_off(int track) = 0;
     virtual void voice_apply_instrument(int track, const InstrumentSlot& slot) = 0;
@@ -26,7 +26,7 @@ public:
     virtual void emit_midi(const MidiPacket& packet) = 0;
     virtual void tempo_changed(float bpm) = 0;
 
-protected:
+  protected:
     ~SequencerOutputs() = default;
 };
 
@@ -43,14 +43,14 @@ struct TrackSequencerState {
     uint8_t table_row = 0;           // 0..15
     uint8_t table_tick_counter = 0;  // saturating
     bool hop_requested = false;
-    uint8_t hop_target = 0;          // 0..15
-    float last_note = 0.0f;          // for retrigger
+    uint8_t hop_target = 0;  // 0..15
+    float last_note = 0.0f;  // for retrigger
     float last_velocity = 0.0f;
     TrackFxState fx;
 };
 
 class Sequencer {
-public:
+  public:
     // sample_rate: the engine's rate (already at least 8000).
     Sequencer(double sample_rate, SequencerOutputs& outputs);
 
@@ -81,7 +81,7 @@ public:
     uint16_t drum_hits() const { return drum_hits_; }
     void clear_drum_hits() { drum_hits_ = 0; }
 
-private:
+  private:
     void start(uint8_t start_row);
     void stop();
     void per_tick_pass();

@@ -57,14 +57,16 @@ INSTANTIATE_TEST_SUITE_P(
                        d.open_error = "bad";
                    },
                    "CLOCK (STREAM U16: bad)", true},
-        StatusCase{"Play", [](FakeDevice& d) { d.start_error = "underrun"; }, "CLOCK (PLAY ERR: underrun)", true}),
+        StatusCase{"Play", [](FakeDevice& d) { d.start_error = "underrun"; }, "CLOCK (PLAY ERR: underrun)",
+                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BridgeConfig, FortyEightKilohertzStereoIsPreferredOverTheDefault) {
     auto device = std::make_shared<FakeDevice>();
-    device->default_config = DeviceConfig{1, 44100, SampleFormat::I16, std::pair<uint32_t, uint32_t>{16, 128}};
+    device->default_config =
+        DeviceConfig{1, 44100, SampleFormat::I16, std::pair<uint32_t, uint32_t>{16, 128}};
     device->supported = std::vector<SupportedConfigRange>{
-        {1, 8000, 96000, SampleFormat::F32, {}},                                    // mono: skipped
+        {1, 8000, 96000, SampleFormat::F32, {}},                                         // mono: skipped
         {2, 44100, 96000, SampleFormat::U16, std::pair<uint32_t, uint32_t>{512, 2048}},  // taken
         {2, 8000, 192000, SampleFormat::F32, {}}};
     auto bridge = bridge_on(device);
@@ -93,13 +95,14 @@ TEST(BridgeConfig, BufferRangeEdges) {
     EXPECT_FALSE(inverted.buffer_frames.has_value());
     EXPECT_EQ(inverted.channels, 1);  // at least one channel
     EXPECT_EQ(inverted.sample_rate, 32000u);
-    const StreamConfig small = choose_output_config({2, 48000, SampleFormat::F32, std::pair<uint32_t, uint32_t>{16, 128}}, {});
+    const StreamConfig small =
+        choose_output_config({2, 48000, SampleFormat::F32, std::pair<uint32_t, uint32_t>{16, 128}}, {});
     EXPECT_EQ(small.buffer_frames, std::optional<uint32_t>(128));
 }
 
 // The fixture plays a live note on the default wave instrument through an open fake device.
 class BridgeOutputTest : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<FakeDevice> device = std::make_shared<FakeDevice>();
 
     std::unique_ptr<AudioBridge> open_with(int channels, SampleFormat format) {

@@ -27,7 +27,8 @@ void fill_busy_project(ProjectData& p, std::mt19937& rng) {
     for (auto& chain : p.chains)
         for (auto& r : chain) r = ChainRow{b(), static_cast<int8_t>(b())};
     for (auto& phrase : p.phrases)
-        for (auto& s : phrase) s = PhraseStep{b(), maybe(rng), maybe(rng), {FxSlot{maybe(rng), b()}, {}, FxSlot{b(), b()}}};
+        for (auto& s : phrase)
+            s = PhraseStep{b(), maybe(rng), maybe(rng), {FxSlot{maybe(rng), b()}, {}, FxSlot{b(), b()}}};
     for (auto& table : p.tables)
         for (auto& r : table) r = TableRow{static_cast<int8_t>(b()), b(), {FxSlot{b(), b()}, {}, {}}};
     for (auto& ins : p.instruments) {
@@ -74,7 +75,8 @@ TEST(EngineFeed, SyncLargerThanTheCommandRingArrivesWhole) {
 
 TEST(EngineFeed, CommandsThatWaitKeepTheirOrder) {
     EngineHarness h;
-    for (int i = 0; i < 10000; ++i) h.feed.send(cmd::SetTableRow{1, 2, TableRow{static_cast<int8_t>(i % 100), {}, {}}});
+    for (int i = 0; i < 10000; ++i)
+        h.feed.send(cmd::SetTableRow{1, 2, TableRow{static_cast<int8_t>(i % 100), {}, {}}});
     h.feed.send(cmd::SetTableRow{1, 2, TableRow{-42, {}, {}}});
     h.settle();
     EXPECT_EQ(h.engine->project().tables[1][2].transpose, -42);
@@ -88,7 +90,8 @@ TEST(EngineFeed, SixteenFullSlotsUploadedAtOnceArriveWhole) {
         for (float& x : s) x = sample(rng);
 
     EngineHarness h;
-    for (int slot = 0; slot < NUM_SAMPLE_SLOTS; ++slot) h.feed.upload_sample_slot(static_cast<uint8_t>(slot), slots[static_cast<size_t>(slot)]);
+    for (int slot = 0; slot < NUM_SAMPLE_SLOTS; ++slot)
+        h.feed.upload_sample_slot(static_cast<uint8_t>(slot), slots[static_cast<size_t>(slot)]);
     EXPECT_GT(h.feed.pending_upload_chunks(), 16u * 3000u - 16384u - 1u);
     h.settle();
 
@@ -96,7 +99,8 @@ TEST(EngineFeed, SixteenFullSlotsUploadedAtOnceArriveWhole) {
         ASSERT_EQ(h.engine->pool().length(slot), static_cast<uint64_t>(MAX_SAMPLE_FRAMES));
         const auto& expected = slots[static_cast<size_t>(slot)];
         for (int i = 0; i < MAX_SAMPLE_FRAMES; ++i) {
-            ASSERT_EQ(h.engine->pool().read(slot, i), expected[static_cast<size_t>(i)]) << "slot " << slot << " frame " << i;
+            ASSERT_EQ(h.engine->pool().read(slot, i), expected[static_cast<size_t>(i)])
+                << "slot " << slot << " frame " << i;
         }
     }
 }

@@ -15,12 +15,15 @@ namespace {
 using test::EngineHarness;
 
 class EngineRenderTest : public ::testing::Test {
-protected:
+  protected:
     EngineHarness h;
 
-    void setup_triangle(int instrument = 0) { h.send(cmd::SetInstrument{static_cast<uint8_t>(instrument), test::dry_triangle()}); }
+    void setup_triangle(int instrument = 0) {
+        h.send(cmd::SetInstrument{static_cast<uint8_t>(instrument), test::dry_triangle()});
+    }
     void note(int track, int note = 69, int instrument = 0) {
-        h.send(cmd::NoteOn{static_cast<uint8_t>(track), static_cast<uint8_t>(instrument), static_cast<uint8_t>(note), 100});
+        h.send(cmd::NoteOn{static_cast<uint8_t>(track), static_cast<uint8_t>(instrument),
+                           static_cast<uint8_t>(note), 100});
     }
     // Largest |sample| of a stem side over n frames.
     static float peak(const std::vector<EngineFrame>& fs, int track, bool right) {
@@ -189,7 +192,8 @@ TEST_F(EngineRenderTest, OutOfRangeRecordsChangeNothing) {
 }
 
 TEST_F(EngineRenderTest, TempoReachesTheSyncedDelay) {
-    h.send(cmd::SetGlobalFx{GlobalFxParams{0x28, 0x60, 0x30, 0x60, 0x58, 0x38, 0x90, 0x70, 0x40, 0xE0, 0xD0, 0xFF}});
+    h.send(cmd::SetGlobalFx{
+        GlobalFxParams{0x28, 0x60, 0x30, 0x60, 0x58, 0x38, 0x90, 0x70, 0x40, 0xE0, 0xD0, 0xFF}});
     h.send(cmd::SetTempo{6, 6, 120.0f});
     h.frame();
     EXPECT_EQ(h.engine->global_fx().delay_length(), 24000);  // a quarter note at 120 BPM

@@ -15,7 +15,8 @@ struct FakeDevice {
     // What the host reports and which steps fail.
     std::string label = "FAKE";
     bool has_output = true;
-    HostResult<DeviceConfig> default_config = DeviceConfig{2, 48000, SampleFormat::F32, std::pair<uint32_t, uint32_t>{64, 4096}};
+    HostResult<DeviceConfig> default_config =
+        DeviceConfig{2, 48000, SampleFormat::F32, std::pair<uint32_t, uint32_t>{64, 4096}};
     std::optional<std::vector<SupportedConfigRange>> supported;  // nullopt: the list cannot be obtained
     std::optional<std::string> open_error;
     std::optional<std::string> start_error;
@@ -36,16 +37,25 @@ struct FakeDevice {
         buffer.channels = opened->channels;
         const size_t n = static_cast<size_t>(frames * opened->channels);
         switch (opened->format) {
-            case SampleFormat::F32: f32.assign(n, -9.0f); buffer.f32 = f32.data(); break;
-            case SampleFormat::I16: i16.assign(n, 12345); buffer.i16 = i16.data(); break;
-            case SampleFormat::U16: u16.assign(n, 12345); buffer.u16 = u16.data(); break;
+            case SampleFormat::F32:
+                f32.assign(n, -9.0f);
+                buffer.f32 = f32.data();
+                break;
+            case SampleFormat::I16:
+                i16.assign(n, 12345);
+                buffer.i16 = i16.data();
+                break;
+            case SampleFormat::U16:
+                u16.assign(n, 12345);
+                buffer.u16 = u16.data();
+                break;
         }
         callback(buffer);
     }
 };
 
 class FakeStream final : public AudioStream {
-public:
+  public:
     explicit FakeStream(std::shared_ptr<FakeDevice> device) : device_(std::move(device)) {}
     ~FakeStream() override { device_->callback = nullptr; }
     std::optional<std::string> start() override {
@@ -54,12 +64,12 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     std::shared_ptr<FakeDevice> device_;
 };
 
 class FakeAudioHost final : public AudioHost {
-public:
+  public:
     explicit FakeAudioHost(std::shared_ptr<FakeDevice> device) : device_(std::move(device)) {}
 
     std::string host_label() const override { return device_->label; }
@@ -68,7 +78,8 @@ public:
     std::optional<std::vector<SupportedConfigRange>> supported_output_configs() override {
         return device_->supported;
     }
-    HostResult<std::unique_ptr<AudioStream>> open_output(const StreamConfig& config, AudioCallback callback) override {
+    HostResult<std::unique_ptr<AudioStream>> open_output(const StreamConfig& config,
+                                                         AudioCallback callback) override {
         device_->opened = config;
         if (device_->open_error) return *device_->open_error;
         device_->callback = std::move(callback);
@@ -80,7 +91,7 @@ public:
         return std::string("no input");
     }
 
-private:
+  private:
     std::shared_ptr<FakeDevice> device_;
 };
 

@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         // mono: saturating sum of the two converted sides, halved toward zero.
         ConversionCase{SampleFormat::I16, 1, 1.0f, 1.0f, {16383}},  // 32767 + 32767 saturates
         ConversionCase{SampleFormat::I16, 1, -1.0f, -1.0f, {-16384}},
-        ConversionCase{SampleFormat::I16, 1, 0.00005f, 0.00005f, {1}},  // each side truncates to 1: (1 + 1) / 2
+        ConversionCase{
+            SampleFormat::I16, 1, 0.00005f, 0.00005f, {1}},  // each side truncates to 1: (1 + 1) / 2
         // unsigned 16-bit: (x/2 + 1/2) * 65535 truncated; mono hears the left side only.
         ConversionCase{SampleFormat::U16, 2, 0.0f, 1.0f, {32767, 65535}},
         ConversionCase{SampleFormat::U16, 2, -3.0f, 3.0f, {0, 65535}},

@@ -19,7 +19,7 @@ struct SeqEvent {
 };
 
 class RecordingOutputs final : public SequencerOutputs {
-public:
+  public:
     long frame = 0;
     std::vector<SeqEvent> events;
 

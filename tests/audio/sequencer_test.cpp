@@ -15,7 +15,7 @@ using test::RecordingOutputs;
 using test::SeqEvent;
 
 class SequencerTest : public ::testing::Test {
-protected:
+  protected:
     RecordingOutputs out;
     std::unique_ptr<Sequencer> seq = std::make_unique<Sequencer>(48000.0, out);
 
@@ -201,7 +201,8 @@ TEST_F(SequencerTest, AnEmptySongPlaysTheIdleArpeggio) {
 TEST_F(SequencerTest, RetriggerRepeatsTheNoteAtFallingLevels) {
     place(0, 0, 0);
     chain_row(0, 0, 0);
-    project().phrases[0][0] = PhraseStep{60, {}, {}, {fx(FxCommand::Ret, 0x00), {}, {}}};  // RET 00 = every tick
+    project().phrases[0][0] =
+        PhraseStep{60, {}, {}, {fx(FxCommand::Ret, 0x00), {}, {}}};  // RET 00 = every tick
     project().phrases[0][1] = PhraseStep{60, {}, {}, {fx(FxCommand::Ret, 0xF3), {}, {}}};  // RET F3 = RET 03
     start();
     next_step();
@@ -269,8 +270,8 @@ TEST_F(SequencerTest, ArpeggioCyclesTheIntervalsEveryTickForOneStep) {
 TEST_F(SequencerTest, OverridesLastUntilAnInstrumentChangeAndPitchUntilTheNextNote) {
     place(0, 0, 0);
     chain_row(0, 0, 0);
-    project().phrases[0][0] =
-        PhraseStep{60, {}, {}, {fx(FxCommand::Vol, 0x00), fx(FxCommand::Res, 0xFF), fx(FxCommand::Pit, 0xFF)}};
+    project().phrases[0][0] = PhraseStep{
+        60, {}, {}, {fx(FxCommand::Vol, 0x00), fx(FxCommand::Res, 0xFF), fx(FxCommand::Pit, 0xFF)}};
     project().phrases[0][1] = PhraseStep{{}, {}, {}, {fx(FxCommand::Pit, 0x0C), {}, {}}};
     project().phrases[0][2] = PhraseStep{62, {}, {}, {}};
     project().phrases[0][3] = PhraseStep{62, {}, 5, {}};
@@ -297,8 +298,8 @@ TEST_F(SequencerTest, LaterSlotWinsAndStepSlotsOverrideTableRowZero) {
     place(0, 0, 0);
     chain_row(0, 0, 0);
     project().tables[0][0].fx[0] = fx(FxCommand::Cut, 0x10);
-    project().phrases[0][0] =
-        PhraseStep{60, {}, {}, {fx(FxCommand::Pan, 0x20), fx(FxCommand::Cut, 0x40), fx(FxCommand::Pan, 0xFF)}};
+    project().phrases[0][0] = PhraseStep{
+        60, {}, {}, {fx(FxCommand::Pan, 0x20), fx(FxCommand::Cut, 0x40), fx(FxCommand::Pan, 0xFF)}};
     start();
     const TrackFxState s = out.last_fx(0);
     EXPECT_FLOAT_EQ(s.pan.value, 1.0f);

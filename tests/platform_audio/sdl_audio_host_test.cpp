@@ -2,15 +2,15 @@
 // capture from one), faster than real time.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "audio/audio_bridge.h"
@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class SdlDiskTest : public ::testing::Test {
-protected:
+  protected:
     fs::path dir;
 
     void SetUp() override {
@@ -39,7 +39,8 @@ protected:
         unsetenv("SDL_AUDIODRIVER");
     }
 
-    static bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    static bool wait_for(const std::function<bool()>& done,
+                         std::chrono::seconds limit = std::chrono::seconds(20)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -117,7 +118,8 @@ TEST_F(SdlDiskTest, CaptureDeliversTheSamplesOfTheInputFile) {
     std::vector<float> ramp(48000);
     for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i % 1000) / 1000.0f;
     std::ofstream(dir / "in.raw", std::ios::binary)
-        .write(reinterpret_cast<const char*>(ramp.data()), static_cast<std::streamsize>(ramp.size() * sizeof(float)));
+        .write(reinterpret_cast<const char*>(ramp.data()),
+               static_cast<std::streamsize>(ramp.size() * sizeof(float)));
 
     SdlAudioHost host;
     ASSERT_TRUE(host.has_default_input());
