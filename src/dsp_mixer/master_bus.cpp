@@ -9,7 +9,7 @@ namespace kilnmoth {
 
 namespace {
 
-constexpr float LIMITER_ATTACK = 0.08f;    // share of a rising peak taken per sample
+constexpr float LIMITER_ATTACK = 0.08f;     // share of a rising peak taken per sample
 constexpr float LIMITER_RELEASE = 0.9995f;  // per-sample decay, about 2000 samples
 
 }  // namespace
@@ -23,7 +23,8 @@ StereoFrame MasterLimiter::process(StereoFrame m, float threshold, float ceiling
     }
     if (envelope_ > threshold) {
         // Above the threshold the envelope is mapped into the span between threshold and ceiling.
-        const float target = threshold + (envelope_ - threshold) / std::max(envelope_, 0.001f) * (ceiling - threshold);
+        const float target =
+            threshold + (envelope_ - threshold) / std::max(envelope_, 0.001f) * (ceiling - threshold);
         const float gain = std::min(target / std::max(envelope_, 0.0001f), 1.0f);
         m.left *= gain;
         m.right *= gain;

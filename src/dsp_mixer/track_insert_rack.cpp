@@ -33,8 +33,12 @@ void TrackInsertRack::apply_params(const TrackFxParams& params) {
 }
 
 float TrackInsertRack::equalise(EqBands& bands, float x) {
-    return x + settings_.low_gain * bands.low.process(x).low + settings_.mid_gain * bands.mid.process(x).band +
-           settings_.high_gain * bands.high.process(x).high;
+    const MixerStateVariableFilter::Outputs low = bands.low.process(x);
+    const MixerStateVariableFilter::Outputs mid = bands.mid.process(x);
+    const MixerStateVariableFilter::Outputs high = bands.high.process(x);
+    return x + settings_.low_gain * low.low + settings_.low_band_mix * low.band +
+           settings_.mid_band_mix * mid.band + settings_.high_gain * high.high +
+           settings_.high_band_mix * high.band;
 }
 
 StereoFrame TrackInsertRack::character(StereoFrame x) {
