@@ -98,15 +98,6 @@ inline float exp2_fast(float x) {
 
 inline constexpr float LOG2_E = 1.44269504f;
 
-// tanh through one exponential: absolute error below 2e-7, for the amplifier's soft clip and the kick.
-// The library tanh costs several times more, and it runs twice per sample in every voice.
-inline float soft_clip(float x) {
-    const float a = std::min(std::fabs(x), 9.0f);  // tanh(9) is 1 to float precision
-    const float e = exp2_fast(2.0f * LOG2_E * a);
-    const float t = 1.0f - 2.0f / (e + 1.0f);
-    return x < 0.0f ? -t : t;
-}
-
 // Nearest integer, halves away from zero.
 inline int round_to_int(float v) { return static_cast<int>(std::lround(v)); }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/fast_tanh.h"
+
 namespace kilnmoth {
 
 namespace {
@@ -237,12 +239,12 @@ StereoSample VoiceModFilterStage::filter_and_pan_stereo(float left, float right,
     auto& pair = filters_[static_cast<int>(filter_mode_)];
     // A mono signal through two filters in the same state: the right side is the left side exactly.
     const bool mono = right == left && pair[1].ic1eq == pair[0].ic1eq && pair[1].ic2eq == pair[0].ic2eq;
-    const float shaped_left = soft_clip(pair[0].process(left, coefficients_, filter_mode_) * gain);
+    const float shaped_left = fast_tanh(pair[0].process(left, coefficients_, filter_mode_) * gain);
     float shaped_right = shaped_left;
     if (mono) {
         pair[1] = pair[0];
     } else {
-        shaped_right = soft_clip(pair[1].process(right, coefficients_, filter_mode_) * gain);
+        shaped_right = fast_tanh(pair[1].process(right, coefficients_, filter_mode_) * gain);
     }
     return {pan_left_ * shaped_left, pan_right_ * shaped_right};
 }
