@@ -1,10 +1,10 @@
-// Cost of one voice per engine with a note held and every modulator running. Reports ns per frame
-// and rt_factor: seconds of audio per second of CPU for 16 such voices (one per track).
+// Cost of one voice per engine with a note held and every modulator running. Reports ns_per_frame
+// (CPU time of one voice for one frame) and rt_factor: seconds of audio per second of CPU for 16 such
+// voices, one per track.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,28 +16,32 @@ namespace {
 
 constexpr float SR = 48000.0f;
 constexpr int FRAMES_PER_ITERATION = 256;
-constexpr int VOICES_PER_ENGINE_CORE = 16;
+constexpr int TRACKS = 16;
 
 struct EngineSetup {
     const char* label;
     uint8_t engine;
     uint8_t a, b, c, d;
     int retrigger_frames;  // a new note this often keeps the envelope (or the drum voices) busy
+    bool long_pad_decays;  // every pad rings for seconds: all eight drum voices stay busy
+    bool sample_pads;      // every pad plays a sample slot instead of a model
 };
 
 // The heavier choice of each engine: wavetable scan with hard sync, the full FM stack, the vowel
 // formant's two band-passes, six detuned pairs with the sub, a looping sample, the MIDI-out monitor
-// tone, and a kit with all eight drum voices sounding.
-constexpr std::array<EngineSetup, 9> SETUPS = {{
-    {"WAVE", ENGINE_WAVE, 5, 0x80, 0x80, 0x80, 48000},
-    {"FM", ENGINE_FM, 0, 3, 0xC0, 0x80, 48000},
-    {"MACRO", ENGINE_MACRO, 1, 0x80, 0x80, 0x40, 48000},
-    {"MACRO_STRING", ENGINE_MACRO, 5, 0x80, 0x80, 0x40, 48000},
-    {"DETUNE", ENGINE_DETUNE, 3, 0xA0, 0x80, 0xFF, 48000},
-    {"SAMPLER", ENGINE_SAMPLER, 1, 0x00, 0xFF, 0x90, 48000},
-    {"MIDI_OUT", ENGINE_MIDI_OUT, 0, 0x05, 0x40, 0x40, 48000},
-    {"DRUM", ENGINE_DRUM, 0, 0, 0, 0, 600},
-    {"DRUM_SAMPLES", ENGINE_DRUM, 0, 0, 0, 0, 600},
+// tone; the kit plays sixteenths at 128 BPM (5625 frames) on the default kit, and, as the worst case,
+// every 600 frames with long decays so that all eight drum voices sound at once.
+constexpr std::array<EngineSetup, 10> SETUPS = {{
+    {"WAVE", ENGINE_WAVE, 5, 0x80, 0x80, 0x80, 48000, false, false},
+    {"FM", ENGINE_FM, 0, 3, 0xC0, 0x80, 48000, false, false},
+    {"MACRO", ENGINE_MACRO, 1, 0x80, 0x80, 0x40, 48000, false, false},
+    {"MACRO_STRING", ENGINE_MACRO, 5, 0x80, 0x80, 0x40, 48000, false, false},
+    {"DETUNE", ENGINE_DETUNE, 3, 0xA0, 0x80, 0xFF, 48000, false, false},
+    {"SAMPLER", ENGINE_SAMPLER, 1, 0x00, 0xFF, 0x90, 48000, false, false},
+    {"MIDI_OUT", ENGINE_MIDI_OUT, 0, 0x05, 0x40, 0x40, 48000, false, false},
+    {"DRUM", ENGINE_DRUM, 0, 0, 0, 0, 5625, false, false},
+    {"DRUM_8_VOICES", ENGINE_DRUM, 0, 0, 0, 0, 600, true, false},
+    {"DRUM_SAMPLES_8_VOICES", ENGINE_DRUM, 0, 0, 0, 0, 600, true, true},
 }};
 
 InstrumentSlot bench_instrument(const EngineSetup& s) {
@@ -61,23 +65,25 @@ void BM_SynthVoice(benchmark::State& state, EngineSetup setup) {
         pool->set_length(slot, take.size());
     }
     MultiSynthVoice voice(SR, pool);
-    // The default kit's levels and pans (a stereo kit), with long decays so all eight voices sound.
-    DrumKit kit = default_kit();
+    DrumKit kit = default_kit();  // its levels and pans: a stereo kit
     for (DrumPadConfig& pad : kit) {
-        pad.decay = 0xFF;
-        if (std::string(setup.label) == "DRUM_SAMPLES") pad.source = 1;
+        if (setup.long_pad_decays) pad.decay = 0xFF;
+        if (setup.sample_pads) pad.source = 1;
     }
     voice.set_drum_kit(kit);
     voice.apply_instrument_params(bench_instrument(setup));
+
     std::vector<float> buffer(2 * FRAMES_PER_ITERATION);
     int until_next_note = 0;
     int note = 0;
     for (auto _ : state) {
         for (int done = 0; done < FRAMES_PER_ITERATION;) {
             if (until_next_note == 0) {
-                // Drum hits cycle the 16 pads (skipping the hat choke); tonal notes stay near C-4.
-                const float n = setup.engine == ENGINE_DRUM ? static_cast<float>((note * 5) % 16) : 48.0f + note % 12;
-                voice.note_on(n == 2.0f ? 1.0f : n, 0.9f);
+                // Drum hits walk the 16 pads (never the closed hat, which would choke the open one);
+                // tonal notes walk an octave from C-4.
+                float n = 48.0f + static_cast<float>(note % 12);
+                if (setup.engine == ENGINE_DRUM) n = static_cast<float>((note * 5) % 16 == 2 ? 1 : (note * 5) % 16);
+                voice.note_on(n, 0.9f);
                 ++note;
                 until_next_note = setup.retrigger_frames;
             }
@@ -92,18 +98,18 @@ void BM_SynthVoice(benchmark::State& state, EngineSetup setup) {
     }
     const double frames = static_cast<double>(state.iterations()) * FRAMES_PER_ITERATION;
     state.SetItemsProcessed(static_cast<int64_t>(frames));
-    state.counters["ns_per_frame"] = benchmark::Counter(frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    // Seconds of audio for 16 voices per second of CPU.
-    state.counters["rt_factor"] = benchmark::Counter(frames / SR / VOICES_PER_ENGINE_CORE, benchmark::Counter::kIsRate);
+    // Rates divide by CPU seconds: frames x 1e-9 per second inverted is nanoseconds per frame.
+    state.counters["ns_per_frame"] =
+        benchmark::Counter(frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["rt_factor"] = benchmark::Counter(frames / SR / TRACKS, benchmark::Counter::kIsRate);
 }
 
-int register_benchmarks() {
+const int registered = [] {
     for (const EngineSetup& s : SETUPS) {
         benchmark::RegisterBenchmark((std::string("BM_SynthVoice/") + s.label).c_str(), BM_SynthVoice, s);
     }
     return 0;
-}
-const int registered = register_benchmarks();
+}();
 
 }  // namespace
 }  // namespace kilnmoth

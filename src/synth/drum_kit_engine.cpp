@@ -6,6 +6,7 @@
 #include "audio/fast_tanh.h"
 #include "synth/engine_tables.h"
 #include "synth/sample_reader.h"
+#include "synth/state_variable_filter.h"
 
 namespace kilnmoth {
 
@@ -18,7 +19,7 @@ constexpr float KIT_GAIN = 0.7f;
 
 // One-pole low-pass y += (u - y) k on the voice's filter state.
 float lowpass(DrumVoice& v, float u, float k) {
-    v.filter_state += (u - v.filter_state) * k;
+    v.filter_state = (v.filter_state + (u - v.filter_state) * k + DENORMAL_GUARD) - DENORMAL_GUARD;
     return v.filter_state;
 }
 float highpass(DrumVoice& v, float u, float k) { return u - lowpass(v, u, k); }
@@ -37,6 +38,9 @@ float counter_square(uint32_t c, double ratio_times_cycles, float amp) {
 // Models that use the noise source; the others leave its state alone.
 constexpr bool USES_NOISE[16] = {false, true, true, true, true, false, false, false,
                                  false, false, true, true, true, false, true, false};
+// Models that read the running phase (the hats, crash and ride derive theirs from the hit counter).
+constexpr bool USES_PHASE[16] = {true,  true,  false, false, false, true, true, true,
+                                 true,  true,  false, false, false, true, false, true};
 
 // CLAP: three bursts counted in samples since the hit, then a tail.
 float clap_shape(uint32_t c) {
@@ -85,6 +89,8 @@ void DrumKitEngine::start_voice(DrumVoice& v, int pad, float velocity) {
     v.mix_left = v.velocity * v.level * v.gain_left;
     v.mix_right = v.velocity * v.level * v.gain_right;
     v.tone = cfg.tone / 255.0f;
+    v.body_level = 1.0f - 0.6f * v.tone;
+    v.noise_level = 0.2f + 0.8f * v.tone;
     // 5.333 tune steps per semitone: +-24 semitones over the byte.
     v.pitch_ratio = std::exp2(((static_cast<float>(cfg.tune) - 128.0f) / 5.333f) / 12.0f);
     v.is_sample = cfg.source == 1;
@@ -136,22 +142,22 @@ void DrumKitEngine::note_off() {
     for (DrumVoice& v : voices_) v.active = false;
 }
 
-float DrumKitEngine::model_output(DrumVoice& v) {
+inline float DrumKitEngine::model_output(DrumVoice& v) {
     const float inv_sr = inverse_rate_;
     const uint32_t c = v.counter;
     const float u = USES_NOISE[v.model_or_slot] ? lcg_noise(v.noise) : 0.0f;
     // ZAP's end frequency is 0, so the same step makes it fall exponentially.
     if (v.sweep != 1.0f) v.frequency = v.end_frequency + (v.frequency - v.end_frequency) * v.sweep;
     const float f = v.frequency;
-    advance_phase(v.phase, f * inv_sr);
+    if (USES_PHASE[v.model_or_slot]) advance_phase(v.phase, f * inv_sr);
 
     switch (v.model_or_slot) {
         case DRUM_KICK: {
-            const float click = c <= 159 ? 0.9f * v.tone * (1.0f - static_cast<float>(c) / 160.0f) : 0.0f;
+            const float click = c <= 159 ? 0.9f * v.tone * (1.0f - static_cast<float>(c) * (1.0f / 160.0f)) : 0.0f;
             return fast_tanh(sin2pi(v.phase) + click);
         }
         case DRUM_SNARE:
-            return (1.0f - 0.6f * v.tone) * sin2pi(v.phase) + (0.2f + 0.8f * v.tone) * highpass(v, u, v.filter_coefficient);
+            return v.body_level * sin2pi(v.phase) + v.noise_level * highpass(v, u, v.filter_coefficient);
         case DRUM_CHH:
         case DRUM_OHH: {
             const double cps = v.cycles_per_sample;
@@ -165,7 +171,7 @@ float DrumKitEngine::model_output(DrumVoice& v) {
         case DRUM_TOM_L:
         case DRUM_TOM_M:
         case DRUM_TOM_H: {
-            const float thump = c <= 99 ? (1.0f - static_cast<float>(c) / 100.0f) * v.tone * 0.4f : 0.0f;
+            const float thump = c <= 99 ? (1.0f - static_cast<float>(c) * 0.01f) * v.tone * 0.4f : 0.0f;
             return sin2pi(v.phase) + thump;
         }
         case DRUM_RIM: {
@@ -209,9 +215,7 @@ float DrumKitEngine::sample_output(DrumVoice& v) {
 }
 
 StereoSample DrumKitEngine::render_frame() {
-    bool any_active = false;
-    for (const DrumVoice& v : voices_) any_active |= v.active;
-    if (!any_active && stage_.amp_envelope_idle()) return {};
+    if (stage_.amp_envelope_idle() && active_drum_voices() == 0) return {};
 
     const ModulationFrame mod = stage_.tick_modulators();
     float left = 0.0f, right = 0.0f;

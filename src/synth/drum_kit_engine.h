@@ -28,6 +28,8 @@ struct DrumVoice {
     float mix_left = 1.0f;   // velocity x level x left gain, fixed for the hit
     float mix_right = 1.0f;
     float tone = 0.5f;
+    float body_level = 1.0f;   // SNARE: 1 - 0.6 tone, the share of the tuned body
+    float noise_level = 0.0f;  // SNARE: 0.2 + 0.8 tone, the share of the filtered noise
     float pitch_ratio = 1.0f;
     float frequency = 0.0f;
     double cycles_per_sample = 0.0;  // frequency / sample rate at the hit, for the counter-driven models
@@ -65,7 +67,7 @@ public:
 private:
     int choose_voice() const;
     void start_voice(DrumVoice& v, int pad, float velocity);
-    float model_output(DrumVoice& v);
+    [[gnu::always_inline]] inline float model_output(DrumVoice& v);
     float sample_output(DrumVoice& v);
 
     VoiceModFilterStage stage_;

@@ -23,6 +23,26 @@ inline float floor_small(float v) {
     return i > v ? i - 1.0f : i;
 }
 
+// The series are summed in pairs (Estrin's scheme) rather than nested: the same terms, but a chain of
+// dependent operations half as long, which matters for the filter coefficients that wait on them
+// every sample.
+
+// sin(r)/r as a series in r^2, to the r^10 term.
+inline float sine_series(float r2) {
+    const float r4 = r2 * r2;
+    const float r8 = r4 * r4;
+    return (1.0f - r2 * (1.0f / 6.0f)) + r4 * (1.0f / 120.0f - r2 * (1.0f / 5040.0f)) +
+           r8 * (1.0f / 362880.0f - r2 * (1.0f / 39916800.0f));
+}
+
+// cos(r) as a series in r^2, to the r^12 term.
+inline float cosine_series(float r2) {
+    const float r4 = r2 * r2;
+    const float r8 = r4 * r4;
+    return (1.0f - r2 * 0.5f) + r4 * (1.0f / 24.0f - r2 * (1.0f / 720.0f)) +
+           r8 * ((1.0f / 40320.0f - r2 * (1.0f / 3628800.0f)) + r4 * (1.0f / 479001600.0f));
+}
+
 // sin(2 pi p) for any phase p (cycles). Reduced to a quarter cycle and evaluated by its Taylor series
 // to the 11th power: the error stays below 1e-7, the float resolution of the result, at a fraction of
 // the cost of the library sine, which matters with up to ten sines per sample in one voice.
@@ -32,10 +52,7 @@ inline float sin2pi(float p) {
     if (x > 0.25f) x = 0.5f - x;
     if (x < -0.25f) x = -0.5f - x;
     const float r = TWO_PI * x;  // -pi/2 .. pi/2
-    const float r2 = r * r;
-    return r * (1.0f + r2 * (-1.0f / 6.0f +
-                             r2 * (1.0f / 120.0f +
-                                   r2 * (-1.0f / 5040.0f + r2 * (1.0f / 362880.0f + r2 * (-1.0f / 39916800.0f))))));
+    return r * sine_series(r * r);
 }
 
 // sin of an angle in radians through the same evaluation.
@@ -69,15 +86,7 @@ inline double fractional(double v) {
 // times cheaper than the library tan, and a modulated filter needs one every sample.
 inline float tan_first_quadrant(float x) {
     const float x2 = x * x;
-    const float sine =
-        x * (1.0f + x2 * (-1.0f / 6.0f +
-                          x2 * (1.0f / 120.0f +
-                                x2 * (-1.0f / 5040.0f + x2 * (1.0f / 362880.0f + x2 * (-1.0f / 39916800.0f))))));
-    const float cosine =
-        1.0f + x2 * (-0.5f + x2 * (1.0f / 24.0f +
-                                  x2 * (-1.0f / 720.0f +
-                                        x2 * (1.0f / 40320.0f + x2 * (-1.0f / 3628800.0f + x2 * (1.0f / 479001600.0f))))));
-    return sine / cosine;
+    return x * sine_series(x2) / cosine_series(x2);
 }
 
 // 2^x for -126 < x < 127: the integer part goes into the exponent bits, the fraction (within +-0.5)
@@ -87,8 +96,10 @@ inline float tan_first_quadrant(float x) {
 inline float exp2_fast(float x) {
     const float n = floor_small(x + 0.5f);
     const float f = (x - n) * 0.69314718f;
-    const float p =
-        1.0f + f * (1.0f + f * (0.5f + f * (1.0f / 6.0f + f * (1.0f / 24.0f + f * (1.0f / 120.0f + f * (1.0f / 720.0f))))));
+    const float f2 = f * f;
+    const float f4 = f2 * f2;
+    const float p = (1.0f + f) + f2 * (0.5f + f * (1.0f / 6.0f)) +
+                    f4 * ((1.0f / 24.0f + f * (1.0f / 120.0f)) + f2 * (1.0f / 720.0f));
     const auto bits = static_cast<uint32_t>(static_cast<int>(n) + 127) << 23;
     float scale;
     static_assert(sizeof scale == sizeof bits);
@@ -96,7 +107,6 @@ inline float exp2_fast(float x) {
     return p * scale;
 }
 
-inline constexpr float LOG2_E = 1.44269504f;
 
 // Nearest integer, halves away from zero.
 inline int round_to_int(float v) { return static_cast<int>(std::lround(v)); }
