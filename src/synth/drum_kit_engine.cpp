@@ -217,7 +217,7 @@ float DrumKitEngine::sample_output(DrumVoice& v) {
 StereoSample DrumKitEngine::render_frame() {
     if (stage_.amp_envelope_idle() && active_drum_voices() == 0) return {};
 
-    const ModulationFrame mod = stage_.tick_modulators();
+    const ModulationFrame mod = stage_.tick_modulators(false);  // the modulated pitch is not used here
     float left = 0.0f, right = 0.0f;
     for (DrumVoice& v : voices_) {
         if (!v.active) continue;

@@ -119,7 +119,7 @@ StereoSample SamplerEngine::render_frame() {
     }
     const uint64_t length = pool_ ? pool_->length(slot_) : 0;
     if (length < 4) return {};
-    const ModulationFrame mod = stage_.tick_modulators();
+    const ModulationFrame mod = stage_.tick_modulators(false);  // the modulated pitch is not used here
     const float s = read_sample_hermite(*pool_, slot_, length, position_);
     apply_edge_rule(position_ + playback_rate() * direction_);
     return stage_.filter_and_pan_stereo(s, s, mod);

@@ -163,14 +163,14 @@ float VoiceModFilterStage::pitch_offsets() const {
     return fx_.table_transpose + transpose_ + arpeggio_offset() + fx_.pitch_offset;
 }
 
-ModulationFrame VoiceModFilterStage::tick_modulators() {
+ModulationFrame VoiceModFilterStage::tick_modulators(bool needs_pitch) {
     tick_envelope(envelopes_[0]);
     tick_envelope(envelopes_[1]);
 
     // Slot 0 collects contributions routed nowhere; 1..6 are the destinations.
     std::array<float, 7> sums{};
     for (Lfo& lfo : lfos_) {
-        if (routed(lfo.destination)) {
+        if (routed(lfo.destination) && (needs_pitch || lfo.destination != MOD_DEST_PITCH)) {
             sums[lfo.destination] += tick_lfo(lfo) * DESTINATION_SCALE[lfo.destination];
         } else {
             lfo.phase += lfo.frequency * dt_;
@@ -188,12 +188,17 @@ ModulationFrame VoiceModFilterStage::tick_modulators() {
     m.x = sums[MOD_DEST_X];
     m.y = sums[MOD_DEST_Y];
     m.pan = sums[MOD_DEST_PAN];
-    const float semitones = std::clamp(sums[MOD_DEST_PITCH] + note_ + pitch_offsets(), 12.0f, 120.0f);
-    if (semitones != pitch_key_) {  // the exponential only when the pitch moves
-        pitch_key_ = semitones;
-        pitch_hz_ = std::clamp(note_to_hz(semitones), 20.0f, 18000.0f);
+    if (needs_pitch) {
+        const float semitones = std::clamp(sums[MOD_DEST_PITCH] + note_ + pitch_offsets(), 12.0f, 120.0f);
+        if (semitones != pitch_key_) {  // the exponential only when the pitch moves
+            pitch_key_ = semitones;
+            pitch_hz_ = std::clamp(note_to_hz(semitones), 20.0f, 18000.0f);
+        }
     }
     m.pitch_hz = pitch_hz_;
+    // Settle the filter coefficients now, while the engine computes its signal: the exponential,
+    // tangent and divisions do not wait for the engine, and filter_and_pan_stereo finds them cached.
+    update_filter(m.cutoff);
     return m;
 }
 
@@ -217,13 +222,17 @@ float VoiceModFilterStage::filter_q() const {
     return 8.5f * r + 0.55f;
 }
 
-StereoSample VoiceModFilterStage::filter_and_pan_stereo(float left, float right, const ModulationFrame& mod) {
-    const float c = normalised_cutoff(mod.cutoff);
+void VoiceModFilterStage::update_filter(float cutoff_mod) {
+    const float c = normalised_cutoff(cutoff_mod);
     if (c != cutoff_key_) {  // the exponential only when the cutoff moves
         cutoff_key_ = c;
         cutoff_hz_ = cutoff_curve(c);
     }
     coefficients_.update(cutoff_hz_, filter_q(), sample_rate_);
+}
+
+StereoSample VoiceModFilterStage::filter_and_pan_stereo(float left, float right, const ModulationFrame& mod) {
+    update_filter(mod.cutoff);
 
     const float volume = fx_.volume.active ? fx_.volume.value : 1.0f;
     const float gain = std::clamp(

@@ -85,7 +85,9 @@ public:
     void note_on(float note, float velocity);
     void note_off();  // every envelope that is not idle enters release
 
-    ModulationFrame tick_modulators();  // advances envelopes and LFOs by one sample
+    // Advances envelopes and LFOs by one sample. Engines that ignore the modulated pitch (sampler, drum
+    // kit) pass false: pitch_hz is then left as it was and LFOs routed only to pitch are not evaluated.
+    ModulationFrame tick_modulators(bool needs_pitch = true);
     StereoSample filter_and_pan_stereo(float left, float right, const ModulationFrame& mod);
 
     bool amp_envelope_idle() const { return envelopes_[0].state == EnvelopeState::Idle; }
@@ -113,6 +115,7 @@ private:
     void tick_envelope(Envelope& env);
     void update_envelope_steps();
     float tick_lfo(Lfo& lfo);
+    void update_filter(float cutoff_mod);  // cutoff and Q -> cached coefficients
 
     float sample_rate_ = 48000.0f;
     float dt_ = 1.0f / 48000.0f;
