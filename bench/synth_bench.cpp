@@ -82,7 +82,8 @@ void BM_SynthVoice(benchmark::State& state, EngineSetup setup) {
                 // Drum hits walk the 16 pads (never the closed hat, which would choke the open one);
                 // tonal notes walk an octave from C-4.
                 float n = 48.0f + static_cast<float>(note % 12);
-                if (setup.engine == ENGINE_DRUM) n = static_cast<float>((note * 5) % 16 == 2 ? 1 : (note * 5) % 16);
+                if (setup.engine == ENGINE_DRUM)
+                    n = static_cast<float>((note * 5) % 16 == 2 ? 1 : (note * 5) % 16);
                 voice.note_on(n, 0.9f);
                 ++note;
                 until_next_note = setup.retrigger_frames;

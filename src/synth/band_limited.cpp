@@ -64,7 +64,8 @@ BandLimitedWavetables::BandLimitedWavetables()
         for (int n = 1; n <= MAX_PARTIALS; ++n) {
             const double a = partial_amplitude(table, n);
             if (a != 0.0) {
-                for (int i = 0; i < TABLE_SIZE; ++i) sum[i] += a * sine[(static_cast<size_t>(n) * i) % TABLE_SIZE];
+                for (int i = 0; i < TABLE_SIZE; ++i)
+                    sum[i] += a * sine[(static_cast<size_t>(n) * i) % TABLE_SIZE];
             }
             if (next_level >= 0 && n == (MAX_PARTIALS >> next_level)) {
                 float* dst = &samples_[(static_cast<size_t>(t) * NUM_LEVELS + next_level) * (TABLE_SIZE + 1)];

@@ -27,7 +27,9 @@ inline float poly_blep(float p, float inc) {
 }
 
 // Saw 2p - 1 with its wrap corrected; p is the phase before this sample's increment.
-inline float blep_saw(float p, float inc) { return 2.0f * p - 1.0f - poly_blep(p, inc); }
+inline float blep_saw(float p, float inc) {
+    return 2.0f * p - 1.0f - poly_blep(p, inc);
+}
 
 // +1 while p < w, -1 after, with both edges corrected.
 inline float blep_pulse(float p, float inc, float w) {
@@ -40,9 +42,9 @@ inline float blep_pulse(float p, float inc, float w) {
 enum class Wavetable { Triangle = 0, SoftSaw = 1, Organ = 2, Hammond = 3 };
 
 class BandLimitedWavetables {
-public:
+  public:
     static constexpr int TABLE_SIZE = 2048;
-    static constexpr int NUM_LEVELS = 10;     // level j holds partials up to 512 >> j
+    static constexpr int NUM_LEVELS = 10;  // level j holds partials up to 512 >> j
     static constexpr int MAX_PARTIALS = 512;
     static constexpr int NUM_TABLES = 4;
 
@@ -65,7 +67,7 @@ public:
 
     BandLimitedWavetables();  // builds all four tables; a few milliseconds
 
-private:
+  private:
     const float* data(Wavetable table, int level) const {
         return &samples_[(static_cast<size_t>(table) * NUM_LEVELS + level) * (TABLE_SIZE + 1)];
     }

@@ -23,7 +23,9 @@ void DetuneEngine::apply_instrument_params(const InstrumentSlot& slot) {
     }
 }
 
-void DetuneEngine::note_on(float note, float velocity) { stage_.note_on(note, velocity); }
+void DetuneEngine::note_on(float note, float velocity) {
+    stage_.note_on(note, velocity);
+}
 
 void DetuneEngine::update_ratios(float spread) {
     if (spread == ratios_spread_ && voicing_ == ratios_voicing_) return;
@@ -49,14 +51,17 @@ StereoSample DetuneEngine::render_frame() {
         const float p = phases_[k];
         const float wrap = poly_blep(p, inc);
         const float saw = 2.0f * p - 1.0f - wrap;
-        const float square = (p < 0.5f ? 1.0f : -1.0f) + wrap - poly_blep(p < 0.5f ? p + 0.5f : p - 0.5f, inc);
+        const float square =
+            (p < 0.5f ? 1.0f : -1.0f) + wrap - poly_blep(p < 0.5f ? p + 0.5f : p - 0.5f, inc);
         const float signal = 0.72f * saw + 0.28f * square;
         advance_phase(phases_[k], inc);
         left += (1.0f - pans_[k]) * signal;
         right += pans_[k] * signal;
     }
     if (u > 0.01f) {
-        const float sub = 0.55f * u * sub_triangle_.next(*tables_, Wavetable::Triangle, std::clamp(0.5f * f, 20.0f, 8000.0f), dt);
+        const float sub =
+            0.55f * u *
+            sub_triangle_.next(*tables_, Wavetable::Triangle, std::clamp(0.5f * f, 20.0f, 8000.0f), dt);
         left += sub;
         right += sub;
     }

@@ -10,7 +10,7 @@
 namespace kilnmoth {
 
 class DetuneEngine {
-public:
+  public:
     static constexpr int NUM_PAIRS = 6;
 
     DetuneEngine(float sample_rate, const BandLimitedWavetables& tables);
@@ -26,7 +26,7 @@ public:
     // Pan position of pair k: 0.5 + 0.45 width (k - 2.5)/2.5.
     float pair_pan(int k) const { return pans_[k]; }
 
-private:
+  private:
     void update_ratios(float spread);
 
     VoiceModFilterStage stage_;

@@ -22,7 +22,9 @@ float lowpass(DrumVoice& v, float u, float k) {
     v.filter_state = (v.filter_state + (u - v.filter_state) * k + DENORMAL_GUARD) - DENORMAL_GUARD;
     return v.filter_state;
 }
-float highpass(DrumVoice& v, float u, float k) { return u - lowpass(v, u, k); }
+float highpass(DrumVoice& v, float u, float k) {
+    return u - lowpass(v, u, k);
+}
 
 // Linear congruential noise, -1..1.
 float lcg_noise(uint32_t& s) {
@@ -36,11 +38,11 @@ float counter_square(uint32_t c, double ratio_times_cycles, float amp) {
 }
 
 // Models that use the noise source; the others leave its state alone.
-constexpr bool USES_NOISE[16] = {false, true, true, true, true, false, false, false,
-                                 false, false, true, true, true, false, true, false};
+constexpr bool USES_NOISE[16] = {false, true,  true, true, true, false, false, false,
+                                 false, false, true, true, true, false, true,  false};
 // Models that read the running phase (the hats, crash and ride derive theirs from the hit counter).
-constexpr bool USES_PHASE[16] = {true,  true,  false, false, false, true, true, true,
-                                 true,  true,  false, false, false, true, false, true};
+constexpr bool USES_PHASE[16] = {true, true, false, false, false, true, true,  true,
+                                 true, true, false, false, false, true, false, true};
 
 // CLAP: three bursts counted in samples since the hit, then a tail.
 float clap_shape(uint32_t c) {
@@ -62,7 +64,8 @@ DrumKitEngine::DrumKitEngine(float sample_rate, const PreallocatedSamplePool* po
       kit_(default_kit()) {}
 
 int DrumKitEngine::active_drum_voices() const {
-    return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const DrumVoice& v) { return v.active; }));
+    return static_cast<int>(
+        std::count_if(voices_.begin(), voices_.end(), [](const DrumVoice& v) { return v.active; }));
 }
 
 int DrumKitEngine::choose_voice() const {
@@ -111,18 +114,30 @@ void DrumKitEngine::start_voice(DrumVoice& v, int pad, float velocity) {
         v.filter_coefficient = std::clamp(0.85f * v.tone + 0.1f, 0.05f, 0.95f);
         return;
     }
-    const DrumModelSpec& model = DRUM_MODELS[v.model_or_slot];
+    const DrumModelPitch& model = DRUM_MODELS[v.model_or_slot];
     v.frequency = model.start_hz * v.pitch_ratio;
     v.cycles_per_sample = static_cast<double>(v.frequency) / sr;
     v.end_frequency = model.end_hz * v.pitch_ratio;
     v.sweep = model.sweep_seconds > 0.0f ? std::exp(-1.0f / (model.sweep_seconds * sr)) : 1.0f;
     switch (v.model_or_slot) {
-        case DRUM_SNARE: v.filter_coefficient = std::clamp(0.4f * v.tone + 0.2f, 0.1f, 0.7f); break;
-        case DRUM_CLAP: v.filter_coefficient = std::clamp(0.25f * v.tone + 0.15f, 0.08f, 0.5f); break;
-        case DRUM_COWBELL: v.filter_coefficient = 0.25f; break;
-        case DRUM_SHAKER: v.filter_coefficient = 0.35f; break;
-        case DRUM_NOISE: v.filter_coefficient = std::clamp(0.6f * v.tone + 0.05f, 0.05f, 0.9f); break;
-        default: v.filter_coefficient = 0.5f; break;
+        case DRUM_SNARE:
+            v.filter_coefficient = std::clamp(0.4f * v.tone + 0.2f, 0.1f, 0.7f);
+            break;
+        case DRUM_CLAP:
+            v.filter_coefficient = std::clamp(0.25f * v.tone + 0.15f, 0.08f, 0.5f);
+            break;
+        case DRUM_COWBELL:
+            v.filter_coefficient = 0.25f;
+            break;
+        case DRUM_SHAKER:
+            v.filter_coefficient = 0.35f;
+            break;
+        case DRUM_NOISE:
+            v.filter_coefficient = std::clamp(0.6f * v.tone + 0.05f, 0.05f, 0.9f);
+            break;
+        default:
+            v.filter_coefficient = 0.5f;
+            break;
     }
 }
 
@@ -153,7 +168,8 @@ inline float DrumKitEngine::model_output(DrumVoice& v) {
 
     switch (v.model_or_slot) {
         case DRUM_KICK: {
-            const float click = c <= 159 ? 0.9f * v.tone * (1.0f - static_cast<float>(c) * (1.0f / 160.0f)) : 0.0f;
+            const float click =
+                c <= 159 ? 0.9f * v.tone * (1.0f - static_cast<float>(c) * (1.0f / 160.0f)) : 0.0f;
             return fast_tanh(sin2pi(v.phase) + click);
         }
         case DRUM_SNARE:
@@ -188,7 +204,8 @@ inline float DrumKitEngine::model_output(DrumVoice& v) {
             return 0.7f * highpass(v, u, 0.2f) + (high ? 0.09f : 0.0f);
         }
         case DRUM_RIDE: {
-            const auto bell = static_cast<float>(fractional(static_cast<double>(c) * 3.2 * v.cycles_per_sample));
+            const auto bell =
+                static_cast<float>(fractional(static_cast<double>(c) * 3.2 * v.cycles_per_sample));
             return 0.4f * highpass(v, u, 0.25f) + 0.6f * sin2pi(bell);
         }
         case DRUM_SHAKER:

@@ -16,7 +16,7 @@ namespace kilnmoth {
 struct DrumVoice {
     bool active = false;
     int pad = 0;
-    uint32_t counter = 0;     // samples since the hit
+    uint32_t counter = 0;  // samples since the hit
     bool is_sample = false;
     int model_or_slot = 0;
     float amplitude = 1.0f;
@@ -25,7 +25,7 @@ struct DrumVoice {
     float level = 1.0f;
     float gain_left = 1.0f;
     float gain_right = 1.0f;
-    float mix_left = 1.0f;   // velocity x level x left gain, fixed for the hit
+    float mix_left = 1.0f;  // velocity x level x left gain, fixed for the hit
     float mix_right = 1.0f;
     float tone = 0.5f;
     float body_level = 1.0f;   // SNARE: 1 - 0.6 tone, the share of the tuned body
@@ -45,7 +45,7 @@ struct DrumVoice {
 };
 
 class DrumKitEngine {
-public:
+  public:
     static constexpr int NUM_DRUM_VOICES = 8;
     static constexpr int CHOKE_PAD = 2;   // CHH
     static constexpr int CHOKED_PAD = 3;  // OHH
@@ -56,7 +56,7 @@ public:
     void set_kit(const DrumKit& kit) { kit_ = kit; }
     const DrumKit& kit() const { return kit_; }
     void note_on(float note, float velocity);  // strikes pad (note mod 16)
-    void note_off();                            // hard-cuts every drum voice and releases the stage
+    void note_off();                           // hard-cuts every drum voice and releases the stage
     StereoSample render_frame();
 
     VoiceModFilterStage& stage() { return stage_; }
@@ -64,7 +64,7 @@ public:
     const DrumVoice& drum_voice(int index) const { return voices_[index & 7]; }
     int active_drum_voices() const;
 
-private:
+  private:
     int choose_voice() const;
     void start_voice(DrumVoice& v, int pad, float velocity);
     [[gnu::always_inline]] inline float model_output(DrumVoice& v);

@@ -19,11 +19,11 @@ inline constexpr std::array<std::string_view, 6> WAVE_SHAPE_NAMES = {"PULSE",   
                                                                      "TRIANGLE", "NOISE", "WT SCAN"};
 
 inline constexpr std::array<std::string_view, 8> FM_ALGORITHM_NAMES = {
-    "4>3>2>1 STACK",    "(3+4)>2>1 BRANCH", "(4>3>1)+(2>1)",   "(4>3)+(2>1) DUAL",
+    "4>3>2>1 STACK",    "(3+4)>2>1 BRANCH", "(4>3>1)+(2>1)",  "(4>3)+(2>1) DUAL",
     "4>(1+2+3) COMMON", "(4>3)+1+2 ORGAN",  "(4>3)+2+1 HARM", "1+2+3+4 ADDITIVE"};
 
 inline constexpr std::array<std::string_view, 8> FM_RATIO_PRESET_NAMES = {
-    "1:2:3:4 HARM",  "1:1:2:4 EP",     "1:0.5:1.5:3 SUB",   "1:1.4:2.8:5.6 BELL",
+    "1:2:3:4 HARM",  "1:1:2:4 EP",     "1:0.5:1.5:3 SUB", "1:1.4:2.8:5.6 BELL",
     "1:3:5:7 WOODY", "1:2:4:8 OCTAVE", "1:1.5:2:3 BRASS", "1:3.5:5.5:8.5 METAL"};
 
 // Frequency ratios of operators 1..4 per preset.
@@ -65,7 +65,7 @@ inline constexpr std::array<std::string_view, 8> SAMPLER_MODE_NAMES = {
     "SLICE 4 (FWD)", "SLICE 8 (FWD)", "SLICE 16 (BREAK)", "SLICE 16 (LOOP)"};
 
 inline constexpr std::array<std::string_view, 16> DRUM_MODEL_NAMES = {
-    "KICK", "SNARE", "CHH",   "OHH",     "CLAP",  "TOM L", "TOM M", "TOM H",
+    "KICK", "SNARE",   "CHH",   "OHH",  "CLAP",   "TOM L", "TOM M", "TOM H",
     "RIM",  "COWBELL", "CRASH", "RIDE", "SHAKER", "ZAP",   "NOISE", "GLITCH"};
 
 enum DrumModel : int {
@@ -87,29 +87,29 @@ enum DrumModel : int {
     DRUM_GLITCH,
 };
 
-struct DrumModelSpec {
-    float start_hz;  // before the pad's pitch ratio; 0 for the noise-only models
-    float end_hz;    // equal to start_hz when the model does not sweep
+struct DrumModelPitch {
+    float start_hz;       // before the pad's pitch ratio; 0 for the noise-only models
+    float end_hz;         // equal to start_hz when the model does not sweep
     float sweep_seconds;  // time constant of the sweep; 0 = no sweep
 };
 
-inline constexpr std::array<DrumModelSpec, 16> DRUM_MODELS = {{
-    {175.0f, 48.0f, 0.038f},    // KICK
-    {240.0f, 165.0f, 0.045f},   // SNARE
-    {380.0f, 380.0f, 0.0f},     // CHH
-    {380.0f, 380.0f, 0.0f},     // OHH
-    {0.0f, 0.0f, 0.0f},         // CLAP
-    {140.0f, 78.0f, 0.045f},    // TOM L
-    {200.0f, 118.0f, 0.045f},   // TOM M
-    {280.0f, 175.0f, 0.045f},   // TOM H
-    {1650.0f, 1650.0f, 0.0f},   // RIM
-    {540.0f, 540.0f, 0.0f},     // COWBELL
-    {500.0f, 500.0f, 0.0f},     // CRASH
-    {850.0f, 850.0f, 0.0f},     // RIDE
-    {0.0f, 0.0f, 0.0f},         // SHAKER
-    {3200.0f, 0.0f, 0.04f},     // ZAP: falls exponentially towards 0
-    {0.0f, 0.0f, 0.0f},         // NOISE
-    {220.0f, 220.0f, 0.0f},     // GLITCH
+inline constexpr std::array<DrumModelPitch, 16> DRUM_MODELS = {{
+    {175.0f, 48.0f, 0.038f},   // KICK
+    {240.0f, 165.0f, 0.045f},  // SNARE
+    {380.0f, 380.0f, 0.0f},    // CHH
+    {380.0f, 380.0f, 0.0f},    // OHH
+    {0.0f, 0.0f, 0.0f},        // CLAP
+    {140.0f, 78.0f, 0.045f},   // TOM L
+    {200.0f, 118.0f, 0.045f},  // TOM M
+    {280.0f, 175.0f, 0.045f},  // TOM H
+    {1650.0f, 1650.0f, 0.0f},  // RIM
+    {540.0f, 540.0f, 0.0f},    // COWBELL
+    {500.0f, 500.0f, 0.0f},    // CRASH
+    {850.0f, 850.0f, 0.0f},    // RIDE
+    {0.0f, 0.0f, 0.0f},        // SHAKER
+    {3200.0f, 0.0f, 0.04f},    // ZAP: falls exponentially towards 0
+    {0.0f, 0.0f, 0.0f},        // NOISE
+    {220.0f, 220.0f, 0.0f},    // GLITCH
 }};
 
 }  // namespace kilnmoth

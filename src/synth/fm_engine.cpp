@@ -9,7 +9,9 @@ namespace kilnmoth {
 namespace {
 
 // Modulated operator frequencies stay within 20..20000 Hz.
-float fm_hz(float base, float modulation) { return std::clamp(base * (1.0f + modulation), 20.0f, 20000.0f); }
+float fm_hz(float base, float modulation) {
+    return std::clamp(base * (1.0f + modulation), 20.0f, 20000.0f);
+}
 
 // Linear fall per second and floor of the levels of operators 2, 3, 4.
 constexpr std::array<float, 3> LEVEL_FALL_PER_SECOND = {1.4f, 2.6f, 4.2f};

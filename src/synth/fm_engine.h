@@ -9,7 +9,7 @@
 namespace kilnmoth {
 
 class FmEngine {
-public:
+  public:
     explicit FmEngine(float sample_rate);
 
     // algorithm = a mod 8, ratio preset = b mod 8, index = 5 c/255, feedback = 1.8 d/255
@@ -24,14 +24,14 @@ public:
     // Levels of operators 2, 3, 4 (index 0..2).
     float operator_level(int op) const { return levels_[op]; }
 
-private:
+  private:
     VoiceModFilterStage stage_;
     int algorithm_ = 0;
     int ratio_preset_ = 0;
     float index_ = 0.0f;
     float feedback_ = 0.0f;
 
-    std::array<float, 4> phases_{};       // operators 1..4
+    std::array<float, 4> phases_{};         // operators 1..4
     std::array<float, 3> levels_{1, 1, 1};  // operators 2..4
     float e4_previous_ = 0.0f;
 };

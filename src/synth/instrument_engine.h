@@ -7,7 +7,7 @@
 namespace kilnmoth {
 
 class InstrumentEngine {
-public:
+  public:
     virtual ~InstrumentEngine() = default;
 
     // Fills `frames` interleaved left/right frames (2 x frames floats).

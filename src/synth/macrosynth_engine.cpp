@@ -9,7 +9,9 @@ namespace {
 
 enum MacroAlgorithm { RESO_FOLD = 0, VOWEL_FORMANT, FM_PLUCK, RING_SWARM, CHORD_ORGAN, PLUCK_STRING };
 
-float clamp_hz(float hz) { return std::clamp(hz, 20.0f, 18000.0f); }
+float clamp_hz(float hz) {
+    return std::clamp(hz, 20.0f, 18000.0f);
+}
 
 }  // namespace
 
@@ -55,7 +57,8 @@ StereoSample MacrosynthEngine::algorithm_signal(float f, float t, float c) {
             const float q = 5.0f * morph_ + 3.5f;
             const float f1 = std::clamp(680.0f * t + 320.0f, 250.0f, 1100.0f);
             const float f2 = std::clamp(1950.0f * c + 850.0f + 400.0f * p, 700.0f, 3200.0f);
-            const float v = 1.4f * (0.9f * formant1_.process(x, f1, q, sr) + 0.8f * formant2_.process(x, f2, q, sr));
+            const float v =
+                1.4f * (0.9f * formant1_.process(x, f1, q, sr) + 0.8f * formant2_.process(x, f2, q, sr));
             return {v, v};
         }
         case FM_PLUCK: {

@@ -11,7 +11,7 @@
 namespace kilnmoth {
 
 class MacrosynthEngine {
-public:
+  public:
     MacrosynthEngine(float sample_rate, const BandLimitedWavetables& tables);
 
     // algorithm = a mod 6, timbre = b/255, colour = c/255, morph/decay = d/255
@@ -25,7 +25,7 @@ public:
     int algorithm() const { return algorithm_; }
     float pluck() const { return pluck_; }
 
-private:
+  private:
     float saw(float& phase, float hz);
     StereoSample algorithm_signal(float f, float t, float c);
 

@@ -28,8 +28,10 @@ void MidiOutEngine::apply_instrument_params(const InstrumentSlot& slot) {
 int MidiOutEngine::lane_value(int lane) const {
     const TrackFxState& fx = stage_.track_fx_state();
     switch (lane) {
-        case 0: return lane_a_;
-        case 1: return lane_b_;
+        case 0:
+            return lane_a_;
+        case 1:
+            return lane_b_;
         case 2:
             if (fx.cutoff.active) return std::clamp(round_to_int(fx.cutoff.value * 127.0f), 0, 127);
             return cutoff_byte_ / 2;
@@ -42,7 +44,8 @@ int MidiOutEngine::lane_value(int lane) const {
 void MidiOutEngine::send_note_off_if_sounding(MidiPacketQueue& out) {
     if (sounding_note_ < 0) return;
     // On the channel the note was started on, so a channel change cannot leave it hanging.
-    out.push(MidiPacket::three(static_cast<uint8_t>(NOTE_OFF + sounding_channel_), static_cast<uint8_t>(sounding_note_), 0));
+    out.push(MidiPacket::three(static_cast<uint8_t>(NOTE_OFF + sounding_channel_),
+                               static_cast<uint8_t>(sounding_note_), 0));
     sounding_note_ = -1;
 }
 

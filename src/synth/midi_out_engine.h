@@ -12,7 +12,7 @@
 namespace kilnmoth {
 
 class MidiOutEngine {
-public:
+  public:
     static constexpr std::array<uint8_t, 4> LANE_CONTROLLERS = {1, 71, 74, 10};
 
     explicit MidiOutEngine(float sample_rate);
@@ -31,7 +31,7 @@ public:
     int channel() const { return channel_; }
     int sounding_note() const { return sounding_note_; }  // -1 when none
 
-private:
+  private:
     void send_note_off_if_sounding(MidiPacketQueue& out);
     int lane_value(int lane) const;
 
@@ -43,7 +43,7 @@ private:
     uint8_t cutoff_byte_ = 0;  // instrument cutoff, lane C without an override
     uint8_t pan_byte_ = 0;     // instrument pan, lane D without an override
 
-    int last_program_ = -1;                 // -1 = none sent yet
+    int last_program_ = -1;  // -1 = none sent yet
     std::array<int, 4> last_lane_values_{-1, -1, -1, -1};
     int sounding_note_ = -1;
     int sounding_channel_ = 0;

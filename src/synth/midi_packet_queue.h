@@ -9,7 +9,7 @@
 namespace kilnmoth {
 
 class MidiPacketQueue {
-public:
+  public:
     static constexpr int CAPACITY = 16;
 
     bool push(const MidiPacket& packet) {  // false (and dropped) when full
@@ -29,7 +29,7 @@ public:
     int size() const { return count_; }
     bool empty() const { return count_ == 0; }
 
-private:
+  private:
     std::array<MidiPacket, CAPACITY> packets_{};
     int read_ = 0;
     int write_ = 0;

@@ -46,13 +46,27 @@ void MultiSynthVoice::note_on(float note, float velocity) {
     note = std::clamp(note, 0.0f, 127.0f);
     velocity = std::clamp(velocity, 0.0f, 1.5f);
     switch (active_engine_) {
-        case ENGINE_WAVE: wave_.note_on(note, velocity); break;
-        case ENGINE_FM: fm_.note_on(note, velocity); break;
-        case ENGINE_MACRO: macro_.note_on(note, velocity); break;
-        case ENGINE_DETUNE: detune_.note_on(note, velocity); break;
-        case ENGINE_SAMPLER: sampler_.note_on(note, velocity); break;
-        case ENGINE_MIDI_OUT: midi_engine_.note_on(note, velocity, midi_out_); break;
-        default: drum_.note_on(note, velocity); break;
+        case ENGINE_WAVE:
+            wave_.note_on(note, velocity);
+            break;
+        case ENGINE_FM:
+            fm_.note_on(note, velocity);
+            break;
+        case ENGINE_MACRO:
+            macro_.note_on(note, velocity);
+            break;
+        case ENGINE_DETUNE:
+            detune_.note_on(note, velocity);
+            break;
+        case ENGINE_SAMPLER:
+            sampler_.note_on(note, velocity);
+            break;
+        case ENGINE_MIDI_OUT:
+            midi_engine_.note_on(note, velocity, midi_out_);
+            break;
+        default:
+            drum_.note_on(note, velocity);
+            break;
     }
 }
 
@@ -66,7 +80,9 @@ void MultiSynthVoice::note_off() {
     drum_.note_off();
 }
 
-void MultiSynthVoice::set_drum_kit(const DrumKit& kit) { drum_.set_kit(kit); }
+void MultiSynthVoice::set_drum_kit(const DrumKit& kit) {
+    drum_.set_kit(kit);
+}
 
 void MultiSynthVoice::set_track_fx_state(const TrackFxState& fx) {
     // Every stage gets the copy, so an engine switched in later starts from the track's current state.
@@ -81,13 +97,20 @@ void MultiSynthVoice::set_track_fx_state(const TrackFxState& fx) {
 
 StereoSample MultiSynthVoice::render_frame() {
     switch (active_engine_) {
-        case ENGINE_WAVE: return wave_.render_frame();
-        case ENGINE_FM: return fm_.render_frame();
-        case ENGINE_MACRO: return macro_.render_frame();
-        case ENGINE_DETUNE: return detune_.render_frame();
-        case ENGINE_SAMPLER: return sampler_.render_frame();
-        case ENGINE_MIDI_OUT: return midi_engine_.render_frame(midi_out_);
-        default: return drum_.render_frame();
+        case ENGINE_WAVE:
+            return wave_.render_frame();
+        case ENGINE_FM:
+            return fm_.render_frame();
+        case ENGINE_MACRO:
+            return macro_.render_frame();
+        case ENGINE_DETUNE:
+            return detune_.render_frame();
+        case ENGINE_SAMPLER:
+            return sampler_.render_frame();
+        case ENGINE_MIDI_OUT:
+            return midi_engine_.render_frame(midi_out_);
+        default:
+            return drum_.render_frame();
     }
 }
 
@@ -105,34 +128,50 @@ void render_block(float* interleaved, int frames, RenderFrame&& render) {
 
 void MultiSynthVoice::render_stereo(float* interleaved, int frames) {
     switch (active_engine_) {
-        case ENGINE_WAVE: return render_block(interleaved, frames, [this] { return wave_.render_frame(); });
-        case ENGINE_FM: return render_block(interleaved, frames, [this] { return fm_.render_frame(); });
-        case ENGINE_MACRO: return render_block(interleaved, frames, [this] { return macro_.render_frame(); });
-        case ENGINE_DETUNE: return render_block(interleaved, frames, [this] { return detune_.render_frame(); });
-        case ENGINE_SAMPLER: return render_block(interleaved, frames, [this] { return sampler_.render_frame(); });
+        case ENGINE_WAVE:
+            return render_block(interleaved, frames, [this] { return wave_.render_frame(); });
+        case ENGINE_FM:
+            return render_block(interleaved, frames, [this] { return fm_.render_frame(); });
+        case ENGINE_MACRO:
+            return render_block(interleaved, frames, [this] { return macro_.render_frame(); });
+        case ENGINE_DETUNE:
+            return render_block(interleaved, frames, [this] { return detune_.render_frame(); });
+        case ENGINE_SAMPLER:
+            return render_block(interleaved, frames, [this] { return sampler_.render_frame(); });
         case ENGINE_MIDI_OUT:
             return render_block(interleaved, frames, [this] { return midi_engine_.render_frame(midi_out_); });
-        default: return render_block(interleaved, frames, [this] { return drum_.render_frame(); });
+        default:
+            return render_block(interleaved, frames, [this] { return drum_.render_frame(); });
     }
 }
 
 const VoiceModFilterStage& MultiSynthVoice::stage(int engine) const {
     switch (engine % NUM_ENGINES) {
-        case ENGINE_WAVE: return wave_.stage();
-        case ENGINE_FM: return fm_.stage();
-        case ENGINE_MACRO: return macro_.stage();
-        case ENGINE_DETUNE: return detune_.stage();
-        case ENGINE_SAMPLER: return sampler_.stage();
-        case ENGINE_MIDI_OUT: return midi_engine_.stage();
-        default: return drum_.stage();
+        case ENGINE_WAVE:
+            return wave_.stage();
+        case ENGINE_FM:
+            return fm_.stage();
+        case ENGINE_MACRO:
+            return macro_.stage();
+        case ENGINE_DETUNE:
+            return detune_.stage();
+        case ENGINE_SAMPLER:
+            return sampler_.stage();
+        case ENGINE_MIDI_OUT:
+            return midi_engine_.stage();
+        default:
+            return drum_.stage();
     }
 }
 
 bool MultiSynthVoice::silent() const {
     switch (active_engine_) {
-        case ENGINE_SAMPLER: return !sampler_.active() || sampler_.stage().amp_envelope_idle();
-        case ENGINE_DRUM: return drum_.active_drum_voices() == 0 && drum_.stage().amp_envelope_idle();
-        default: return stage(active_engine_).amp_envelope_idle();
+        case ENGINE_SAMPLER:
+            return !sampler_.active() || sampler_.stage().amp_envelope_idle();
+        case ENGINE_DRUM:
+            return drum_.active_drum_voices() == 0 && drum_.stage().amp_envelope_idle();
+        default:
+            return stage(active_engine_).amp_envelope_idle();
     }
 }
 

@@ -24,7 +24,7 @@
 namespace kilnmoth {
 
 class MultiSynthVoice final : public InstrumentEngine {
-public:
+  public:
     // UI thread, before the stream starts. Sample rates below 8000 Hz are treated as 8000. The pool
     // may be null (sampler and sample pads then stay silent). Starts with the default instrument
     // and the default kit.
@@ -38,8 +38,8 @@ public:
     void note_on(float note, float velocity) override;  // audio thread; only the active engine reacts
     void note_off() override;                           // audio thread; every engine releases
 
-    void set_drum_kit(const DrumKit& kit);                 // audio thread; the kit the drum engine plays
-    void set_track_fx_state(const TrackFxState& fx);       // audio thread; the track's effect state
+    void set_drum_kit(const DrumKit& kit);            // audio thread; the kit the drum engine plays
+    void set_track_fx_state(const TrackFxState& fx);  // audio thread; the track's effect state
     bool pop_midi_packet(MidiPacket& out) { return midi_out_.pop(out); }  // audio thread; false when empty
     template <typename Sink>
     int drain_midi_packets(Sink&& sink) {  // audio thread; hands every queued packet to sink, oldest first
@@ -70,7 +70,7 @@ public:
     const MidiOutEngine& midi_out_engine() const { return midi_engine_; }
     const DrumKitEngine& drum_kit_engine() const { return drum_; }
 
-private:
+  private:
     float sample_rate_;
     float sample_dt_;
     std::shared_ptr<PreallocatedSamplePool> pool_;

@@ -64,8 +64,9 @@ void SamplerEngine::note_on(float note, float velocity) {
     } else {
         fixed_pitch_ = false;
         region_start_ = std::clamp(static_cast<double>(start_fraction_) * (L - 2.0), 0.0, L - 2.0);
-        region_end_ = std::max(region_start_ + 1.0,
-                               std::min(region_start_ + length_fraction_ * std::max(M - region_start_, 1.0), M));
+        region_end_ =
+            std::max(region_start_ + 1.0,
+                     std::min(region_start_ + length_fraction_ * std::max(M - region_start_, 1.0), M));
         if (mode_ == REV_ONE_SHOT) {
             position_ = region_end_;
             direction_ = -1.0;

@@ -10,7 +10,7 @@
 namespace kilnmoth {
 
 class SamplerEngine {
-public:
+  public:
     SamplerEngine(float sample_rate, const PreallocatedSamplePool* pool);
 
     // mode = a mod 8, slot = b div 16, start = (b mod 16) x 0.0625, length = clamp(c/255, 0.05, 1),
@@ -31,7 +31,7 @@ public:
     double region_end() const { return region_end_; }
     bool fixed_pitch() const { return fixed_pitch_; }
 
-private:
+  private:
     double playback_rate() const;
     void apply_edge_rule(double y);
 

@@ -52,10 +52,14 @@ struct SvfState {
         float band, low;
         tick(input, c, band, low);
         switch (mode) {
-            case FilterMode::LowPass: return low;
-            case FilterMode::HighPass: return input - c.k * band - low;
-            case FilterMode::BandPass: return band;
-            case FilterMode::Notch: return input - c.k * band;
+            case FilterMode::LowPass:
+                return low;
+            case FilterMode::HighPass:
+                return input - c.k * band - low;
+            case FilterMode::BandPass:
+                return band;
+            case FilterMode::Notch:
+                return input - c.k * band;
         }
         return low;
     }

@@ -15,7 +15,9 @@ struct StereoSample {
 
 inline constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
 
-inline float clampf(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
+inline float clampf(float v, float lo, float hi) {
+    return std::min(std::max(v, lo), hi);
+}
 
 // floor for the small magnitudes of phases and counters (|v| < 2^31), without a library call.
 inline float floor_small(float v) {
@@ -56,7 +58,9 @@ inline float sin2pi(float p) {
 }
 
 // sin of an angle in radians through the same evaluation.
-inline float sin_radians(float radians) { return sin2pi(radians * (1.0f / TWO_PI)); }
+inline float sin_radians(float radians) {
+    return sin2pi(radians * (1.0f / TWO_PI));
+}
 
 // Advances a phase in [0, 1) by inc and wraps it back into [0, 1); reports whether it wrapped.
 inline bool advance_phase(float& phase, float inc) {
@@ -74,7 +78,9 @@ inline bool advance_phase(float& phase, float inc) {
     return false;
 }
 
-inline float fractional(float v) { return v - floor_small(v); }
+inline float fractional(float v) {
+    return v - floor_small(v);
+}
 // For the small magnitudes of sample counters times frequencies (|v| < 2^31).
 inline double fractional(double v) {
     double i = static_cast<double>(static_cast<long long>(v));
@@ -107,9 +113,10 @@ inline float exp2_fast(float x) {
     return p * scale;
 }
 
-
 // Nearest integer, halves away from zero.
-inline int round_to_int(float v) { return static_cast<int>(std::lround(v)); }
+inline int round_to_int(float v) {
+    return static_cast<int>(std::lround(v));
+}
 
 // White noise from a counter incremented per sample, hashed by three integer rounds, mapped to -1..1.
 inline float counter_noise(uint32_t& counter) {
@@ -122,6 +129,8 @@ inline float counter_noise(uint32_t& counter) {
 }
 
 // 440 Hz at note 69, twelve semitones per octave.
-inline float note_to_hz(float semitones) { return 440.0f * exp2_fast((semitones - 69.0f) * (1.0f / 12.0f)); }
+inline float note_to_hz(float semitones) {
+    return 440.0f * exp2_fast((semitones - 69.0f) * (1.0f / 12.0f));
+}
 
 }  // namespace kilnmoth

@@ -14,7 +14,9 @@ constexpr float MIN_SAMPLE_RATE = 8000.0f;
 // Per-destination scale of ENV2 and LFO contributions; index = destination code.
 constexpr std::array<float, 7> DESTINATION_SCALE = {0.0f, 0.5f, 0.45f, 2.0f, 0.35f, 0.5f, 0.4f};
 
-float unit(uint8_t byte) { return static_cast<float>(byte) / 255.0f; }
+float unit(uint8_t byte) {
+    return static_cast<float>(byte) / 255.0f;
+}
 
 EnvelopeSettings envelope_from(const ModulatorGroup& g) {
     EnvelopeSettings s;
@@ -39,7 +41,9 @@ void lfo_from(const ModulatorGroup& g, Lfo& lfo) {
 
 }  // namespace
 
-VoiceModFilterStage::VoiceModFilterStage(float sample_rate) { set_sample_rate(sample_rate); }
+VoiceModFilterStage::VoiceModFilterStage(float sample_rate) {
+    set_sample_rate(sample_rate);
+}
 
 void VoiceModFilterStage::set_sample_rate(float sample_rate) {
     sample_rate_ = std::max(sample_rate, MIN_SAMPLE_RATE);
@@ -142,10 +146,18 @@ float VoiceModFilterStage::tick_lfo(Lfo& lfo) {
     if (lfo.phase >= 1.0f) lfo.phase -= 1.0f;
     float v = 0.0f;
     switch (lfo.shape) {
-        case 0: v = sin2pi(lfo.phase); break;
-        case 1: v = 1.0f - 4.0f * std::fabs(lfo.phase - 0.5f); break;
-        case 2: v = 2.0f * lfo.phase - 1.0f; break;
-        default: v = lfo.phase < 0.5f ? 1.0f : -1.0f; break;
+        case 0:
+            v = sin2pi(lfo.phase);
+            break;
+        case 1:
+            v = 1.0f - 4.0f * std::fabs(lfo.phase - 0.5f);
+            break;
+        case 2:
+            v = 2.0f * lfo.phase - 1.0f;
+            break;
+        default:
+            v = lfo.phase < 0.5f ? 1.0f : -1.0f;
+            break;
     }
     return v * lfo.amount;
 }
@@ -153,9 +165,12 @@ float VoiceModFilterStage::tick_lfo(Lfo& lfo) {
 float VoiceModFilterStage::arpeggio_offset() const {
     if (!fx_.arp_on) return 0.0f;
     switch (fx_.arp_step) {
-        case 1: return fx_.arp_interval_1;
-        case 2: return fx_.arp_interval_2;
-        default: return 0.0f;
+        case 1:
+            return fx_.arp_interval_1;
+        case 2:
+            return fx_.arp_interval_2;
+        default:
+            return 0.0f;
     }
 }
 
@@ -215,7 +230,9 @@ float VoiceModFilterStage::normalised_cutoff(float cutoff_mod) const {
     return std::min(std::max(base + cutoff_mod, 0.02f), 1.0f);
 }
 
-float VoiceModFilterStage::cutoff_hz(float cutoff_mod) const { return cutoff_curve(normalised_cutoff(cutoff_mod)); }
+float VoiceModFilterStage::cutoff_hz(float cutoff_mod) const {
+    return cutoff_curve(normalised_cutoff(cutoff_mod));
+}
 
 float VoiceModFilterStage::filter_q() const {
     const float r = std::clamp(fx_.resonance.active ? fx_.resonance.value : base_resonance_, 0.0f, 0.95f);

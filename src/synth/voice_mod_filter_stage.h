@@ -27,10 +27,10 @@ enum ModDestination : uint8_t {
 enum class EnvelopeState : uint8_t { Idle = 0, Attack = 1, Hold = 2, Decay = 3, Fade = 4, Release = 5 };
 
 struct EnvelopeSettings {
-    float attack = 0.001f;   // seconds
-    float decay = 0.015f;    // seconds to fall from 1 to the sustain level
-    float sustain = 0.0f;    // 0..0.9, a breakpoint: a held note keeps fading to silence from there
-    float release = 0.01f;   // seconds
+    float attack = 0.001f;  // seconds
+    float decay = 0.015f;   // seconds to fall from 1 to the sustain level
+    float sustain = 0.0f;   // 0..0.9, a breakpoint: a held note keeps fading to silence from there
+    float release = 0.01f;  // seconds
 };
 
 // Per-sample level steps of each phase, derived from the settings and dt whenever either changes.
@@ -70,7 +70,7 @@ struct ModulationFrame {
 };
 
 class VoiceModFilterStage {
-public:
+  public:
     static constexpr float HOLD_SECONDS = 0.004f;
 
     explicit VoiceModFilterStage(float sample_rate = 48000.0f);
@@ -110,7 +110,7 @@ public:
     float filter_q() const;
     const SvfCoefficients& filter_coefficients() const { return coefficients_; }
 
-private:
+  private:
     static bool routed(uint8_t destination) { return destination >= 1 && destination <= 6; }
     void tick_envelope(Envelope& env);
     void update_envelope_steps();
@@ -137,7 +137,7 @@ private:
 
     SvfCoefficients coefficients_;
     std::array<std::array<SvfState, 2>, 4> filters_{};  // [mode][side]
-    float pitch_key_ = -1.0f;  // the semitones pitch_hz_ belongs to
+    float pitch_key_ = -1.0f;                           // the semitones pitch_hz_ belongs to
     float pitch_hz_ = 440.0f;
     float cutoff_key_ = -1.0f;  // the normalised cutoff cutoff_hz_ belongs to
     float cutoff_hz_ = 16800.0f;

@@ -21,7 +21,9 @@ void WavsynthEngine::apply_instrument_params(const InstrumentSlot& slot) {
     hard_sync_ = 3.0f * slot.param_d / 255.0f;
 }
 
-void WavsynthEngine::note_on(float note, float velocity) { stage_.note_on(note, velocity); }
+void WavsynthEngine::note_on(float note, float velocity) {
+    stage_.note_on(note, velocity);
+}
 
 float WavsynthEngine::oscillator(float hz, const ModulationFrame& mod) {
     const float inc = hz * stage_.dt();

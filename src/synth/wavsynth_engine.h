@@ -10,7 +10,7 @@
 namespace kilnmoth {
 
 class WavsynthEngine {
-public:
+  public:
     WavsynthEngine(float sample_rate, const BandLimitedWavetables& tables);
 
     // shape = a mod 6, pulse width = clamp(b/255, 0.05, 0.95), scan = c/255, hard sync = 3 d/255
@@ -23,7 +23,7 @@ public:
     const VoiceModFilterStage& stage() const { return stage_; }
     int shape() const { return shape_; }
 
-private:
+  private:
     float oscillator(float hz, const ModulationFrame& mod);
 
     VoiceModFilterStage stage_;

@@ -20,7 +20,8 @@ DrumKit long_kit() {
     return kit;
 }
 
-MultiSynthVoice drum_voice(const DrumKit& kit, float rate = SR, std::shared_ptr<PreallocatedSamplePool> pool = nullptr) {
+MultiSynthVoice drum_voice(const DrumKit& kit, float rate = SR,
+                           std::shared_ptr<PreallocatedSamplePool> pool = nullptr) {
     MultiSynthVoice voice(rate, std::move(pool));
     InstrumentSlot slot = test::plain_instrument(ENGINE_DRUM);
     slot.amp = 0x40;
@@ -41,11 +42,11 @@ TEST(DrumKitEngine, NoteChoosesPadModuloSixteen) {
 
 TEST(DrumKitEngine, ClosedHatChokesTheOpenHat) {
     MultiSynthVoice voice = drum_voice(long_kit());
-    voice.note_on(3.0f, 1.0f);   // OHH
-    voice.note_on(0.0f, 1.0f);   // KICK, unaffected
+    voice.note_on(3.0f, 1.0f);  // OHH
+    voice.note_on(0.0f, 1.0f);  // KICK, unaffected
     test::render(voice, 100);
     EXPECT_EQ(voice.drum_kit_engine().active_drum_voices(), 2);
-    voice.note_on(2.0f, 1.0f);   // CHH
+    voice.note_on(2.0f, 1.0f);  // CHH
     // The open hat's voice is freed and, being the first inactive one, the closed hat takes it.
     EXPECT_EQ(voice.drum_kit_engine().drum_voice(0).pad, 2);
     EXPECT_EQ(voice.drum_kit_engine().drum_voice(0).counter, 0u);
@@ -180,7 +181,8 @@ TEST(DrumKitEngine, PadPanAndLevelSetTheVoiceGains) {
 TEST(DrumKitEngine, SamplePadsPlayTheirSlotToTheEnd) {
     auto pool = PreallocatedSamplePool::create();
     std::vector<float> x(4800);
-    for (int i = 0; i < 4800; ++i) x[i] = 0.8f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 480.0 * i / 48000.0));
+    for (int i = 0; i < 4800; ++i)
+        x[i] = 0.8f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 480.0 * i / 48000.0));
     pool->write(9, 0, x.data(), 4800);
     pool->set_length(9, 4800);
     DrumKit kit = long_kit();

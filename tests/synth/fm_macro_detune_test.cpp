@@ -148,7 +148,8 @@ TEST(DetuneEngine, UnisonWithoutSpreadIsOnePitchAndSpreadBeats) {
     MultiSynthVoice spread = voice_for(slot);
     spread.note_on(69.0f, 1.0f);
     const test::StereoBuffer wide = test::render(spread, 24000);
-    EXPECT_LT(test::tone_amplitude(wide.left, 440.0, SR, 4800), 0.5 * test::tone_amplitude(out.left, 440.0, SR, 4800));
+    EXPECT_LT(test::tone_amplitude(wide.left, 440.0, SR, 4800),
+              0.5 * test::tone_amplitude(out.left, 440.0, SR, 4800));
     EXPECT_GT(test::tone_amplitude(wide.left, 440.0 * std::exp2(0.532 / 12.0), SR, 4800), 0.01);
 }
 

@@ -39,7 +39,8 @@ TEST(MidiOutEngine, FirstNoteSendsProgramLanesThenNoteOnAndTheNextOnlyNoteOffAnd
                                 MidiPacket::three(0x92, 60, 100),
                             }));
     voice.note_on(62.0f, 0.5f);
-    EXPECT_EQ(drain(voice), (std::vector<MidiPacket>{MidiPacket::three(0x82, 60, 0), MidiPacket::three(0x92, 62, 50)}));
+    EXPECT_EQ(drain(voice),
+              (std::vector<MidiPacket>{MidiPacket::three(0x82, 60, 0), MidiPacket::three(0x92, 62, 50)}));
     voice.note_off();
     EXPECT_EQ(drain(voice), (std::vector<MidiPacket>{MidiPacket::three(0x82, 62, 0)}));
     voice.note_off();  // nothing sounding: nothing sent

@@ -105,13 +105,15 @@ TEST(MultiSynthVoice, RenderStereoInterleavesFrames) {
 TEST(MultiSynthVoice, EveryEngineIsExactlySilentOnceItsEnvelopeIsIdle) {
     auto pool = PreallocatedSamplePool::create();
     std::vector<float> x(48000);
-    for (size_t i = 0; i < x.size(); ++i) x[i] = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
     pool->write(0, 0, x.data(), 48000);
     pool->set_length(0, 48000);
     for (int engine = 0; engine < NUM_ENGINES; ++engine) {
         MultiSynthVoice voice(SR, pool);
         // Loop mode for the sampler, so only the envelope can end it.
-        voice.apply_instrument_params(test::plain_instrument(static_cast<uint8_t>(engine), 1, 0x00, 0xFF, 0x80));
+        voice.apply_instrument_params(
+            test::plain_instrument(static_cast<uint8_t>(engine), 1, 0x00, 0xFF, 0x80));
         voice.note_on(48.0f, 1.0f);
         EXPECT_GT(test::rms(test::render(voice, 4800).left), 0.01) << ENGINE_NAMES[engine];
         voice.note_off();

@@ -15,17 +15,19 @@ namespace {
 constexpr float SR = 48000.0f;
 
 class SamplerTest : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<PreallocatedSamplePool> pool = PreallocatedSamplePool::create();
 
     void fill_sine(int slot, int frames, double hz) {
         std::vector<float> x(frames);
-        for (int i = 0; i < frames; ++i) x[i] = 0.8f * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / 48000.0));
+        for (int i = 0; i < frames; ++i)
+            x[i] = 0.8f * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / 48000.0));
         pool->write(slot, 0, x.data(), frames);
         pool->set_length(slot, frames);
     }
     // mode, slot/start byte, length byte, pitch byte (0x80 = no offset)
-    MultiSynthVoice sampler(uint8_t mode, uint8_t b = 0x00, uint8_t c = 0xFF, uint8_t d = 0x80, float rate = SR) {
+    MultiSynthVoice sampler(uint8_t mode, uint8_t b = 0x00, uint8_t c = 0xFF, uint8_t d = 0x80,
+                            float rate = SR) {
         MultiSynthVoice voice(rate, pool);
         voice.apply_instrument_params(test::plain_instrument(ENGINE_SAMPLER, mode, b, c, d));
         return voice;
@@ -47,15 +49,16 @@ TEST_F(SamplerTest, PitchFollowsTheNoteAndTheOffsetUnlessFixed) {
         uint8_t pitch_byte;
         double hz;
     };
-    const Case cases[] = {{60, 0x80, 480.0}, {72, 0x80, 960.0}, {48, 0x80, 240.0},
-                          {60, 0xE0, 960.0},   // (0xE0 - 128) x 0.125 = +12 semitones
+    const Case cases[] = {{60, 0x80, 480.0},  {72, 0x80, 960.0},
+                          {48, 0x80, 240.0},  {60, 0xE0, 960.0},  // (0xE0 - 128) x 0.125 = +12 semitones
                           {110, 0x80, 480.0},  // 108 and above: the instrument's pitch, not the note
                           {110, 0xE0, 960.0}};
     for (const Case& c : cases) {
         MultiSynthVoice voice = sampler(1, 0x00, 0xFF, c.pitch_byte);
         voice.note_on(c.note, 1.0f);
         const test::StereoBuffer out = test::render(voice, 9600);
-        EXPECT_NEAR(test::zero_crossing_hz(out.left, SR), c.hz, c.hz * 0.005) << c.note << " " << int(c.pitch_byte);
+        EXPECT_NEAR(test::zero_crossing_hz(out.left, SR), c.hz, c.hz * 0.005)
+            << c.note << " " << int(c.pitch_byte);
     }
     // At 96 kHz the same sample plays at the same pitch (stored at 48 kHz).
     MultiSynthVoice fast = sampler(1, 0x00, 0xFF, 0x80, 96000.0f);
@@ -138,8 +141,11 @@ TEST_F(SamplerTest, SliceModesPickTheSliceFromTheNote) {
         int slice;
         double slice_length;
     };
-    const SliceCase cases[] = {{4, 5.0f, 1, 400.0}, {5, 13.0f, 5, 200.0}, {6, 20.0f, 4, 100.0},
-                               {7, 31.0f, 15, 100.0}, {6, 19.6f, 4, 100.0}};
+    const SliceCase cases[] = {{4, 5.0f, 1, 400.0},
+                               {5, 13.0f, 5, 200.0},
+                               {6, 20.0f, 4, 100.0},
+                               {7, 31.0f, 15, 100.0},
+                               {6, 19.6f, 4, 100.0}};
     for (const SliceCase& c : cases) {
         MultiSynthVoice voice = sampler(c.mode);
         voice.note_on(c.note, 1.0f);

@@ -35,10 +35,10 @@ TEST(StageEnvelope, BytesScaleToSeconds) {
     VoiceModFilterStage stage(SR);
     stage.apply_instrument_params(slot);
     const EnvelopeSettings& e1 = stage.envelope(0).settings;
-    EXPECT_NEAR(e1.attack, 0.001f, 1e-6);   // attack byte 0: 1 ms
-    EXPECT_NEAR(e1.decay, 2.015f, 1e-5);    // decay byte 255
-    EXPECT_NEAR(e1.release, 1.51f, 1e-5);   // release nibble 15
-    EXPECT_NEAR(e1.sustain, 0.9f, 1e-6);    // sustain nibble 15 is 0.9, not 1.0
+    EXPECT_NEAR(e1.attack, 0.001f, 1e-6);  // attack byte 0: 1 ms
+    EXPECT_NEAR(e1.decay, 2.015f, 1e-5);   // decay byte 255
+    EXPECT_NEAR(e1.release, 1.51f, 1e-5);  // release nibble 15
+    EXPECT_NEAR(e1.sustain, 0.9f, 1e-6);   // sustain nibble 15 is 0.9, not 1.0
     const EnvelopeSettings& e2 = stage.envelope(1).settings;
     EXPECT_NEAR(e2.attack, 1.201f, 1e-5);
     EXPECT_NEAR(e2.decay, 0.015f, 1e-6);

@@ -105,10 +105,10 @@ struct FilterCase {
 TEST(StageFilter, EachModePassesAndStopsWhereItShould) {
     // Cutoff byte 0x80 puts the corner near 1 kHz (60 x 280^0.502 = 1020 Hz).
     const FilterCase cases[] = {
-        {0, 100.0, 10000.0},   // low-pass
-        {1, 10000.0, 100.0},   // high-pass
-        {2, 1020.0, 100.0},    // band-pass
-        {3, 100.0, 1020.0},    // notch
+        {0, 100.0, 10000.0},  // low-pass
+        {1, 10000.0, 100.0},  // high-pass
+        {2, 1020.0, 100.0},   // band-pass
+        {3, 100.0, 1020.0},   // notch
     };
     for (const FilterCase& c : cases) {
         InstrumentSlot slot = test::plain_instrument(0);
@@ -240,8 +240,8 @@ TEST(StageModulation, LfoAndEnv2RouteToTheirDestinationsWithScale) {
 
 TEST(StageModulation, RetriggeringLfoRestartsAtNoteOn) {
     InstrumentSlot slot = test::plain_instrument(0);
-    slot.modulators[2] = {MOD_DEST_PAN, 0xFF, 2, 0x80, 1};   // saw, retrigger
-    slot.modulators[3] = {MOD_DEST_Y, 0xFF, 2, 0x80, 0};     // saw, free-running
+    slot.modulators[2] = {MOD_DEST_PAN, 0xFF, 2, 0x80, 1};  // saw, retrigger
+    slot.modulators[3] = {MOD_DEST_Y, 0xFF, 2, 0x80, 0};    // saw, free-running
     VoiceModFilterStage stage = make_stage(slot);
     stage.note_on(60, 1.0f);
     for (int i = 0; i < 1234; ++i) stage.tick_modulators();

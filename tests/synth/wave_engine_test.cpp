@@ -30,8 +30,9 @@ TEST(WaveEngine, EveryPitchedShapeFollowsTheNote) {
         uint8_t scan;
         float note;
     };
-    const Case cases[] = {{0, 0, 57}, {0, 0, 93}, {1, 0, 45}, {1, 0, 96}, {2, 0, 57}, {2, 0, 81},
-                          {3, 0, 33}, {3, 0, 100}, {5, 0x00, 60}, {5, 0x55, 60}, {5, 0xAA, 64}, {5, 0xFF, 72}};
+    const Case cases[] = {{0, 0, 57},    {0, 0, 93},    {1, 0, 45},    {1, 0, 96},
+                          {2, 0, 57},    {2, 0, 81},    {3, 0, 33},    {3, 0, 100},
+                          {5, 0x00, 60}, {5, 0x55, 60}, {5, 0xAA, 64}, {5, 0xFF, 72}};
     for (const Case& c : cases) {
         MultiSynthVoice voice = wave_voice(c.shape, 0x80, c.scan);
         voice.note_on(c.note, 1.0f);
@@ -86,7 +87,8 @@ TEST(WaveEngine, HardSyncKeepsTheMasterPeriod) {
     plain.apply_instrument_params(test::plain_instrument(ENGINE_WAVE, 1, 0x80, 0, 0));
     plain.note_on(69.0f, 1.0f);
     const test::StereoBuffer ref = test::render(plain, 8000);
-    EXPECT_GT(test::tone_amplitude(out.left, 1320.0, rate, 4000), 1.2 * test::tone_amplitude(ref.left, 1320.0, rate, 4000));
+    EXPECT_GT(test::tone_amplitude(out.left, 1320.0, rate, 4000),
+              1.2 * test::tone_amplitude(ref.left, 1320.0, rate, 4000));
 }
 
 TEST(WaveEngine, NoiseHasNoPitchButFullBandEnergy) {
