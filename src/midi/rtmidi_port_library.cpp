@@ -114,12 +114,14 @@ private:
 
 class RtMidiPortLibrary final : public MidiPortLibrary {
 public:
-    RtMidiPortLibrary() : own_prefix_(own_client_prefix()) {
+    explicit RtMidiPortLibrary(MidiSystemChoice choice) : own_prefix_(own_client_prefix()) {
         std::vector<RtMidi::Api> compiled;
         RtMidi::getCompiledApi(compiled);
         std::vector<RtMidi::Api> candidates;
-        if (!compiled.empty()) candidates.push_back(compiled.front());  // ALSA, WinMM, CoreMIDI
-        if (compiled.empty() || compiled.front() != RtMidi::UNIX_JACK) candidates.push_back(RtMidi::UNIX_JACK);
+        // The default system is asked for by name: RtMidi's unspecified choice moves on to JACK while
+        // the default system has no ports yet, and would then miss a device plugged in later.
+        if (choice == MidiSystemChoice::DefaultThenJack && !compiled.empty()) candidates.push_back(compiled.front());
+        if (candidates.empty() || candidates.front() != RtMidi::UNIX_JACK) candidates.push_back(RtMidi::UNIX_JACK);
         for (RtMidi::Api api : candidates) {
             if (start(api)) return;
         }
@@ -197,6 +199,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MidiPortLibrary> make_rtmidi_port_library() { return std::make_unique<RtMidiPortLibrary>(); }
+std::unique_ptr<MidiPortLibrary> make_rtmidi_port_library(MidiSystemChoice choice) {
+    return std::make_unique<RtMidiPortLibrary>(choice);
+}
 
 }  // namespace kilnmoth

@@ -8,6 +8,12 @@
 
 namespace kilnmoth {
 
-std::unique_ptr<MidiPortLibrary> make_rtmidi_port_library();
+enum class MidiSystemChoice {
+    DefaultThenJack,  // the platform's own MIDI system (ALSA, WinMM, CoreMIDI), else a JACK server
+    JackOnly,         // a JACK server only, even where the platform's system works (tests)
+};
+
+std::unique_ptr<MidiPortLibrary> make_rtmidi_port_library(
+    MidiSystemChoice choice = MidiSystemChoice::DefaultThenJack);
 
 }  // namespace kilnmoth

@@ -142,11 +142,20 @@ TEST_F(RouterTest, DeliveriesDuringRepeatedReconnectsAreSafe) {
         uint8_t note = 0;
         while (!stop.load()) {
             if (system_->deliver({0x90, static_cast<uint8_t>(note++ & 0x7F), 0x40})) ++delivered;
+            std::this_thread::yield();  // a real device pauses between messages
         }
     });
 
+    // Lets the library thread deliver a few messages to the connection of this round.
+    const auto wait_for_deliveries = [&] {
+        const long target = delivered.load() + 3;
+        const auto give_up = std::chrono::steady_clock::now() + 1s;
+        while (delivered.load() < target && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+    };
+
     std::size_t events = 0;
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 60; ++round) {
+        wait_for_deliveries();
         if (round % 2 == 0) {
             system_->inputs[0].name = "USB Keyboard " + std::to_string(round);
         }
@@ -158,7 +167,7 @@ TEST_F(RouterTest, DeliveriesDuringRepeatedReconnectsAreSafe) {
     library_thread.join();
     events += r.poll_inbound().size();
 
-    EXPECT_GT(delivered.load(), 0);
+    EXPECT_GE(delivered.load(), 60 * 3);
     EXPECT_LE(events, static_cast<std::size_t>(delivered.load()));
     EXPECT_EQ(r.packets_in(), events);
     EXPECT_TRUE(r.input_connected());
