@@ -52,7 +52,22 @@ struct EnginePackets {
     }
 };
 
-TEST(RtMidiJackRouter, FindsConnectsReceivesSendsAndNoticesUnplugging) {
+bool jack_server_running() {
+    struct stat st {};
+    return ::stat(("/dev/shm/jack-" + std::to_string(::getuid()) + "/default/jack_0").c_str(), &st) == 0;
+}
+
+// One test, so that the part without a server never runs while the other part's server is up.
+TEST(RtMidiRouter, WithoutAnyMidiSystemThenOnAJackServer) {
+    if (!alsa_sequencer_present() && !jack_server_running()) {
+        MidiIoRouter monitor(make_rtmidi_port_library());
+        EXPECT_EQ(monitor.in_status(), "USB STANDBY ([M] SIMULATE)");
+        EXPECT_EQ(monitor.out_status(), "INTERNAL MONITOR (NO EXT PORT)");
+        EnginePackets engine{{MidiPacket::three(0x90, 0x3C, 0x64)}};
+        EXPECT_TRUE(monitor.flush_outbound(engine));
+        EXPECT_EQ(monitor.out_log().size(), 1u);
+    }
+
     auto started = JackServer::start();
     if (auto* reason = std::get_if<std::string>(&started)) GTEST_SKIP() << "no JACK server: " << *reason;
     const auto& server = std::get<std::unique_ptr<JackServer>>(started);
