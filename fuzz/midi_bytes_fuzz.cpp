@@ -17,7 +17,7 @@ class NoInputConnection final : public MidiInputConnection {};
 
 // One input port whose callback the fuzzer drives directly, as the library thread would.
 class OneInputLibrary final : public MidiPortLibrary {
-public:
+  public:
     explicit OneInputLibrary(MidiInputCallback* slot) : slot_(slot) {}
     std::size_t input_port_count() override { return 1; }
     std::size_t output_port_count() override { return 0; }
@@ -32,7 +32,7 @@ public:
         return std::string("no output");
     }
 
-private:
+  private:
     MidiInputCallback* slot_;
 };
 

@@ -11,7 +11,9 @@ namespace {
 
 constexpr uint8_t MIDI_CLOCK_TICK = 0xF8;
 
-std::string port_fallback_name(std::size_t index) { return "PORT #" + std::to_string(index); }
+std::string port_fallback_name(std::size_t index) {
+    return "PORT #" + std::to_string(index);
+}
 
 std::string connected_status(const char* direction, std::size_t index, const std::string& name) {
     return std::string(direction) + " #" + std::to_string(index) + ": " + name;

@@ -37,7 +37,7 @@ inline constexpr const char* MIDI_IN_STATUS_STANDBY = "USB STANDBY ([M] SIMULATE
 inline constexpr const char* MIDI_OUT_STATUS_NO_PORT = "INTERNAL MONITOR (NO EXT PORT)";
 
 class MidiIoRouter {
-public:
+  public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;  // monotonic time for hot-plug
 
     // Scans and connects once before returning. The clock defaults to std::chrono::steady_clock.
@@ -46,10 +46,10 @@ public:
     MidiIoRouter(const MidiIoRouter&) = delete;
     MidiIoRouter& operator=(const MidiIoRouter&) = delete;
 
-    void rescan_and_autoconnect();            // re-reads port names; connects the first suitable ports
+    void rescan_and_autoconnect();                // re-reads port names; connects the first suitable ports
     void connect_output_port(std::size_t index);  // unchanged when the port is gone or fails to open
-    void cycle_output_port();                 // rescan, then the next output port (wraps)
-    bool poll_hotplug();                      // every 200 ms at most; true when a status text changed
+    void cycle_output_port();                     // rescan, then the next output port (wraps)
+    bool poll_hotplug();                          // every 200 ms at most; true when a status text changed
     std::vector<ParsedMidiInput> poll_inbound();  // drains the inbound ring, in arrival order
 
     // Drains the engine's MIDI-out queue: `pop_next` fills its argument and returns true, or returns
@@ -58,11 +58,12 @@ public:
     bool flush_outbound(const std::function<bool(MidiPacket&)>& pop_next);
     // The same for any queue with `bool pop(MidiPacket&)`, e.g. the engine's spsc_queue.
     template <typename Queue>
-        requires requires(Queue& q, MidiPacket& p) {
-            { q.pop(p) } -> std::convertible_to<bool>;
-        }
+    requires requires(Queue& q, MidiPacket& p) {
+        { q.pop(p) } -> std::convertible_to<bool>;
+    }
     bool flush_outbound(Queue& queue) {
-        return flush_outbound(std::function<bool(MidiPacket&)>([&queue](MidiPacket& p) { return queue.pop(p); }));
+        return flush_outbound(
+            std::function<bool(MidiPacket&)>([&queue](MidiPacket& p) { return queue.pop(p); }));
     }
 
     void record_in_packet(const MidiPacket& packet);            // counts and logs one inbound packet
@@ -76,14 +77,14 @@ public:
     const std::vector<std::string>& out_port_names() const { return out_port_names_; }
     const std::string& in_status() const { return in_status_; }
     const std::string& out_status() const { return out_status_; }
-    const std::deque<std::string>& in_log() const { return in_log_; }   // oldest first, at most 10
-    const std::deque<std::string>& out_log() const { return out_log_; } // oldest first, at most 10
+    const std::deque<std::string>& in_log() const { return in_log_; }    // oldest first, at most 10
+    const std::deque<std::string>& out_log() const { return out_log_; }  // oldest first, at most 10
     uint64_t clock_ticks_out() const { return clock_ticks_out_; }
     uint64_t notes_out() const { return notes_out_; }
     uint64_t packets_in() const { return packets_in_; }
     uint8_t virtual_note_step() const { return virtual_note_step_; }
 
-private:
+  private:
     void autoconnect_input();
     void autoconnect_output();
     bool input_is_healthy();

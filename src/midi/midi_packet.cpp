@@ -23,7 +23,9 @@ constexpr std::array<RealtimeText, 4> REALTIME_TEXTS = {{
 }};
 
 // Channels are shown 1-based in decimal, as players count them.
-int channel_number(uint8_t status) { return (status & 0x0F) + 1; }
+int channel_number(uint8_t status) {
+    return (status & 0x0F) + 1;
+}
 
 }  // namespace
 
@@ -40,11 +42,11 @@ std::string MidiPacket::describe() const {
         std::snprintf(line, sizeof line, "CH%02d NOTE ON  %s VEL %02X [%02X %02X %02X]", ch,
                       format_note(data1).c_str(), data2, status, data1, data2);
     } else if (kind == 0x80 || kind == 0x90) {
-        std::snprintf(line, sizeof line, "CH%02d NOTE OFF %s [%02X %02X %02X]", ch, format_note(data1).c_str(),
-                      status, data1, data2);
+        std::snprintf(line, sizeof line, "CH%02d NOTE OFF %s [%02X %02X %02X]", ch,
+                      format_note(data1).c_str(), status, data1, data2);
     } else if (kind == 0xB0) {
-        std::snprintf(line, sizeof line, "CH%02d CC #%02X   VAL %02X [%02X %02X %02X]", ch, data1, data2, status,
-                      data1, data2);
+        std::snprintf(line, sizeof line, "CH%02d CC #%02X   VAL %02X [%02X %02X %02X]", ch, data1, data2,
+                      status, data1, data2);
     } else if (kind == 0xC0) {
         std::snprintf(line, sizeof line, "CH%02d PROG CHG %02X [%02X %02X]", ch, data1, status, data1);
     } else {

@@ -23,19 +23,19 @@ using MidiInputCallback = std::function<void(double, std::span<const uint8_t>)>;
 // An open input port. Destroying it closes the port; once the destructor returns the callback is
 // never called again, and the library has released it.
 class MidiInputConnection {
-public:
+  public:
     virtual ~MidiInputConnection() = default;
 };
 
 // An open output port, closed on destruction.
 class MidiOutputConnection {
-public:
+  public:
     virtual ~MidiOutputConnection() = default;
     virtual std::optional<std::string> send(std::span<const uint8_t> message) = 0;  // error message
 };
 
 class MidiPortLibrary {
-public:
+  public:
     virtual ~MidiPortLibrary() = default;
 
     virtual std::size_t input_port_count() = 0;
@@ -53,7 +53,7 @@ public:
 
 // No MIDI system: no ports, nothing opens. For headless runs (offline export) and tests elsewhere.
 class NullMidiPortLibrary final : public MidiPortLibrary {
-public:
+  public:
     std::size_t input_port_count() override { return 0; }
     std::size_t output_port_count() override { return 0; }
     std::optional<std::string> input_port_name(std::size_t) override { return std::nullopt; }

@@ -10,13 +10,13 @@
 namespace kilnmoth {
 
 namespace midi_in {
-struct NoteOn {         // channel 0..15, note 0..127, velocity 1..127
+struct NoteOn {  // channel 0..15, note 0..127, velocity 1..127
     uint8_t channel = 0;
     uint8_t note = 0;
     uint8_t velocity = 0;
     bool operator==(const NoteOn&) const = default;
 };
-struct NoteOff {        // also a note-on with velocity 0
+struct NoteOff {  // also a note-on with velocity 0
     uint8_t channel = 0;
     uint8_t note = 0;
     bool operator==(const NoteOff&) const = default;

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include <optional>
 #include <rtmidi/RtMidi.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,9 @@ void ignore_error(RtMidiError::Type, const std::string&, void*) {}
 
 // Every client this process opens starts with this, so its own ports can be left out of the lists:
 // connecting our output to our own input would loop the engine's MIDI back in.
-std::string own_client_prefix() { return "kilnmoth " + std::to_string(::getpid()) + " "; }
+std::string own_client_prefix() {
+    return "kilnmoth " + std::to_string(::getpid()) + " ";
+}
 
 template <typename Port>
 std::vector<unsigned int> foreign_ports(Port& port, const std::string& own_prefix) {
@@ -35,14 +37,15 @@ std::vector<unsigned int> foreign_ports(Port& port, const std::string& own_prefi
 }
 
 template <typename Port>
-std::optional<unsigned int> library_port_number(Port& port, const std::string& own_prefix, std::size_t index) {
+std::optional<unsigned int> library_port_number(Port& port, const std::string& own_prefix,
+                                                std::size_t index) {
     const std::vector<unsigned int> numbers = foreign_ports(port, own_prefix);
     if (index >= numbers.size()) return std::nullopt;
     return numbers[index];
 }
 
 class RtMidiInputConnection final : public MidiInputConnection {
-public:
+  public:
     explicit RtMidiInputConnection(MidiInputCallback callback) : callback_(std::move(callback)) {}
     ~RtMidiInputConnection() override {
         // Closing joins the library's input thread, so the callback is released only afterwards.
@@ -66,7 +69,7 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     static void deliver(double timestamp, std::vector<unsigned char>* message, void* user) {
         if (message == nullptr || user == nullptr) return;
         auto* self = static_cast<RtMidiInputConnection*>(user);
@@ -79,7 +82,7 @@ private:
 };
 
 class RtMidiOutputConnection final : public MidiOutputConnection {
-public:
+  public:
     std::optional<std::string> open(RtMidi::Api api, const std::string& client, const std::string& own_prefix,
                                     std::size_t index, const std::string& connection_name) {
         try {
@@ -107,31 +110,37 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     std::string error_;
     std::unique_ptr<RtMidiOut> port_;
 };
 
 class RtMidiPortLibrary final : public MidiPortLibrary {
-public:
+  public:
     explicit RtMidiPortLibrary(MidiSystemChoice choice) : own_prefix_(own_client_prefix()) {
         std::vector<RtMidi::Api> compiled;
         RtMidi::getCompiledApi(compiled);
         std::vector<RtMidi::Api> candidates;
         // The default system is asked for by name: RtMidi's unspecified choice moves on to JACK while
         // the default system has no ports yet, and would then miss a device plugged in later.
-        if (choice == MidiSystemChoice::DefaultThenJack && !compiled.empty()) candidates.push_back(compiled.front());
-        if (candidates.empty() || candidates.front() != RtMidi::UNIX_JACK) candidates.push_back(RtMidi::UNIX_JACK);
+        if (choice == MidiSystemChoice::DefaultThenJack && !compiled.empty())
+            candidates.push_back(compiled.front());
+        if (candidates.empty() || candidates.front() != RtMidi::UNIX_JACK)
+            candidates.push_back(RtMidi::UNIX_JACK);
         for (RtMidi::Api api : candidates) {
             if (start(api)) return;
         }
     }
 
-    std::size_t input_port_count() override { return in_list_ ? foreign_ports(*in_list_, own_prefix_).size() : 0; }
+    std::size_t input_port_count() override {
+        return in_list_ ? foreign_ports(*in_list_, own_prefix_).size() : 0;
+    }
     std::size_t output_port_count() override {
         return out_list_ ? foreign_ports(*out_list_, own_prefix_).size() : 0;
     }
-    std::optional<std::string> input_port_name(std::size_t index) override { return port_name(in_list_, index); }
+    std::optional<std::string> input_port_name(std::size_t index) override {
+        return port_name(in_list_, index);
+    }
     std::optional<std::string> output_port_name(std::size_t index) override {
         return port_name(out_list_, index);
     }
@@ -147,8 +156,8 @@ public:
         return std::unique_ptr<MidiInputConnection>(std::move(connection));
     }
 
-    MidiResult<std::unique_ptr<MidiOutputConnection>> open_output(std::size_t index,
-                                                                  const std::string& connection_name) override {
+    MidiResult<std::unique_ptr<MidiOutputConnection>> open_output(
+        std::size_t index, const std::string& connection_name) override {
         if (!api_) return std::string("no MIDI system");
         auto connection = std::make_unique<RtMidiOutputConnection>();
         if (auto error = connection->open(*api_, own_prefix_ + "out", own_prefix_, index, connection_name)) {
@@ -157,7 +166,7 @@ public:
         return std::unique_ptr<MidiOutputConnection>(std::move(connection));
     }
 
-private:
+  private:
     // A MIDI system works when both listing clients start; JACK only warns when no server runs, so
     // ask it for its ports once to find out.
     bool start(RtMidi::Api api) {

@@ -34,7 +34,7 @@ struct FakeMidiSystem {
     std::vector<FakePort> outputs;
     bool send_fails = false;
 
-    std::vector<std::pair<std::size_t, std::string>> input_opens;   // (port, connection name)
+    std::vector<std::pair<std::size_t, std::string>> input_opens;  // (port, connection name)
     std::vector<std::pair<std::size_t, std::string>> output_opens;
     std::vector<SentMessage> sent;
     int open_inputs = 0;
@@ -59,7 +59,7 @@ struct FakeMidiSystem {
 };
 
 class FakeInputConnection final : public MidiInputConnection {
-public:
+  public:
     FakeInputConnection(std::shared_ptr<FakeMidiSystem> system, std::shared_ptr<MidiInputCallback> callback)
         : system_(std::move(system)), callback_(std::move(callback)) {
         std::lock_guard lock(system_->delivery_mutex);
@@ -73,13 +73,13 @@ public:
         --system_->open_inputs;
     }
 
-private:
+  private:
     std::shared_ptr<FakeMidiSystem> system_;
     std::shared_ptr<MidiInputCallback> callback_;
 };
 
 class FakeOutputConnection final : public MidiOutputConnection {
-public:
+  public:
     FakeOutputConnection(std::shared_ptr<FakeMidiSystem> system, std::size_t port)
         : system_(std::move(system)), port_(port) {
         ++system_->open_outputs;
@@ -91,19 +91,23 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     std::shared_ptr<FakeMidiSystem> system_;
     std::size_t port_;
 };
 
 class FakeMidiPortLibrary final : public MidiPortLibrary {
-public:
+  public:
     explicit FakeMidiPortLibrary(std::shared_ptr<FakeMidiSystem> system) : system_(std::move(system)) {}
 
     std::size_t input_port_count() override { return system_->inputs.size(); }
     std::size_t output_port_count() override { return system_->outputs.size(); }
-    std::optional<std::string> input_port_name(std::size_t i) override { return read_name(system_->inputs, i); }
-    std::optional<std::string> output_port_name(std::size_t i) override { return read_name(system_->outputs, i); }
+    std::optional<std::string> input_port_name(std::size_t i) override {
+        return read_name(system_->inputs, i);
+    }
+    std::optional<std::string> output_port_name(std::size_t i) override {
+        return read_name(system_->outputs, i);
+    }
 
     MidiResult<std::unique_ptr<MidiInputConnection>> open_input(std::size_t index, const std::string& name,
                                                                 MidiInputCallback callback) override {
@@ -120,7 +124,7 @@ public:
         return std::unique_ptr<MidiOutputConnection>(std::make_unique<FakeOutputConnection>(system_, index));
     }
 
-private:
+  private:
     static bool refuses(std::vector<FakePort>& ports, std::size_t i) {
         if (i >= ports.size() || ports[i].fails_to_open) return true;
         if (ports[i].failing_opens == 0) return false;

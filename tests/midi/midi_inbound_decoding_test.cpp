@@ -27,13 +27,13 @@ TEST(MidiInboundDecoding, NotesAndControllersOnEveryChannel) {
         {MidiPacket::two(0x85, 0x40), NoteOff{5, 0x40}},
         {MidiPacket::three(0xBC, 0x07, 0x65), ControlChange{12, 0x07, 0x65}},
         {MidiPacket::three(0x93, 0xBC, 0xFF), NoteOn{3, 0x3C, 0x7F}},  // data bytes masked to 7 bits
-        {MidiPacket::two(0x90, 0x3C), NoteOff{0, 0x3C}},            // missing velocity reads as 0
-        {MidiPacket::three(0xE0, 0x00, 0x40), std::nullopt},        // pitch bend
-        {MidiPacket::three(0xA0, 0x3C, 0x40), std::nullopt},        // aftertouch
-        {MidiPacket::two(0xC0, 0x05), std::nullopt},                // program change
+        {MidiPacket::two(0x90, 0x3C), NoteOff{0, 0x3C}},               // missing velocity reads as 0
+        {MidiPacket::three(0xE0, 0x00, 0x40), std::nullopt},           // pitch bend
+        {MidiPacket::three(0xA0, 0x3C, 0x40), std::nullopt},           // aftertouch
+        {MidiPacket::two(0xC0, 0x05), std::nullopt},                   // program change
         {MidiPacket::two(0xD0, 0x05), std::nullopt},
         {MidiPacket::three(0xF0, 0x7E, 0x00), std::nullopt},
-        {MidiPacket::three(0x3C, 0x40, 0x00), std::nullopt},        // no status byte
+        {MidiPacket::three(0x3C, 0x40, 0x00), std::nullopt},  // no status byte
         {MidiPacket::one(0xF8), std::nullopt},
         {MidiPacket::one(0x90), std::nullopt},  // a lone status byte is too short
         {MidiPacket{}, std::nullopt},

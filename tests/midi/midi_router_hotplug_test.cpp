@@ -150,7 +150,8 @@ TEST_F(RouterTest, DeliveriesDuringRepeatedReconnectsAreSafe) {
     const auto wait_for_deliveries = [&] {
         const long target = delivered.load() + 3;
         const auto give_up = std::chrono::steady_clock::now() + 1s;
-        while (delivered.load() < target && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+        while (delivered.load() < target && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::yield();
     };
 
     std::size_t events = 0;

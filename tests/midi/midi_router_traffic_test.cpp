@@ -25,9 +25,14 @@ struct PacketSource {
 TEST_F(RouterTest, InboundPacketsBecomeEventsInArrivalOrderAndAreLogged) {
     system_->inputs = {{"USB Keyboard"}};
     MidiIoRouter& r = start_router();
-    for (const std::vector<uint8_t>& msg : std::vector<std::vector<uint8_t>>{
-             {0x90, 0x3C, 0x64}, {0xE0, 0x00, 0x40}, {0xF8}, {0x90, 0x3C, 0x00}, {0xBF, 0x07, 0x50},
-             {0x82, 0x40, 0x10}, {0xC0, 0x05}, {0xFE}}) {
+    for (const std::vector<uint8_t>& msg : std::vector<std::vector<uint8_t>>{{0x90, 0x3C, 0x64},
+                                                                             {0xE0, 0x00, 0x40},
+                                                                             {0xF8},
+                                                                             {0x90, 0x3C, 0x00},
+                                                                             {0xBF, 0x07, 0x50},
+                                                                             {0x82, 0x40, 0x10},
+                                                                             {0xC0, 0x05},
+                                                                             {0xFE}}) {
         ASSERT_TRUE(system_->deliver(msg));
     }
     const std::vector<ParsedMidiInput> expected = {NoteOn{0, 0x3C, 0x64}, NoteOff{0, 0x3C},
@@ -35,8 +40,7 @@ TEST_F(RouterTest, InboundPacketsBecomeEventsInArrivalOrderAndAreLogged) {
     EXPECT_EQ(r.poll_inbound(), expected);
     // Pitch bend, the lone clock byte, the program change and Active Sensing leave no trace.
     const std::deque<std::string> log = {"CH01 NOTE ON  C-5 3C VEL 64 [90 3C 64]",
-                                         "CH01 NOTE OFF C-5 3C [90 3C 00]",
-                                         "CH16 CC #07   VAL 50 [BF 07 50]",
+                                         "CH01 NOTE OFF C-5 3C [90 3C 00]", "CH16 CC #07   VAL 50 [BF 07 50]",
                                          "CH03 NOTE OFF E-5 40 [82 40 10]"};
     EXPECT_EQ(r.in_log(), log);
     EXPECT_EQ(r.packets_in(), 4u);
@@ -75,12 +79,10 @@ TEST_F(RouterTest, OutboundPacketsAreSentCountedAndLogged) {
                          MidiPacket::three(0x91, 0x3C, 0x00), MidiPacket::two(0xC1, 0x07),
                          MidiPacket{0xB1, 0x0A, 0x40, 7}, MidiPacket::one(0xFC)}};
     EXPECT_TRUE(r.flush_outbound(engine));
-    const std::vector<SentMessage> sent = {{0, {0xFA}},
-                                           {0, {0x91, 0x3C, 0x64}},
-                                           {0, {0x91, 0x3C, 0x00}},
-                                           {0, {0xC1, 0x07}},
-                                           {0, {0xB1, 0x0A, 0x40}},  // never more than three bytes
-                                           {0, {0xFC}}};
+    const std::vector<SentMessage> sent = {
+        {0, {0xFA}},       {0, {0x91, 0x3C, 0x64}}, {0, {0x91, 0x3C, 0x00}},
+        {0, {0xC1, 0x07}}, {0, {0xB1, 0x0A, 0x40}},  // never more than three bytes
+        {0, {0xFC}}};
     EXPECT_EQ(system_->sent, sent);
     EXPECT_EQ(r.notes_out(), 1u);  // a velocity-0 note-on is a note-off
     const std::deque<std::string> log = {"RT CLOCK START (FA)",

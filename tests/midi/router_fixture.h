@@ -11,7 +11,7 @@
 namespace kilnmoth::testing {
 
 class RouterTest : public ::testing::Test {
-protected:
+  protected:
     MidiIoRouter& start_router() {
         router_ = std::make_unique<MidiIoRouter>(std::make_unique<FakeMidiPortLibrary>(system_),
                                                  [this] { return clock_.now; });

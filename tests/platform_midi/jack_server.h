@@ -24,7 +24,7 @@ extern char** environ;
 namespace kilnmoth::testing {
 
 class JackServer {
-public:
+  public:
     // The server, or the reason it could not start.
     static std::variant<std::unique_ptr<JackServer>, std::string> start() {
         ::unsetenv("JACK_DEFAULT_SERVER");  // clients must find the server started here
@@ -45,7 +45,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         const char* argv[] = {"jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256", nullptr};
         pid_t pid = -1;
-        const int spawned = ::posix_spawnp(&pid, "jackd", &actions, nullptr, const_cast<char* const*>(argv), environ);
+        const int spawned =
+            ::posix_spawnp(&pid, "jackd", &actions, nullptr, const_cast<char* const*>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
             ::unlink(log_path.c_str());
@@ -60,7 +61,8 @@ public:
                 server->pid_ = -1;
                 return "jackd exited at start: " + server->log_tail();
             }
-            if (std::chrono::steady_clock::now() > give_up) return "jackd did not come up: " + server->log_tail();
+            if (std::chrono::steady_clock::now() > give_up)
+                return "jackd did not come up: " + server->log_tail();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return server;
@@ -92,7 +94,7 @@ public:
         return s.size() > 400 ? s.substr(s.size() - 400) : s;
     }
 
-private:
+  private:
     JackServer(pid_t pid, std::string log_path) : pid_(pid), log_path_(std::move(log_path)) {}
 
     static std::string user_dir() { return "/dev/shm/jack-" + std::to_string(::getuid()); }
