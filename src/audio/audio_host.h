@@ -77,6 +77,8 @@ public:
 
     virtual bool has_default_input() = 0;
     virtual HostResult<DeviceConfig> default_input_config() = 0;
+    // The stream delivers the requested rate, channel count and format; the adapter converts from
+    // the device's own (the microphone asks for 48 kHz whatever the device runs at).
     virtual HostResult<std::unique_ptr<AudioStream>> open_input(const StreamConfig& config,
                                                                 AudioCallback callback) = 0;
 };

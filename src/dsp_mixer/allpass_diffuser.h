@@ -1,0 +1,27 @@
+// Schroeder all-pass section with gain 0.5 that smears the comb echoes of the reverb.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace kilnmoth {
+
+class AllpassDiffuser {
+  public:
+    explicit AllpassDiffuser(std::size_t length);  // allocates the zeroed line once
+
+    float process(float x) {  // never allocates
+        const float y = line_[position_];
+        line_[position_] = x + 0.5f * y;
+        if (++position_ == line_.size()) position_ = 0;
+        return y - x;
+    }
+
+    std::size_t length() const { return line_.size(); }
+
+  private:
+    std::vector<float> line_;
+    std::size_t position_ = 0;
+};
+
+}  // namespace kilnmoth

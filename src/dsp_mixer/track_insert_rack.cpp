@@ -1,0 +1,105 @@
+#include "dsp_mixer/track_insert_rack.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kilnmoth {
+
+namespace {
+
+constexpr float ENVELOPE_ATTACK = 0.015f;  // share of the gap closed per sample while the peak rises
+constexpr float GATE_SLEW = 0.008f;        // a 125-sample time constant towards open or shut
+
+float effective_rate(float sample_rate) {
+    return sample_rate >= MIN_DSP_SAMPLE_RATE ? sample_rate : MIN_DSP_SAMPLE_RATE;  // also catches NaN
+}
+
+}  // namespace
+
+TrackInsertRack::TrackInsertRack(float sample_rate) : sample_rate_(effective_rate(sample_rate)) {
+    apply_params(DEFAULT_TRACK_FX_PARAMS);
+}
+
+void TrackInsertRack::apply_params(const TrackFxParams& params) {
+    settings_ = derive_track_insert_settings(params, sample_rate_);
+    // Only the mid band moves; set_coefficients skips the work when nothing changed.
+    for (EqBands& bands : eq_) {
+        bands.low.set_coefficients(EQ_LOW_SHELF_HZ, EQ_SHELF_Q, sample_rate_);
+        bands.mid.set_coefficients(settings_.mid_frequency, EQ_MID_Q, sample_rate_);
+        bands.high.set_coefficients(EQ_HIGH_SHELF_HZ, EQ_SHELF_Q, sample_rate_);
+    }
+}
+
+float TrackInsertRack::equalise(EqBands& bands, float x) {
+    const MixerStateVariableFilter::Outputs low = bands.low.process(x);
+    const MixerStateVariableFilter::Outputs mid = bands.mid.process(x);
+    const MixerStateVariableFilter::Outputs high = bands.high.process(x);
+    return x + settings_.low_gain * low.low + settings_.low_band_mix * low.band +
+           settings_.mid_band_mix * mid.band + settings_.high_gain * high.high +
+           settings_.high_band_mix * high.band;
+}
+
+StereoFrame TrackInsertRack::character(StereoFrame x) {
+    StereoFrame stage = x;
+    if (settings_.hold_factor >= 2) {
+        if (hold_counter_ == 0) hold_value_ = x;
+        stage = hold_value_;
+        hold_counter_ = (hold_counter_ + 1) % settings_.hold_factor;
+    }
+    if (settings_.crush_on) {
+        const float levels = settings_.crush_levels;
+        stage.left = std::nearbyint(stage.left * levels) / levels;
+        stage.right = std::nearbyint(stage.right * levels) / levels;
+    }
+    const float d = settings_.drive;
+    if (d > 0.002f) {
+        const float k = 10.0f * d + 1.0f;
+        const float bias = 0.08f * d;
+        const float norm = 1.0f / (1.4f * d + 1.0f);
+        const float tanh_bias = std::tanh(bias);
+        // Mirrored bias on the two sides: asymmetric clipping that stays at zero for silence.
+        stage.left = norm * (std::tanh(k * stage.left + bias) - tanh_bias);
+        stage.right = norm * (std::tanh(k * stage.right - bias) + tanh_bias);
+    }
+    const float mix = settings_.mix;
+    return {x.left * (1.0f - mix) + stage.left * mix, x.right * (1.0f - mix) + stage.right * mix};
+}
+
+StereoFrame TrackInsertRack::process_frame(float left, float right) {
+    StereoFrame f{left, right};
+    if (settings_.eq_enabled) {
+        f.left = equalise(eq_[0], f.left);
+        f.right = equalise(eq_[1], f.right);
+    }
+
+    const bool mix_on = settings_.mix > 0.001f;
+    const bool shaping = settings_.drive > 0.002f || settings_.crush_on || settings_.hold_factor >= 2;
+    if (mix_on && shaping) f = character(f);
+
+    const float peak = std::max(std::fabs(f.left), std::fabs(f.right));
+    if (peak > envelope_) {
+        envelope_ += (peak - envelope_) * ENVELOPE_ATTACK;
+    } else {
+        envelope_ *= settings_.release_factor;
+    }
+
+    if (settings_.gate_on) {
+        const float target = envelope_ >= settings_.gate_floor ? 1.0f : 0.0f;
+        gate_gain_ += (target - gate_gain_) * GATE_SLEW;
+        f.left *= gate_gain_;
+        f.right *= gate_gain_;
+    }
+
+    if (envelope_ > settings_.threshold && settings_.exponent > 0.01f) {
+        const float gain = std::pow(envelope_ / std::max(settings_.threshold, 0.001f), -settings_.exponent) *
+                           settings_.makeup;
+        f.left *= gain;
+        f.right *= gain;
+    } else if (peak > 0.0001f && settings_.makeup > 1.01f) {
+        f.left *= settings_.makeup;
+        f.right *= settings_.makeup;
+    }
+    return f;
+}
+
+}  // namespace kilnmoth

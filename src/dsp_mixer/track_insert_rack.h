@@ -1,0 +1,45 @@
+// One track's insert effects: three-band EQ, character stage (decimation, bit crush, asymmetric
+// drive, wet/dry), envelope follower, noise gate and compressor with make-up gain.
+#pragma once
+
+#include <array>
+
+#include "audio/audio_telemetry.h"  // StereoFrame
+#include "dsp_mixer/mixer_state_variable_filter.h"
+#include "dsp_mixer/track_insert_settings.h"
+#include "state/project_records.h"
+
+namespace kilnmoth {
+
+class TrackInsertRack {
+  public:
+    explicit TrackInsertRack(float sample_rate);  // rates below 8000 Hz run as 8000; default bytes applied
+
+    void apply_params(const TrackFxParams& params);      // derived settings only; filter, hold, envelope
+                                                         // and gate state are kept
+    StereoFrame process_frame(float left, float right);  // audio thread; one frame, never allocates
+
+    const TrackInsertSettings& settings() const { return settings_; }
+    float envelope() const { return envelope_; }    // follower level D
+    float gate_gain() const { return gate_gain_; }  // 0..1, starts at 0
+
+  private:
+    struct EqBands {
+        MixerStateVariableFilter low;
+        MixerStateVariableFilter mid;
+        MixerStateVariableFilter high;
+    };
+
+    float equalise(EqBands& bands, float x);
+    StereoFrame character(StereoFrame x);
+
+    float sample_rate_;
+    TrackInsertSettings settings_;
+    std::array<EqBands, 2> eq_{};  // left, right
+    StereoFrame hold_value_{};
+    int hold_counter_ = 0;
+    float envelope_ = 0.0f;
+    float gate_gain_ = 0.0f;
+};
+
+}  // namespace kilnmoth

@@ -1,0 +1,178 @@
+#include "persistence/boot_state_toml.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include <toml++/toml.h>
+
+#include "persistence/utf8_text.h"
+
+namespace kilnmoth {
+
+namespace {
+
+// Every integer key with the field it fills: a machine word or a byte.
+struct IntegerKey {
+    std::string_view key;
+    size_t BootStateToml::*word;
+    uint8_t BootStateToml::*byte;
+};
+
+constexpr std::array<IntegerKey, BOOT_STATE_KEY_COUNT - 2> INTEGER_KEYS = {{
+    {"active_track", &BootStateToml::active_track, nullptr},
+    {"active_chain", nullptr, &BootStateToml::active_chain},
+    {"active_phrase", nullptr, &BootStateToml::active_phrase},
+    {"active_instrument", nullptr, &BootStateToml::active_instrument},
+    {"active_table", nullptr, &BootStateToml::active_table},
+    {"song_cursor_row", &BootStateToml::song_cursor_row, nullptr},
+    {"song_cursor_track", &BootStateToml::song_cursor_track, nullptr},
+    {"chain_cursor_row", &BootStateToml::chain_cursor_row, nullptr},
+    {"chain_cursor_col", &BootStateToml::chain_cursor_col, nullptr},
+    {"phrase_cursor_step", &BootStateToml::phrase_cursor_step, nullptr},
+    {"phrase_cursor_col", &BootStateToml::phrase_cursor_col, nullptr},
+    {"inst_cursor_row", &BootStateToml::inst_cursor_row, nullptr},
+    {"mod_cursor_row", &BootStateToml::mod_cursor_row, nullptr},
+    {"mod_cursor_col", &BootStateToml::mod_cursor_col, nullptr},
+    {"table_cursor_row", &BootStateToml::table_cursor_row, nullptr},
+    {"table_cursor_col", &BootStateToml::table_cursor_col, nullptr},
+    {"mixer_cursor_track", &BootStateToml::mixer_cursor_track, nullptr},
+    {"mixer_cursor_row", &BootStateToml::mixer_cursor_row, nullptr},
+    {"track_fx_cursor_row", &BootStateToml::track_fx_cursor_row, nullptr},
+    {"global_fx_cursor_row", &BootStateToml::global_fx_cursor_row, nullptr},
+    {"project_cursor_row", &BootStateToml::project_cursor_row, nullptr},
+    {"theme_cursor_row", &BootStateToml::theme_cursor_row, nullptr},
+    {"theme_cursor_col", &BootStateToml::theme_cursor_col, nullptr},
+}};
+
+constexpr std::string_view LAST_PROJECT_DIR_KEY = "last_project_dir";
+constexpr std::string_view ACTIVE_SCREEN_KEY = "active_screen";
+
+// A TOML basic string: quotes, backslashes and control characters escaped.
+std::string toml_basic_string(std::string_view utf8) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string out = "\"";
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    out += "\\u00";
+                    out += HEX[c >> 4];
+                    out += HEX[c & 0xF];
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+void at_most(size_t& v, size_t limit) { v = std::min(v, limit); }
+void at_most(uint8_t& v, uint8_t limit) { v = std::min(v, limit); }
+
+BootStateParseError key_error(std::string_view key, std::string_view what) {
+    return BootStateParseError{"key \"" + std::string(key) + "\" " + std::string(what)};
+}
+
+}  // namespace
+
+const std::array<std::string_view, BOOT_STATE_KEY_COUNT> BOOT_STATE_KEYS = [] {
+    std::array<std::string_view, BOOT_STATE_KEY_COUNT> keys{};
+    keys[0] = LAST_PROJECT_DIR_KEY;
+    keys[1] = ACTIVE_SCREEN_KEY;
+    for (size_t i = 0; i < INTEGER_KEYS.size(); ++i) keys[i + 2] = INTEGER_KEYS[i].key;
+    return keys;
+}();
+
+std::string encode_boot_state_toml(const BootStateToml& state) {
+    std::string out;
+    out += std::string(LAST_PROJECT_DIR_KEY) + " = " + toml_basic_string(lossy_utf8(state.last_project_dir)) + "\n";
+    out += std::string(ACTIVE_SCREEN_KEY) + " = " + toml_basic_string(screen_variant_name(state.active_screen)) +
+           "\n";
+    for (const IntegerKey& k : INTEGER_KEYS) {
+        const uint64_t value = k.word ? static_cast<uint64_t>(state.*k.word) : state.*k.byte;
+        out += std::string(k.key) + " = " + std::to_string(value) + "\n";
+    }
+    return out;
+}
+
+std::variant<BootStateToml, BootStateParseError> parse_boot_state_toml(std::string_view text) {
+    toml::table table;
+    try {
+        table = toml::parse(text);
+    } catch (const toml::parse_error& e) {
+        const toml::source_position at = e.source().begin;
+        return BootStateParseError{std::string(e.description()) + " at line " + std::to_string(at.line) +
+                                   ", column " + std::to_string(at.column)};
+    }
+
+    BootStateToml state;
+    const toml::node* dir = table.get(LAST_PROJECT_DIR_KEY);
+    if (dir == nullptr) return key_error(LAST_PROJECT_DIR_KEY, "is missing");
+    const auto* dir_text = dir->as_string();
+    if (dir_text == nullptr) return key_error(LAST_PROJECT_DIR_KEY, "is not a string");
+    state.last_project_dir = dir_text->get();
+
+    const toml::node* screen = table.get(ACTIVE_SCREEN_KEY);
+    if (screen == nullptr) return key_error(ACTIVE_SCREEN_KEY, "is missing");
+    const auto* screen_text = screen->as_string();
+    if (screen_text == nullptr) return key_error(ACTIVE_SCREEN_KEY, "is not a string");
+    const std::optional<ScreenId> id = screen_from_variant_name(screen_text->get());
+    if (!id) return key_error(ACTIVE_SCREEN_KEY, "names no screen: \"" + screen_text->get() + "\"");
+    state.active_screen = *id;
+
+    for (const IntegerKey& k : INTEGER_KEYS) {
+        const toml::node* node = table.get(k.key);
+        if (node == nullptr) return key_error(k.key, "is missing");
+        const auto* integer = node->as_integer();
+        if (integer == nullptr) return key_error(k.key, "is not an integer");
+        const int64_t value = integer->get();
+        if (value < 0) return key_error(k.key, "is negative: " + std::to_string(value));
+        if (k.byte != nullptr) {
+            if (value > std::numeric_limits<uint8_t>::max())
+                return key_error(k.key, "is out of range 0..255: " + std::to_string(value));
+            state.*k.byte = static_cast<uint8_t>(value);
+        } else {
+            if (static_cast<uint64_t>(value) > std::numeric_limits<size_t>::max())
+                return key_error(k.key, "is out of range: " + std::to_string(value));
+            state.*k.word = static_cast<size_t>(value);
+        }
+    }
+    return state;
+}
+
+BootStateToml clamp_boot_state(BootStateToml s) {
+    at_most(s.active_track, 15);
+    at_most(s.active_instrument, 0x3F);
+    at_most(s.active_table, 0x3F);
+    at_most(s.song_cursor_row, 31);
+    at_most(s.song_cursor_track, 15);
+    at_most(s.chain_cursor_row, 15);
+    if (s.chain_cursor_col != 0) s.chain_cursor_col = 1;
+    at_most(s.phrase_cursor_step, 15);
+    at_most(s.phrase_cursor_col, 8);
+    at_most(s.inst_cursor_row, 14);
+    at_most(s.mod_cursor_row, 3);
+    at_most(s.mod_cursor_col, 4);
+    at_most(s.table_cursor_row, 15);
+    at_most(s.table_cursor_col, 7);
+    at_most(s.mixer_cursor_track, 15);
+    at_most(s.mixer_cursor_row, 5);
+    at_most(s.track_fx_cursor_row, 11);
+    at_most(s.global_fx_cursor_row, 11);
+    at_most(s.project_cursor_row, 12);
+    at_most(s.theme_cursor_row, 8);
+    at_most(s.theme_cursor_col, 2);
+    return s;
+}
+
+}  // namespace kilnmoth

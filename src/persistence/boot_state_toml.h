@@ -1,0 +1,66 @@
+// "state.toml": which project was open last and where the user was in it. A flat table of
+// 25 keys, all required, written in a fixed order.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "state/screen_id.h"
+
+namespace kilnmoth {
+
+struct BootStateToml {
+    std::string last_project_dir;  // base folder joined with the project's folder name
+    ScreenId active_screen = ScreenId::Song;
+    size_t active_track = 0;
+    uint8_t active_chain = 0;
+    uint8_t active_phrase = 0;
+    uint8_t active_instrument = 0;
+    uint8_t active_table = 0;
+    size_t song_cursor_row = 0;
+    size_t song_cursor_track = 0;
+    size_t chain_cursor_row = 0;
+    size_t chain_cursor_col = 0;
+    size_t phrase_cursor_step = 0;
+    size_t phrase_cursor_col = 0;
+    size_t inst_cursor_row = 0;
+    size_t mod_cursor_row = 0;
+    size_t mod_cursor_col = 0;
+    size_t table_cursor_row = 0;
+    size_t table_cursor_col = 0;
+    size_t mixer_cursor_track = 0;
+    size_t mixer_cursor_row = 0;
+    size_t track_fx_cursor_row = 0;
+    size_t global_fx_cursor_row = 0;
+    size_t project_cursor_row = 0;
+    size_t theme_cursor_row = 0;
+    size_t theme_cursor_col = 0;
+    bool operator==(const BootStateToml&) const = default;
+};
+
+inline constexpr int BOOT_STATE_KEY_COUNT = 25;
+
+// Keys in file order.
+extern const std::array<std::string_view, BOOT_STATE_KEY_COUNT> BOOT_STATE_KEYS;
+
+struct BootStateParseError {
+    std::string description;  // the parser's text, or which key is missing or bad
+};
+
+// One "key = value" line per key in file order. Text that is not valid UTF-8 is written with
+// U+FFFD in place of the bad bytes (TOML files are UTF-8).
+std::string encode_boot_state_toml(const BootStateToml& state);
+
+// Rejects a syntax error, a missing key, a value of the wrong type (floats included), a
+// negative or too large value and an unknown screen name. Other keys are ignored.
+std::variant<BootStateToml, BootStateParseError> parse_boot_state_toml(std::string_view text);
+
+// The values a restore puts into the model: each selection and cursor held to its bounds
+// (active chain and phrase need none; any non-zero chain column becomes 1).
+BootStateToml clamp_boot_state(BootStateToml state);
+
+}  // namespace kilnmoth

@@ -1,0 +1,75 @@
+// Records takes from the default audio input into the sample bank folder, trims them and returns
+// them as a SampleSlotData. Works without a microphone: a silent pass fills the take with a
+// synthetic tone, and a take that stays too short becomes the built-in vocal phrase.
+#pragma once
+
+#include <array>
+#include <boost/lockfree/policies.hpp>
+#include <boost/lockfree/spsc_queue.hpp>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "audio/audio_host.h"
+#include "sampler/sample_slot_data.h"
+
+namespace kilnmoth {
+
+inline constexpr int MIC_RING_CAPACITY = 192000;
+inline constexpr float MIC_TRIGGER_THRESHOLD = 0.015f;
+inline constexpr int MIC_CAPTURE_RATE = 48000;  // takes are stored at the engine's rate
+
+using MicSampleRing = boost::lockfree::spsc_queue<float, boost::lockfree::capacity<MIC_RING_CAPACITY>>;
+using MicTakeResult = std::variant<SampleSlotData, std::string>;  // the take's slot, or an error text
+
+class MicCaptureManager {
+public:
+    // UI thread. Opens the default input of `host` (null: no audio library) at 48 kHz, the adapter
+    // converting from the device's rate. Never fails: the status says "MIC {}kHz" with the device's
+    // own rate, or "SYNTH MIC ({})" with the reason.
+    explicit MicCaptureManager(AudioHost* host);
+    ~MicCaptureManager();
+    MicCaptureManager(const MicCaptureManager&) = delete;
+    MicCaptureManager& operator=(const MicCaptureManager&) = delete;
+
+    void poll_input();       // UI thread, every loop pass; drains the ring, meters, captures
+    void start_recording();  // UI thread; discards waiting input and empties the take
+    // UI thread; trims, writes "mic_take_NN.wav" (the next number with no file yet) into `folder`
+    // and reads it back, so the slot holds exactly the file's 16-bit samples.
+    MicTakeResult finish_recording(const std::filesystem::path& folder);
+
+    const std::string& status() const { return status_; }
+    float level() const { return level_; }  // input meter, 0..1, decays by 0.92 per poll
+    bool recording() const { return recording_; }
+    bool triggered() const { return triggered_; }
+    const std::vector<float>& take() const { return take_; }
+    bool has_input_stream() const { return stream_ != nullptr; }
+
+private:
+    void open_input(AudioHost* host);
+    void append_synthetic_tone();
+
+    // Declared before the stream so that it outlives the input callback that pushes into it.
+    std::unique_ptr<MicSampleRing> ring_;
+    std::unique_ptr<AudioStream> stream_;
+    std::string status_;
+    std::vector<float> take_;
+    std::array<float, 1024> drain_buffer_{};
+    float threshold_ = MIC_TRIGGER_THRESHOLD;
+    float level_ = 0.0f;
+    uint32_t take_counter_ = 1;  // number 01 belongs to the built-in bank
+    float synth_phase_ = 0.0f;
+    bool recording_ = false;
+    bool triggered_ = false;
+};
+
+// Trim bounds of a take: from 240 samples (5 ms) before the first sample at or above `gate` to 240
+// after the last one; the whole take when none reaches it. Returns [begin, end), never empty
+// unless the take is.
+std::pair<size_t, size_t> mic_take_trim_range(const std::vector<float>& take, float gate);
+
+}  // namespace kilnmoth

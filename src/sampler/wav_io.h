@@ -1,0 +1,33 @@
+// WAV files in and out of the sampler's internal form (mono, 48 kHz, 32-bit float, at most
+// MAX_SAMPLE_FRAMES). Reading accepts any channel count and rate; writing is 16-bit PCM at 48 kHz.
+// All of these run on the calling thread (UI or take-finishing thread), never on the audio thread.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace kilnmoth {
+
+using WavLoadResult = std::variant<std::vector<float>, std::string>;  // samples, or an error text
+using WavWriteError = std::optional<std::string>;                   // nullopt on success
+
+// Any integer PCM of 8..32 bits or 32-bit float WAV; mixed to mono, resampled to 48 kHz, cut at
+// 192000 frames. Errors: "WAV OPEN ERR: ...". Reads at most the frames the cut can keep.
+WavLoadResult load_wav_resampled_48k(const std::filesystem::path& path);
+
+// Mono 16-bit 48 kHz; creates missing parent folders. Errors: "DIR ERR: ", "WAV CREATE ERR: ",
+// "WAV WRITE ERR: ", "WAV FINALIZE ERR: " followed by the description.
+WavWriteError save_wav_48k(const std::filesystem::path& path, std::span<const float> samples);
+
+// Stereo 16-bit 48 kHz from interleaved left/right samples; the caller creates the folder.
+WavWriteError write_stereo_wav_48k(const std::filesystem::path& path, std::span<const float> interleaved);
+
+// The write rule for one sample: clamp to -1..1, scale by 32767, truncate toward zero.
+// 1.0 -> 32767, -1.0 -> -32767 (never -32768), 0.99999 -> 32766.
+int16_t wav_sample_to_i16(float x);
+
+}  // namespace kilnmoth

@@ -1,0 +1,65 @@
+// The WAV writers: 16-bit PCM at 48 kHz, canonical 44-byte header (libsndfile writes the container).
+#include <sndfile.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <system_error>
+
+#include "sampler/wav_io.h"
+
+namespace kilnmoth {
+
+namespace {
+
+constexpr int OUTPUT_RATE = 48000;
+constexpr size_t WRITE_CHUNK_SAMPLES = 4096;
+
+WavWriteError write_pcm16(const std::filesystem::path& path, std::span<const float> samples, int channels) {
+    SF_INFO info{};
+    info.samplerate = OUTPUT_RATE;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) return "WAV CREATE ERR: " + std::string(sf_strerror(nullptr));
+
+    std::array<int16_t, WRITE_CHUNK_SAMPLES> chunk{};
+    for (size_t start = 0; start < samples.size(); start += WRITE_CHUNK_SAMPLES) {
+        const size_t count = std::min(WRITE_CHUNK_SAMPLES, samples.size() - start);
+        for (size_t k = 0; k < count; ++k) chunk[k] = wav_sample_to_i16(samples[start + k]);
+        const sf_count_t written = sf_write_short(file, chunk.data(), static_cast<sf_count_t>(count));
+        if (written != static_cast<sf_count_t>(count)) {
+            std::string error = "WAV WRITE ERR: " + std::string(sf_strerror(file));
+            sf_close(file);  // the partly written file stays on disk
+            return error;
+        }
+    }
+    const int close_error = sf_close(file);
+    if (close_error != 0) return "WAV FINALIZE ERR: " + std::string(sf_error_number(close_error));
+    return std::nullopt;
+}
+
+}  // namespace
+
+int16_t wav_sample_to_i16(float x) {
+    // NaN compares false everywhere: treat it as silence rather than an undefined conversion.
+    if (std::isnan(x)) return 0;
+    const float scaled = std::clamp(std::clamp(x, -1.0f, 1.0f) * 32767.0f, -32768.0f, 32767.0f);
+    return static_cast<int16_t>(scaled);  // truncation toward zero
+}
+
+WavWriteError save_wav_48k(const std::filesystem::path& path, std::span<const float> samples) {
+    const std::filesystem::path parent = path.parent_path();
+    if (!parent.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
+        if (ec) return "DIR ERR: " + ec.message();
+    }
+    return write_pcm16(path, samples, 1);
+}
+
+WavWriteError write_stereo_wav_48k(const std::filesystem::path& path, std::span<const float> interleaved) {
+    return write_pcm16(path, interleaved, 2);
+}
+
+}  // namespace kilnmoth

@@ -1,0 +1,254 @@
+// The four directional actions: SHIFT hops between screens, plain moves the cursor, OPT steps the
+// selection, EDT steps the value under the cursor.
+#include <algorithm>
+#include <array>
+
+#include "state/screen_map.h"
+#include "state/tracker_model.h"
+
+namespace kilnmoth {
+
+namespace {
+
+bool is_vertical(Direction d) {
+    return d == Direction::Up || d == Direction::Down;
+}
+
+// Up and Left count down, Down and Right count up; never below 0 nor above max, never wrapping.
+std::size_t saturating_step(std::size_t value, Direction d, std::size_t max) {
+    const std::size_t v = std::min(value, max);
+    if (d == Direction::Up || d == Direction::Left) return v == 0 ? 0 : v - 1;
+    return std::min(v + 1, max);
+}
+
+uint8_t saturating_step(uint8_t value, Direction d, uint8_t max) {
+    return static_cast<uint8_t>(saturating_step(std::size_t{value}, d, std::size_t{max}));
+}
+
+// The selection carried along by particular hops, applied before the screen changes.
+struct HopEffect {
+    ScreenId from;
+    ScreenId to;
+    void (*apply)(TrackerModel&);
+};
+
+constexpr std::array<HopEffect, 8> HOP_EFFECTS = {{
+    {ScreenId::Mixer, ScreenId::TrackFx, [](TrackerModel& m) { m.select_track(m.mixer_cursor_track); }},
+    {ScreenId::Mixer, ScreenId::Song, [](TrackerModel& m) { m.select_track(m.mixer_cursor_track); }},
+    {ScreenId::Song, ScreenId::Mixer, [](TrackerModel& m) { m.mixer_cursor_track = m.song_cursor_track; }},
+    {ScreenId::TrackFx, ScreenId::Mixer, [](TrackerModel& m) { m.mixer_cursor_track = m.active_track; }},
+    // Drill-down: song cell -> chain -> phrase -> instrument -> its table. An empty cell keeps the
+    // previous selection.
+    {ScreenId::Song, ScreenId::Chain,
+     [](TrackerModel& m) {
+         m.active_track = m.song_cursor_track;
+         if (const OptByte chain = m.song_cell_at_cursor()) m.active_chain = *chain;
+     }},
+    {ScreenId::Chain, ScreenId::Phrase,
+     [](TrackerModel& m) {
+         if (const OptByte phrase = m.chain_row_at_cursor().phrase) m.active_phrase = *phrase;
+     }},
+    {ScreenId::Phrase, ScreenId::Instrument,
+     [](TrackerModel& m) {
+         if (const OptByte instrument = m.phrase_step_at_cursor().instrument)
+             m.active_instrument = *instrument % NUM_INSTRUMENTS;
+     }},
+    {ScreenId::Instrument, ScreenId::Table,
+     [](TrackerModel& m) { m.active_table = m.active_instrument % NUM_INSTRUMENTS; }},
+}};
+
+}  // namespace
+
+void TrackerModel::navigate_screen(Direction d) {
+    if (overlay_open()) return;
+    const std::optional<ScreenId> to = neighbor(active_screen, d);
+    if (!to) return;
+    for (const HopEffect& hop : HOP_EFFECTS) {
+        if (hop.from == active_screen && hop.to == *to) hop.apply(*this);
+    }
+    if (*to == ScreenId::Project) refresh_project_list();
+    active_screen = *to;
+    hex_entry_pending = false;
+}
+
+void TrackerModel::move_cursor(Direction d) {
+    if (sample_browser_open) {
+        move_sample_browser_cursor(d);
+        return;
+    }
+    hex_entry_pending = false;
+    const bool vertical = is_vertical(d);
+    const int delta = (d == Direction::Left) ? -1 : 1;
+    switch (active_screen) {
+        case ScreenId::Mapping:
+            if (vertical)
+                mapping_cursor_row = saturating_step(mapping_cursor_row, d, MAPPING_ROW_MAX);
+            else
+                cycle_glyph_profile(d == Direction::Right);
+            break;
+        case ScreenId::Project:
+            move_project_cursor(d);
+            break;
+        case ScreenId::Theme:
+            if (vertical)
+                theme_cursor_row = saturating_step(theme_cursor_row, d, THEME_ROW_MAX);
+            else
+                theme_cursor_col = saturating_step(theme_cursor_col, d, THEME_COL_MAX);
+            break;
+        case ScreenId::Mixer:
+            if (vertical)
+                mixer_cursor_row = saturating_step(mixer_cursor_row, d, MIXER_ROW_MAX);
+            else
+                select_track(saturating_step(mixer_cursor_track, d, MIXER_TRACK_MAX));
+            break;
+        case ScreenId::Song:
+            if (vertical)
+                song_cursor_row = saturating_step(song_cursor_row, d, SONG_ROW_MAX);
+            else
+                select_track(saturating_step(song_cursor_track, d, SONG_TRACK_MAX));
+            break;
+        case ScreenId::Chain:
+            if (vertical)
+                chain_cursor_row = saturating_step(chain_cursor_row, d, CHAIN_ROW_MAX);
+            else
+                chain_cursor_col = (d == Direction::Left) ? CHAIN_COL_PHRASE : CHAIN_COL_TRANSPOSE;
+            break;
+        case ScreenId::Phrase:
+            if (vertical)
+                phrase_cursor_step = saturating_step(phrase_cursor_step, d, PHRASE_STEP_MAX);
+            else
+                phrase_cursor_col = saturating_step(phrase_cursor_col, d, PHRASE_COL_MAX);
+            break;
+        case ScreenId::Instrument:
+            if (vertical)
+                inst_cursor_row = saturating_step(inst_cursor_row, d, INST_ROW_MAX);
+            else
+                active_instrument = saturating_step(active_instrument, d, ACTIVE_INSTRUMENT_MAX);
+            break;
+        case ScreenId::Table:
+            if (vertical)
+                table_cursor_row = saturating_step(table_cursor_row, d, TABLE_ROW_MAX);
+            else
+                table_cursor_col = saturating_step(table_cursor_col, d, TABLE_COL_MAX);
+            break;
+        case ScreenId::TrackFx:
+            if (vertical)
+                track_fx_cursor_row = saturating_step(track_fx_cursor_row, d, TRACK_FX_ROW_MAX);
+            else
+                select_track(saturating_step(active_track, d, ACTIVE_TRACK_MAX));
+            break;
+        case ScreenId::GlobalFx:
+            if (vertical)
+                global_fx_cursor_row = saturating_step(global_fx_cursor_row, d, GLOBAL_FX_ROW_MAX);
+            else
+                edit_step(delta);
+            break;
+        case ScreenId::Modulators:
+            if (vertical)
+                mod_cursor_row = saturating_step(mod_cursor_row, d, MOD_ROW_MAX);
+            else
+                mod_cursor_col = saturating_step(mod_cursor_col, d, MOD_COL_MAX);
+            break;
+    }
+}
+
+void TrackerModel::move_project_cursor(Direction d) {
+    if (delete_confirm_open) {
+        switch (d) {
+            case Direction::Up:
+            case Direction::Down:
+                delete_confirm_choice = delete_confirm_choice == 0 ? 1 : 0;
+                break;
+            case Direction::Left:
+                delete_confirm_choice = 0;
+                break;
+            case Direction::Right:
+                delete_confirm_choice = 1;
+                break;
+        }
+        return;
+    }
+    if (project_browser_open) {
+        switch (d) {
+            case Direction::Up:
+                cycle_project_slot(-1);
+                break;
+            case Direction::Down:
+                cycle_project_slot(+1);
+                break;
+            case Direction::Left:
+                project_browser_open = false;
+                break;
+            case Direction::Right:
+                load_selected_project();
+                break;
+        }
+        return;
+    }
+    if (is_vertical(d))
+        project_cursor_row = saturating_step(project_cursor_row, d, PROJECT_ROW_MAX);
+    else
+        edit_step(d == Direction::Left ? -1 : 1);
+}
+
+void TrackerModel::move_sample_browser_cursor(Direction d) {
+    switch (d) {
+        case Direction::Up:
+            if (browser_index > 0) --browser_index;
+            break;
+        case Direction::Down:
+            if (!browser_entries.empty() && browser_index + 1 < browser_entries.size()) ++browser_index;
+            break;
+        case Direction::Left:
+            if (const std::optional<std::filesystem::path> parent = browser_parent_folder(browser_dir)) {
+                browser_dir = *parent;
+                browser_index = 0;
+                refresh_sample_browser_entries();
+            } else {
+                sample_browser_open = false;
+            }
+            break;
+        case Direction::Right:
+            sample_browser_confirm();
+            break;
+    }
+}
+
+void TrackerModel::opt_direction(Direction d) {
+    hex_entry_pending = false;
+    uint8_t* selection = nullptr;
+    int bound = 0;
+    switch (active_screen) {
+        case ScreenId::Chain:
+            selection = &active_chain, bound = ACTIVE_CHAIN_MAX;
+            break;
+        case ScreenId::Phrase:
+            selection = &active_phrase, bound = ACTIVE_PHRASE_MAX;
+            break;
+        case ScreenId::Instrument:
+        case ScreenId::Modulators:
+            selection = &active_instrument, bound = ACTIVE_INSTRUMENT_MAX;
+            break;
+        case ScreenId::Table:
+            selection = &active_table, bound = ACTIVE_TABLE_MAX;
+            break;
+        default:
+            return;
+    }
+    // A page of sixteen up or down, one left or right.
+    constexpr std::array<int, NUM_DIRECTIONS> OPT_STEPS = {+16, -16, -1, +1};
+    const int stepped = int{*selection} + OPT_STEPS[static_cast<int>(d)];
+    *selection = static_cast<uint8_t>(std::clamp(stepped, 0, bound));
+}
+
+void TrackerModel::edit_direction(Direction d) {
+    hex_entry_pending = false;
+    // Up and down step a whole hex digit, or an octave on the phrase's note column.
+    const bool octave = active_screen == ScreenId::Phrase && phrase_cursor_col == PHRASE_COL_NOTE;
+    const int coarse = octave ? 12 : 16;
+    constexpr std::array<int, NUM_DIRECTIONS> SIGNS = {+1, -1, -1, +1};
+    const int magnitude = is_vertical(d) ? coarse : 1;
+    edit_step(SIGNS[static_cast<int>(d)] * magnitude);
+}
+
+}  // namespace kilnmoth

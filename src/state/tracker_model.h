@@ -1,0 +1,186 @@
+// The single editing object: the project, every screen's selection and cursor, the overlays, the
+// messages and the engine outbox. UI thread only. The model never talks to the engine directly: it
+// appends EngineCommands and sample-slot numbers to its two outbox lists, which the application
+// drains once per pass and after every handled key.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio/audio_telemetry.h"
+#include "audio/engine_command.h"
+#include "state/direction.h"
+#include "state/project_records.h"
+#include "state/sample_browser_entry.h"
+#include "state/screen_id.h"
+#include "state/screen_layout.h"
+
+namespace kilnmoth {
+
+inline constexpr std::string_view FRESH_STATUS_LINE = "READY";
+inline constexpr std::string_view FRESH_ACTIVITY_LINE =
+    "READY ([P]: PREVIEW | [O]: SLICE | [M]: MIDI IN | [N]: NEW | [S]: SAVE | [W]: EXPORT)";
+inline constexpr std::size_t PENDING_COMMANDS_RESERVE = 1024;
+
+class TrackerModel {
+  public:
+    // The fresh model: default project records, Song screen, every cursor and selection at 0, splash
+    // visible. No devices are opened and the demo arrangement is not applied (start-up does that).
+    TrackerModel();
+
+    // ---- Project records ----
+    ProjectData project;
+
+    // ---- Selection ----
+    ScreenId active_screen = ScreenId::Song;
+    std::size_t active_track = 0;  // 0..15
+    uint8_t active_chain = 0;
+    uint8_t active_phrase = 0;
+    uint8_t active_instrument = 0;  // 0..3F; also picks the instrument's table, kit and modulators
+    uint8_t active_table = 0;       // 0..3F
+    uint8_t selected_pad = 0;       // 0..F, the drum pad edited on the drum page
+
+    // ---- Cursors, one set per screen (named as in the start-up state file) ----
+    std::size_t mapping_cursor_row = 0;
+    std::size_t project_cursor_row = 0;
+    std::size_t theme_cursor_row = 0;
+    std::size_t theme_cursor_col = 0;
+    std::size_t mixer_cursor_track = 0;
+    std::size_t mixer_cursor_row = 0;
+    std::size_t song_cursor_row = 0;
+    std::size_t song_cursor_track = 0;
+    std::size_t chain_cursor_row = 0;
+    std::size_t chain_cursor_col = 0;
+    std::size_t phrase_cursor_step = 0;
+    std::size_t phrase_cursor_col = 0;
+    std::size_t inst_cursor_row = 0;
+    std::size_t table_cursor_row = 0;
+    std::size_t table_cursor_col = 0;
+    std::size_t track_fx_cursor_row = 0;
+    std::size_t global_fx_cursor_row = 0;
+    std::size_t mod_cursor_row = 0;
+    std::size_t mod_cursor_col = 0;
+
+    // ---- Editing state ----
+    bool hex_entry_pending = false;  // the first digit of a two-digit entry was typed
+    uint8_t hex_high_nibble = 0;     // that first digit
+    uint8_t last_entered_value = 0;  // result of the last digit or value step; tapping empty cells repeats it
+    uint8_t new_song_counter = 1;    // number of the next "SONG_nn" blank project
+    uint8_t preview_slice_index = 0;  // next slice or pad auditioned in slice mode, 0..F
+
+    // ---- Overlays (modes of the Project and Instrument screens) ----
+    bool project_browser_open = false;
+    bool delete_confirm_open = false;
+    uint8_t delete_confirm_choice = 0;  // 0 CANCEL, 1 DELETE
+    std::string delete_target;          // project name the confirmation is about
+    bool sample_browser_open = false;
+    std::filesystem::path browser_dir{SAMPLE_ROOT_DIR};
+    std::vector<SampleBrowserEntry> browser_entries;
+    std::size_t browser_index = 0;
+    std::vector<std::string> project_list{std::string(DEFAULT_PROJECT_NAME)};
+    std::size_t project_list_index = 0;
+
+    // ---- Transport and visuals ----
+    bool playing = false;        // the model's belief; flips on each toggle, never corrected from telemetry
+    AudioTelemetry telemetry{};  // newest message from the engine
+    std::array<float, ROWS_PER_BLOCK> pad_flash{};  // 0..1 per drum pad, decays per frame-loop pass
+    bool splash_visible = true;
+    std::optional<std::chrono::steady_clock::time_point> splash_started;  // set at window creation
+
+    // ---- Messages ----
+    std::string status_line{FRESH_STATUS_LINE};      // header
+    std::string activity_line{FRESH_ACTIVITY_LINE};  // last completed action or MIDI event
+    std::string instrument_message;                  // instrument screen
+
+    // ---- Owned services ----
+    // The sample bank (UI-side sampler slots), MicCaptureManager, MidiIoRouter and SteamInputManager
+    // join the model with their subsystems; until then the operations that need them do nothing.
+
+    // ---- Engine outbox: appended here, drained by the application ----
+    std::vector<EngineCommand> pending_commands;  // reserved for 1024 at creation
+    std::vector<uint8_t> pending_uploads;         // sampler slots whose audio must be sent
+
+    // ---- Navigation: the four directional actions ----
+    void navigate_screen(Direction d);  // SHIFT: hop to the neighbouring screen, carrying the selection
+    void move_cursor(Direction d);      // plain: move the active screen's cursor (or drive its overlay)
+    void opt_direction(Direction d);    // OPT: step the selected chain, phrase, instrument or table
+    void edit_direction(Direction d);   // EDT: step the value under the cursor (+-16 up/down, +-1 left/right)
+
+    // ---- Cell editing ----
+    OptByte current_cell_u8() const;       // the byte under the cursor; none where there is no value
+    void set_current_cell_u8(uint8_t v);   // store with the cell's rules, then sync_cell_to_audio
+    void input_hex_nibble(uint8_t digit);  // first digit acts at once, the second completes the byte
+    void edit_step(int delta);             // add delta (clamped to 00..FF) or run the row's step action
+    void clear_cell();                     // empty the cell or return it to its default
+    void tap_edit();                       // EDIT alone: fill an empty cell or run the row's action
+
+    // ---- Engine synchronisation (appends to pending_commands) ----
+    void sync_cell_to_audio();     // queue the record the current cell belongs to
+    void queue_full_audio_sync();  // queue the whole project (never a Transport)
+
+    // ---- Small queries and helpers ----
+    bool overlay_open() const {  // any overlay that captures the directional actions
+        return sample_browser_open || delete_confirm_open || project_browser_open;
+    }
+    bool drum_page_active() const;  // the active instrument's engine mod 7 is the drum kit
+    InstrumentSlot& current_instrument() { return project.instruments[active_instrument % NUM_INSTRUMENTS]; }
+    const InstrumentSlot& current_instrument() const {
+        return project.instruments[active_instrument % NUM_INSTRUMENTS];
+    }
+    // The song track cursor, the mixer track cursor and active_track always follow one another.
+    void select_track(std::size_t track);
+
+    // The records under each screen's cursor (cursors past their bound read the last row).
+    OptByte& song_cell_at_cursor();
+    const OptByte& song_cell_at_cursor() const;
+    ChainRow& chain_row_at_cursor();  // of active_chain
+    const ChainRow& chain_row_at_cursor() const;
+    PhraseStep& phrase_step_at_cursor();  // of active_phrase
+    const PhraseStep& phrase_step_at_cursor() const;
+    TableRow& table_row_at_cursor();  // of active_table
+    const TableRow& table_row_at_cursor() const;
+    ChannelStrip& mixer_strip_at_cursor();
+    const ChannelStrip& mixer_strip_at_cursor() const;
+    DrumPadConfig& selected_pad_config();  // pad selected_pad of the active instrument's kit
+    const DrumPadConfig& selected_pad_config() const;
+
+  private:
+    // Per-screen parts of the cell operations (cell_editing.cpp).
+    OptByte instrument_cell() const;
+    void set_instrument_cell(uint8_t v);
+    bool tap_edit_project();     // true when a project action was called (no sync follows)
+    bool tap_edit_instrument();  // true when a sample action was called (no sync follows)
+    void edit_step_value(int delta);
+
+    // Per-screen parts of move_cursor (navigation.cpp).
+    void move_sample_browser_cursor(Direction d);
+    void move_project_cursor(Direction d);
+
+    // ---- Operations of services that are not part of the model yet ----
+    // Each does nothing until its subsystem lands; the call sites are final (pending_services.cpp).
+    void cycle_glyph_profile(bool forward);  // waits for the SteamInputManager
+    void cycle_output_port();                // waits for the MidiIoRouter
+    void refresh_project_list();             // waits for the project folders (list_saved_projects)
+    void cycle_project_slot(int delta);      // waits for the project list actions
+    void load_selected_project();            // waits for the project folders (load_project_by_name)
+    void save_project();                     // waits for the project folders (save_project_bundle)
+    void create_new_project();               // waits for save_project and reset_to_blank_project
+    void prompt_delete_project();            // waits for the project list actions
+    void confirm_delete_project();           // waits for the project folders (delete_project_by_name)
+    void run_offline_export();               // waits for the offline export
+    void reset_default_project();            // waits for the demo arrangement and save_project
+    void open_sample_browser(std::optional<std::string_view> category);  // waits for the sample browser
+    void refresh_sample_browser_entries();  // waits for the sample browser's folder listing
+    void sample_browser_confirm();          // waits for WAV loading into the sample bank
+    void toggle_mic_recording();            // waits for the MicCaptureManager
+    void auto_slice_sampler_to_phrase();    // waits for the sample bank (slot names)
+};
+
+}  // namespace kilnmoth

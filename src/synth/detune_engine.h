@@ -1,0 +1,50 @@
+// Engine 3, "DETUNE": six saw/square oscillator pairs in eight voicings, spread across the stereo
+// field, with a sub triangle an octave down. Audio thread only after construction.
+#pragma once
+
+#include <array>
+
+#include "synth/band_limited.h"
+#include "synth/voice_mod_filter_stage.h"
+
+namespace kilnmoth {
+
+class DetuneEngine {
+public:
+    static constexpr int NUM_PAIRS = 6;
+
+    DetuneEngine(float sample_rate, const BandLimitedWavetables& tables);
+
+    // voicing = a mod 8, spread = b/255, sub = c/255, width = d/255
+    void apply_instrument_params(const InstrumentSlot& slot);
+    void note_on(float note, float velocity);
+    void note_off() { stage_.note_off(); }
+    StereoSample render_frame();  // exact zeros while ENV1 is idle
+
+    VoiceModFilterStage& stage() { return stage_; }
+    const VoiceModFilterStage& stage() const { return stage_; }
+    // Pan position of pair k: 0.5 + 0.45 width (k - 2.5)/2.5.
+    float pair_pan(int k) const { return pans_[k]; }
+
+private:
+    void update_ratios(float spread);
+
+    VoiceModFilterStage stage_;
+    const BandLimitedWavetables* tables_;
+    int voicing_ = 0;
+    float spread_ = 0.5f;
+    float sub_ = 0.25f;
+    float width_ = 0.0f;
+
+    // 2^((d_k s 1.4 + offset_k)/12), cached for the spread and voicing they were computed for.
+    std::array<float, NUM_PAIRS> ratios_{};
+    float ratios_spread_ = -1.0f;
+    int ratios_voicing_ = -1;
+    std::array<float, NUM_PAIRS> pans_{};
+
+    std::array<float, NUM_PAIRS> saw_phases_{};
+    std::array<float, NUM_PAIRS> square_phases_{};
+    WavetableOscillator sub_triangle_;
+};
+
+}  // namespace kilnmoth

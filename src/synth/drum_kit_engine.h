@@ -1,0 +1,75 @@
+// Engine 6, "DRUM": every note strikes one of sixteen pads (a synthesised drum model or a sample
+// slot) on one of eight drum voices with stealing and a closed-hat-cuts-open-hat choke. The kit's
+// sum runs through the engine's stage, so the instrument's filter, ENV1 and pan shape the whole kit.
+// Audio thread only after construction.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "sampler/preallocated_sample_pool.h"
+#include "state/project_records.h"
+#include "synth/voice_mod_filter_stage.h"
+
+namespace kilnmoth {
+
+struct DrumVoice {
+    bool active = false;
+    int pad = 0;
+    uint32_t counter = 0;     // samples since the hit
+    bool is_sample = false;
+    int model_or_slot = 0;
+    float amplitude = 1.0f;
+    float amplitude_factor = 1.0f;
+    float velocity = 1.0f;
+    float level = 1.0f;
+    float gain_left = 1.0f;
+    float gain_right = 1.0f;
+    float tone = 0.5f;
+    float pitch_ratio = 1.0f;
+    float frequency = 0.0f;
+    float end_frequency = 0.0f;
+    float sweep = 1.0f;
+    float phase = 0.0f;
+    float phase2 = 0.0f;
+    uint32_t noise = 0x12345678u;
+    float filter_state = 0.0f;
+    float filter_coefficient = 0.5f;
+    double sample_position = 0.0;
+    double sample_rate_ratio = 1.0;
+};
+
+class DrumKitEngine {
+public:
+    static constexpr int NUM_DRUM_VOICES = 8;
+    static constexpr int CHOKE_PAD = 2;   // CHH
+    static constexpr int CHOKED_PAD = 3;  // OHH
+
+    DrumKitEngine(float sample_rate, const PreallocatedSamplePool* pool);
+
+    void apply_instrument_params(const InstrumentSlot& slot) { stage_.apply_instrument_params(slot); }
+    void set_kit(const DrumKit& kit) { kit_ = kit; }
+    const DrumKit& kit() const { return kit_; }
+    void note_on(float note, float velocity);  // strikes pad (note mod 16)
+    void note_off();                            // hard-cuts every drum voice and releases the stage
+    StereoSample render_frame();
+
+    VoiceModFilterStage& stage() { return stage_; }
+    const VoiceModFilterStage& stage() const { return stage_; }
+    const DrumVoice& drum_voice(int index) const { return voices_[index & 7]; }
+    int active_drum_voices() const;
+
+private:
+    int choose_voice() const;
+    void start_voice(DrumVoice& v, int pad, float velocity);
+    float model_output(DrumVoice& v);
+    float sample_output(DrumVoice& v);
+
+    VoiceModFilterStage stage_;
+    const PreallocatedSamplePool* pool_;
+    float sample_rate_;  // at least 8000
+    DrumKit kit_{};
+    std::array<DrumVoice, NUM_DRUM_VOICES> voices_{};
+};
+
+}  // namespace kilnmoth

@@ -1,0 +1,39 @@
+// Engine 1, "FM": four sine operators in eight algorithms with eight ratio presets, decaying
+// modulator levels and operator-4 feedback. Audio thread only after construction.
+#pragma once
+
+#include <array>
+
+#include "synth/voice_mod_filter_stage.h"
+
+namespace kilnmoth {
+
+class FmEngine {
+public:
+    explicit FmEngine(float sample_rate);
+
+    // algorithm = a mod 8, ratio preset = b mod 8, index = 5 c/255, feedback = 1.8 d/255
+    void apply_instrument_params(const InstrumentSlot& slot);
+    void note_on(float note, float velocity);  // also sets the operator levels to 1
+    void note_off() { stage_.note_off(); }
+    StereoSample render_frame();  // exact zeros while ENV1 is idle
+
+    VoiceModFilterStage& stage() { return stage_; }
+    const VoiceModFilterStage& stage() const { return stage_; }
+    int algorithm() const { return algorithm_; }
+    // Levels of operators 2, 3, 4 (index 0..2).
+    float operator_level(int op) const { return levels_[op]; }
+
+private:
+    VoiceModFilterStage stage_;
+    int algorithm_ = 0;
+    int ratio_preset_ = 0;
+    float index_ = 0.0f;
+    float feedback_ = 0.0f;
+
+    std::array<float, 4> phases_{};       // operators 1..4
+    std::array<float, 3> levels_{1, 1, 1};  // operators 2..4
+    float e4_previous_ = 0.0f;
+};
+
+}  // namespace kilnmoth

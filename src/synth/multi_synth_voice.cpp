@@ -1,0 +1,122 @@
+#include "synth/multi_synth_voice.h"
+
+#include <algorithm>
+
+#include "synth/engine_tables.h"
+
+namespace kilnmoth {
+
+namespace {
+constexpr float MIN_SAMPLE_RATE = 8000.0f;
+}
+
+MultiSynthVoice::MultiSynthVoice(float sample_rate, std::shared_ptr<PreallocatedSamplePool> pool)
+    : sample_rate_(std::max(sample_rate, MIN_SAMPLE_RATE)),
+      sample_dt_(1.0f / sample_rate_),
+      pool_(std::move(pool)),
+      tables_(BandLimitedWavetables::shared()),
+      wave_(sample_rate_, *tables_),
+      fm_(sample_rate_),
+      macro_(sample_rate_, *tables_),
+      detune_(sample_rate_, *tables_),
+      sampler_(sample_rate_, pool_.get()),
+      midi_engine_(sample_rate_),
+      drum_(sample_rate_, pool_.get()) {
+    const InstrumentSlot default_instrument{};
+    apply_instrument_params(default_instrument);
+    drum_.set_kit(default_kit());
+}
+
+void MultiSynthVoice::apply_instrument_params(const InstrumentSlot& slot) {
+    const int engine = slot.engine % NUM_ENGINES;
+    if (engine != active_engine_) {
+        note_off();
+        active_engine_ = engine;
+    }
+    wave_.apply_instrument_params(slot);
+    fm_.apply_instrument_params(slot);
+    macro_.apply_instrument_params(slot);
+    detune_.apply_instrument_params(slot);
+    sampler_.apply_instrument_params(slot);
+    midi_engine_.apply_instrument_params(slot);
+    drum_.apply_instrument_params(slot);
+}
+
+void MultiSynthVoice::note_on(float note, float velocity) {
+    note = std::clamp(note, 0.0f, 127.0f);
+    velocity = std::clamp(velocity, 0.0f, 1.5f);
+    switch (active_engine_) {
+        case ENGINE_WAVE: wave_.note_on(note, velocity); break;
+        case ENGINE_FM: fm_.note_on(note, velocity); break;
+        case ENGINE_MACRO: macro_.note_on(note, velocity); break;
+        case ENGINE_DETUNE: detune_.note_on(note, velocity); break;
+        case ENGINE_SAMPLER: sampler_.note_on(note, velocity); break;
+        case ENGINE_MIDI_OUT: midi_engine_.note_on(note, velocity, midi_out_); break;
+        default: drum_.note_on(note, velocity); break;
+    }
+}
+
+void MultiSynthVoice::note_off() {
+    wave_.note_off();
+    fm_.note_off();
+    macro_.note_off();
+    detune_.note_off();
+    sampler_.note_off();
+    midi_engine_.note_off(midi_out_);
+    drum_.note_off();
+}
+
+void MultiSynthVoice::set_drum_kit(const DrumKit& kit) { drum_.set_kit(kit); }
+
+void MultiSynthVoice::set_track_fx_state(const TrackFxState& fx) {
+    // Every stage gets the copy, so an engine switched in later starts from the track's current state.
+    wave_.stage().set_track_fx_state(fx);
+    fm_.stage().set_track_fx_state(fx);
+    macro_.stage().set_track_fx_state(fx);
+    detune_.stage().set_track_fx_state(fx);
+    sampler_.stage().set_track_fx_state(fx);
+    midi_engine_.stage().set_track_fx_state(fx);
+    drum_.stage().set_track_fx_state(fx);
+}
+
+StereoSample MultiSynthVoice::render_frame() {
+    switch (active_engine_) {
+        case ENGINE_WAVE: return wave_.render_frame();
+        case ENGINE_FM: return fm_.render_frame();
+        case ENGINE_MACRO: return macro_.render_frame();
+        case ENGINE_DETUNE: return detune_.render_frame();
+        case ENGINE_SAMPLER: return sampler_.render_frame();
+        case ENGINE_MIDI_OUT: return midi_engine_.render_frame(midi_out_);
+        default: return drum_.render_frame();
+    }
+}
+
+void MultiSynthVoice::render_stereo(float* interleaved, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        const StereoSample s = render_frame();
+        interleaved[2 * i] = s.left;
+        interleaved[2 * i + 1] = s.right;
+    }
+}
+
+const VoiceModFilterStage& MultiSynthVoice::stage(int engine) const {
+    switch (engine % NUM_ENGINES) {
+        case ENGINE_WAVE: return wave_.stage();
+        case ENGINE_FM: return fm_.stage();
+        case ENGINE_MACRO: return macro_.stage();
+        case ENGINE_DETUNE: return detune_.stage();
+        case ENGINE_SAMPLER: return sampler_.stage();
+        case ENGINE_MIDI_OUT: return midi_engine_.stage();
+        default: return drum_.stage();
+    }
+}
+
+bool MultiSynthVoice::silent() const {
+    switch (active_engine_) {
+        case ENGINE_SAMPLER: return !sampler_.active() || sampler_.stage().amp_envelope_idle();
+        case ENGINE_DRUM: return drum_.active_drum_voices() == 0 && drum_.stage().amp_envelope_idle();
+        default: return stage(active_engine_).amp_envelope_idle();
+    }
+}
+
+}  // namespace kilnmoth

@@ -1,0 +1,90 @@
+// One track's voice: seven engines, each with its own modulation/filter stage, of which the
+// instrument's engine byte selects one. Built on the UI thread before the stream starts; every
+// other call is audio-thread only and never allocates, locks or makes a system call.
+#pragma once
+
+#include <memory>
+
+#include "audio/track_fx_state.h"
+#include "midi/midi_packet.h"
+#include "sampler/preallocated_sample_pool.h"
+#include "state/project_records.h"
+#include "synth/band_limited.h"
+#include "synth/detune_engine.h"
+#include "synth/drum_kit_engine.h"
+#include "synth/fm_engine.h"
+#include "synth/instrument_engine.h"
+#include "synth/macrosynth_engine.h"
+#include "synth/midi_out_engine.h"
+#include "synth/midi_packet_queue.h"
+#include "synth/sampler_engine.h"
+#include "synth/voice_mod_filter_stage.h"
+#include "synth/wavsynth_engine.h"
+
+namespace kilnmoth {
+
+class MultiSynthVoice final : public InstrumentEngine {
+public:
+    // UI thread, before the stream starts. Sample rates below 8000 Hz are treated as 8000. The pool
+    // may be null (sampler and sample pads then stay silent). Starts with the default instrument
+    // and the default kit.
+    MultiSynthVoice(float sample_rate, std::shared_ptr<PreallocatedSamplePool> pool);
+
+    void render_stereo(float* interleaved, int frames) override;  // audio thread; no allocation
+    StereoSample render_frame();                                  // audio thread; one frame
+    // Audio thread. Engine = slot engine mod 7; switching engines releases the voice first. Every
+    // engine takes its own reading of the slot, active or not.
+    void apply_instrument_params(const InstrumentSlot& slot) override;
+    void note_on(float note, float velocity) override;  // audio thread; only the active engine reacts
+    void note_off() override;                           // audio thread; every engine releases
+
+    void set_drum_kit(const DrumKit& kit);                 // audio thread; the kit the drum engine plays
+    void set_track_fx_state(const TrackFxState& fx);       // audio thread; the track's effect state
+    bool pop_midi_packet(MidiPacket& out) { return midi_out_.pop(out); }  // audio thread; false when empty
+    template <typename Sink>
+    int drain_midi_packets(Sink&& sink) {  // audio thread; hands every queued packet to sink, oldest first
+        int n = 0;
+        MidiPacket p;
+        while (midi_out_.pop(p)) {
+            sink(p);
+            ++n;
+        }
+        return n;
+    }
+    int pending_midi_packets() const { return midi_out_.size(); }
+
+    int active_engine() const { return active_engine_; }
+    // True when the active engine's amplitude envelope is idle (and, for the drum kit, no drum voice
+    // sounds): its output is exact zeros until the next note.
+    bool silent() const;
+    float sample_rate() const { return sample_rate_; }
+    const DrumKit& drum_kit() const { return drum_.kit(); }
+    const TrackFxState& track_fx_state() const { return wave_.stage().track_fx_state(); }
+    const VoiceModFilterStage& stage(int engine) const;
+
+    const WavsynthEngine& wave_engine() const { return wave_; }
+    const FmEngine& fm_engine() const { return fm_; }
+    const MacrosynthEngine& macro_engine() const { return macro_; }
+    const DetuneEngine& detune_engine() const { return detune_; }
+    const SamplerEngine& sampler_engine() const { return sampler_; }
+    const MidiOutEngine& midi_out_engine() const { return midi_engine_; }
+    const DrumKitEngine& drum_kit_engine() const { return drum_; }
+
+private:
+    float sample_rate_;
+    float sample_dt_;
+    std::shared_ptr<PreallocatedSamplePool> pool_;
+    std::shared_ptr<const BandLimitedWavetables> tables_;
+    int active_engine_ = 0;
+    MidiPacketQueue midi_out_;
+
+    WavsynthEngine wave_;
+    FmEngine fm_;
+    MacrosynthEngine macro_;
+    DetuneEngine detune_;
+    SamplerEngine sampler_;
+    MidiOutEngine midi_engine_;
+    DrumKitEngine drum_;
+};
+
+}  // namespace kilnmoth

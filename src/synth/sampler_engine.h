@@ -1,0 +1,53 @@
+// Engine 4, "SAMPLER": plays a region of a pool slot in eight modes (one-shot, loop, reverse,
+// ping-pong and three slice modes) with Hermite interpolation. Audio thread only after construction.
+#pragma once
+
+#include <cstdint>
+
+#include "sampler/preallocated_sample_pool.h"
+#include "synth/voice_mod_filter_stage.h"
+
+namespace kilnmoth {
+
+class SamplerEngine {
+public:
+    SamplerEngine(float sample_rate, const PreallocatedSamplePool* pool);
+
+    // mode = a mod 8, slot = b div 16, start = (b mod 16) x 0.0625, length = clamp(c/255, 0.05, 1),
+    // pitch offset = (d - 128) x 0.125 semitones
+    void apply_instrument_params(const InstrumentSlot& slot);
+    void note_on(float note, float velocity);  // stays inactive when the slot holds fewer than 4 samples
+    void note_off() { stage_.note_off(); }
+    StereoSample render_frame();  // silence while inactive or while ENV1 is idle
+
+    VoiceModFilterStage& stage() { return stage_; }
+    const VoiceModFilterStage& stage() const { return stage_; }
+    bool active() const { return active_; }
+    int mode() const { return mode_; }
+    int slot() const { return slot_; }
+    double position() const { return position_; }
+    double direction() const { return direction_; }
+    double region_start() const { return region_start_; }
+    double region_end() const { return region_end_; }
+    bool fixed_pitch() const { return fixed_pitch_; }
+
+private:
+    double playback_rate() const;
+    void apply_edge_rule(double y);
+
+    VoiceModFilterStage stage_;
+    const PreallocatedSamplePool* pool_;
+    int mode_ = 0;
+    int slot_ = 0;
+    float start_fraction_ = 0.0f;
+    float length_fraction_ = 1.0f;
+    float pitch_offset_ = 0.0f;
+    bool active_ = false;
+    bool fixed_pitch_ = false;
+    double position_ = 0.0;
+    double direction_ = 1.0;
+    double region_start_ = 0.0;
+    double region_end_ = 0.0;
+};
+
+}  // namespace kilnmoth

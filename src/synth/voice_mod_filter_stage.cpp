@@ -1,0 +1,212 @@
+#include "synth/voice_mod_filter_stage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kilnmoth {
+
+namespace {
+
+constexpr float MIN_SAMPLE_RATE = 8000.0f;
+
+// Per-destination scale of ENV2 and LFO contributions; index = destination code.
+constexpr std::array<float, 7> DESTINATION_SCALE = {0.0f, 0.5f, 0.45f, 2.0f, 0.35f, 0.5f, 0.4f};
+
+float unit(uint8_t byte) { return static_cast<float>(byte) / 255.0f; }
+
+EnvelopeSettings envelope_from(const ModulatorGroup& g) {
+    EnvelopeSettings s;
+    const float a = unit(g[2]);
+    const float d = unit(g[3]);
+    const float r = static_cast<float>(g[4] & 0x0F) / 15.0f;
+    s.attack = a * a * 1.2f + 0.001f;
+    s.decay = d * d * 2.0f + 0.015f;
+    s.release = r * r * 1.5f + 0.01f;
+    s.sustain = std::min(static_cast<float>(g[4] >> 4) / 15.0f, 0.9f);
+    return s;
+}
+
+void lfo_from(const ModulatorGroup& g, Lfo& lfo) {
+    const float f = unit(g[3]);
+    lfo.destination = g[0];
+    lfo.amount = unit(g[1]);
+    lfo.shape = g[2] % 4;
+    lfo.frequency = f * f * 24.0f + 0.1f;
+    lfo.retrigger = g[4] != 0;
+}
+
+}  // namespace
+
+VoiceModFilterStage::VoiceModFilterStage(float sample_rate) { set_sample_rate(sample_rate); }
+
+void VoiceModFilterStage::set_sample_rate(float sample_rate) {
+    sample_rate_ = std::max(sample_rate, MIN_SAMPLE_RATE);
+    dt_ = 1.0f / sample_rate_;
+    if (coefficients_.frequency > 0.0f) {
+        coefficients_.recompute(coefficients_.frequency, coefficients_.q, sample_rate_);
+    }
+}
+
+void VoiceModFilterStage::apply_instrument_params(const InstrumentSlot& slot) {
+    transpose_ = static_cast<float>(slot.transpose);
+    filter_mode_ = static_cast<FilterMode>(slot.filter_type % 4);
+    base_cutoff_ = std::clamp(unit(slot.cutoff), 0.02f, 1.0f);
+    base_resonance_ = std::clamp(unit(slot.resonance), 0.0f, 0.95f);
+    amp_level_ = unit(slot.amp);
+    pan_ = unit(slot.pan);
+    envelopes_[0].settings = envelope_from(slot.modulators[0]);
+    envelopes_[1].settings = envelope_from(slot.modulators[1]);
+    env2_destination_ = slot.modulators[1][0];
+    env2_amount_ = unit(slot.modulators[1][1]);
+    lfo_from(slot.modulators[2], lfos_[0]);
+    lfo_from(slot.modulators[3], lfos_[1]);
+}
+
+void VoiceModFilterStage::note_on(float note, float velocity) {
+    note_ = note;
+    velocity_ = velocity;
+    for (Envelope& env : envelopes_) {
+        env.state = EnvelopeState::Attack;
+        env.hold_timer = 0.0f;
+    }
+    for (Lfo& lfo : lfos_) {
+        if (lfo.retrigger) lfo.phase = 0.0f;
+    }
+}
+
+void VoiceModFilterStage::note_off() {
+    for (Envelope& env : envelopes_) {
+        if (env.state != EnvelopeState::Idle) env.state = EnvelopeState::Release;
+    }
+}
+
+void VoiceModFilterStage::tick_envelope(Envelope& env) {
+    const EnvelopeSettings& s = env.settings;
+    switch (env.state) {
+        case EnvelopeState::Idle:
+            env.level = 0.0f;
+            break;
+        case EnvelopeState::Attack:
+            env.level += dt_ / std::max(s.attack, 0.0005f);
+            if (env.level >= 1.0f) {
+                env.level = 1.0f;
+                env.state = EnvelopeState::Hold;
+                env.hold_timer = 0.0f;
+            }
+            break;
+        case EnvelopeState::Hold:
+            env.hold_timer += dt_;
+            if (env.hold_timer >= HOLD_SECONDS) env.state = EnvelopeState::Decay;
+            break;
+        case EnvelopeState::Decay:
+            env.level -= (1.0f - s.sustain) / std::max(s.decay, 0.005f) * dt_;
+            if (env.level <= s.sustain) {
+                env.level = s.sustain;
+                env.state = s.sustain <= 0.001f ? EnvelopeState::Idle : EnvelopeState::Fade;
+                if (env.state == EnvelopeState::Idle) env.level = 0.0f;
+            }
+            break;
+        case EnvelopeState::Fade:
+            env.level -= dt_ / std::max(2.5f * s.decay, 0.08f);
+            if (env.level <= 0.0f) {
+                env.level = 0.0f;
+                env.state = EnvelopeState::Idle;
+            }
+            break;
+        case EnvelopeState::Release:
+            env.level -= dt_ / std::max(s.release, 0.005f);
+            if (env.level <= 0.0f) {
+                env.level = 0.0f;
+                env.state = EnvelopeState::Idle;
+            }
+            break;
+    }
+}
+
+float VoiceModFilterStage::tick_lfo(Lfo& lfo) {
+    lfo.phase += lfo.frequency * dt_;
+    if (lfo.phase >= 1.0f) lfo.phase -= 1.0f;
+    float v = 0.0f;
+    switch (lfo.shape) {
+        case 0: v = sin2pi(lfo.phase); break;
+        case 1: v = 1.0f - 4.0f * std::fabs(lfo.phase - 0.5f); break;
+        case 2: v = 2.0f * lfo.phase - 1.0f; break;
+        default: v = lfo.phase < 0.5f ? 1.0f : -1.0f; break;
+    }
+    return v * lfo.amount;
+}
+
+float VoiceModFilterStage::arpeggio_offset() const {
+    if (!fx_.arp_on) return 0.0f;
+    switch (fx_.arp_step) {
+        case 1: return fx_.arp_interval_1;
+        case 2: return fx_.arp_interval_2;
+        default: return 0.0f;
+    }
+}
+
+float VoiceModFilterStage::pitch_offsets() const {
+    return fx_.table_transpose + transpose_ + arpeggio_offset() + fx_.pitch_offset;
+}
+
+ModulationFrame VoiceModFilterStage::tick_modulators() {
+    tick_envelope(envelopes_[0]);
+    tick_envelope(envelopes_[1]);
+
+    std::array<float, 7> sums{};
+    auto route = [&sums](uint8_t destination, float value) {
+        if (destination >= 1 && destination <= 6) sums[destination] += value * DESTINATION_SCALE[destination];
+    };
+    // The sine LFO is the only one that costs a transcendental; skip LFOs routed nowhere.
+    for (Lfo& lfo : lfos_) {
+        if (lfo.destination >= 1 && lfo.destination <= 6) {
+            route(lfo.destination, tick_lfo(lfo));
+        } else {
+            lfo.phase += lfo.frequency * dt_;
+            if (lfo.phase >= 1.0f) lfo.phase -= 1.0f;
+        }
+    }
+    route(env2_destination_, envelopes_[1].level * env2_amount_);
+
+    ModulationFrame m;
+    m.env1_level = envelopes_[0].level;
+    m.amplitude = sums[MOD_DEST_AMPLITUDE];
+    m.cutoff = sums[MOD_DEST_CUTOFF];
+    m.x = sums[MOD_DEST_X];
+    m.y = sums[MOD_DEST_Y];
+    m.pan = sums[MOD_DEST_PAN];
+    const float semitones = std::clamp(sums[MOD_DEST_PITCH] + note_ + pitch_offsets(), 12.0f, 120.0f);
+    m.pitch_hz = std::clamp(note_to_hz(semitones), 20.0f, 18000.0f);
+    return m;
+}
+
+float VoiceModFilterStage::cutoff_hz(float cutoff_mod) const {
+    const float base = fx_.cutoff.active ? fx_.cutoff.value : base_cutoff_;
+    const float c = std::max(base + cutoff_mod, 0.02f);
+    // Exponential sweep: 0 -> 60 Hz, 1 -> 16800 Hz.
+    return std::clamp(60.0f * std::pow(280.0f, std::min(c, 1.0f)), 60.0f, 18000.0f);
+}
+
+float VoiceModFilterStage::filter_q() const {
+    const float r = std::clamp(fx_.resonance.active ? fx_.resonance.value : base_resonance_, 0.0f, 0.95f);
+    return 8.5f * r + 0.55f;
+}
+
+StereoSample VoiceModFilterStage::filter_and_pan_stereo(float left, float right, const ModulationFrame& mod) {
+    coefficients_.update(cutoff_hz(mod.cutoff), filter_q(), sample_rate_);
+    auto& pair = filters_[static_cast<int>(filter_mode_)];
+    const float fl = pair[0].process(left, coefficients_, filter_mode_);
+    const float fr = pair[1].process(right, coefficients_, filter_mode_);
+
+    const float volume = fx_.volume.active ? fx_.volume.value : 1.0f;
+    const float gain = std::clamp(
+        (1.0f + mod.amplitude) * mod.env1_level * velocity_ * amp_level_ * volume * fx_.retrigger_level, 0.0f,
+        1.5f);
+    const float p = std::clamp((fx_.pan.active ? fx_.pan.value : pan_) + mod.pan, 0.02f, 0.98f);
+    StereoSample out;
+    out.left = std::sqrt(1.0f - p) * 1.35f * std::tanh(fl * gain);
+    out.right = std::sqrt(p) * 1.35f * std::tanh(fr * gain);
+    return out;
+}
+
+}  // namespace kilnmoth
