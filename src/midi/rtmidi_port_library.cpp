@@ -168,15 +168,17 @@ class RtMidiPortLibrary final : public MidiPortLibrary {
 
   private:
     // A MIDI system works when both listing clients start; JACK only warns when no server runs, so
-    // ask it for its ports once to find out.
+    // ask it for its ports to find out. The input client asks first: RtMidi's JACK output client
+    // leaks its buffers when it cannot reach a server, so it is only made once one answered.
     bool start(RtMidi::Api api) {
         std::string error;
         try {
             auto in = std::make_unique<RtMidiIn>(api, own_prefix_ + "list");
-            auto out = std::make_unique<RtMidiOut>(api, own_prefix_ + "list");
             in->setErrorCallback(&keep_error_text, &error);
-            out->setErrorCallback(&keep_error_text, &error);
             in->getPortCount();
+            if (!error.empty()) return false;
+            auto out = std::make_unique<RtMidiOut>(api, own_prefix_ + "list");
+            out->setErrorCallback(&keep_error_text, &error);
             out->getPortCount();
             if (!error.empty()) return false;
             in->setErrorCallback(&ignore_error, nullptr);
