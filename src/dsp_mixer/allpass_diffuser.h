@@ -7,7 +7,7 @@
 namespace kilnmoth {
 
 class AllpassDiffuser {
-public:
+  public:
     explicit AllpassDiffuser(std::size_t length);  // allocates the zeroed line once
 
     float process(float x) {  // never allocates
@@ -19,7 +19,7 @@ public:
 
     std::size_t length() const { return line_.size(); }
 
-private:
+  private:
     std::vector<float> line_;
     std::size_t position_ = 0;
 };

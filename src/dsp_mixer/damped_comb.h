@@ -7,7 +7,7 @@
 namespace kilnmoth {
 
 class DampedComb {
-public:
+  public:
     explicit DampedComb(std::size_t length);  // allocates the zeroed line once
 
     // Returns the line's output y; writes input + store * feedback. Never allocates.
@@ -21,7 +21,7 @@ public:
 
     std::size_t length() const { return line_.size(); }
 
-private:
+  private:
     std::vector<float> line_;
     std::size_t position_ = 0;
     float store_ = 0.0f;

@@ -36,17 +36,18 @@ void GlobalFxProcessor::update_delay_length() {
 
 StereoFrame GlobalFxProcessor::process_frame(StereoFrame dry, StereoFrame chorus_bus, StereoFrame delay_bus,
                                              StereoFrame reverb_send) {
-    const StereoFrame chorus = chorus_.process(chorus_bus, settings_.chorus_rate_hz, settings_.chorus_depth,
-                                               sample_rate_);
+    const StereoFrame chorus =
+        chorus_.process(chorus_bus, settings_.chorus_rate_hz, settings_.chorus_depth, sample_rate_);
     const StereoFrame echo = delay_.process(delay_bus, settings_.delay_feedback);
     const StereoFrame reverb = reverb_.process(reverb_send, settings_.comb_feedback, settings_.damping);
 
     const float scale = settings_.master_volume * MASTER_HEADROOM;
-    const StereoFrame mix{
-        (dry.left + chorus.left * settings_.chorus_return + echo.left * settings_.delay_return +
-         reverb.left * settings_.reverb_return) * scale,
-        (dry.right + chorus.right * settings_.chorus_return + echo.right * settings_.delay_return +
-         reverb.right * settings_.reverb_return) * scale};
+    const StereoFrame mix{(dry.left + chorus.left * settings_.chorus_return +
+                           echo.left * settings_.delay_return + reverb.left * settings_.reverb_return) *
+                              scale,
+                          (dry.right + chorus.right * settings_.chorus_return +
+                           echo.right * settings_.delay_return + reverb.right * settings_.reverb_return) *
+                              scale};
     return limiter_.process(mix, settings_.limiter_threshold, settings_.ceiling);
 }
 

@@ -15,7 +15,7 @@ namespace kilnmoth {
 inline constexpr float MASTER_HEADROOM = 0.34f;  // fixed headroom for sixteen summed tracks
 
 class GlobalFxProcessor {
-public:
+  public:
     // Allocates every line (zeroed) and applies DEFAULT_GLOBAL_FX at 120 BPM. Rates below 8000 Hz
     // run as 8000.
     explicit GlobalFxProcessor(float sample_rate);
@@ -33,7 +33,7 @@ public:
     int delay_length() const { return delay_.length(); }  // samples, 256..95996
     float limiter_envelope() const { return limiter_.envelope(); }
 
-private:
+  private:
     void update_delay_length();
 
     float sample_rate_;

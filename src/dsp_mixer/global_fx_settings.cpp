@@ -12,7 +12,9 @@ namespace {
 constexpr std::array<float, 6> SYNCED_DELAY_BEATS = {0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f};
 constexpr int FREE_TIME_FROM = 192;
 
-float unit(uint8_t b) { return static_cast<float>(b) / 255.0f; }
+float unit(uint8_t b) {
+    return static_cast<float>(b) / 255.0f;
+}
 
 }  // namespace
 
@@ -39,8 +41,8 @@ GlobalFxSettings derive_global_fx_settings(const GlobalFxParams& params) {
 }
 
 int synced_delay_length(float sample_rate, float bpm, float beats) {
-    const double samples = static_cast<double>(sample_rate) * 60.0 / std::max(static_cast<double>(bpm), 30.0) *
-                           static_cast<double>(beats);
+    const double samples = static_cast<double>(sample_rate) * 60.0 /
+                           std::max(static_cast<double>(bpm), 30.0) * static_cast<double>(beats);
     const double clamped = std::clamp(std::round(samples), static_cast<double>(MIN_DELAY_SAMPLES),
                                       static_cast<double>(MAX_DELAY_SAMPLES));
     return static_cast<int>(clamped);

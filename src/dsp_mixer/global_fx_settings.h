@@ -15,16 +15,16 @@ inline constexpr float MAX_BPM = 300.0f;
 inline constexpr float INITIAL_BPM = 120.0f;
 
 struct GlobalFxSettings {
-    float chorus_rate_hz = 0.1f;   // 0.1..4.3
-    float chorus_depth = 12.0f;    // samples, 12..332
-    float chorus_return = 0.0f;    // 0..0.85
+    float chorus_rate_hz = 0.1f;  // 0.1..4.3
+    float chorus_depth = 12.0f;   // samples, 12..332
+    float chorus_return = 0.0f;   // 0..0.85
     float delay_beats = 0.25f;
-    float delay_feedback = 0.0f;   // 0..0.88
-    float delay_return = 0.0f;     // 0..0.85
-    float comb_feedback = 0.55f;   // 0.55..0.94
-    float damping = 0.05f;         // 0.05..0.85
-    float reverb_return = 0.0f;    // 0..0.85
-    float master_volume = 1.0f;    // 0..1.5, byte 224 = unity
+    float delay_feedback = 0.0f;  // 0..0.88
+    float delay_return = 0.0f;    // 0..0.85
+    float comb_feedback = 0.55f;  // 0.55..0.94
+    float damping = 0.05f;        // 0.05..0.85
+    float reverb_return = 0.0f;   // 0..0.85
+    float master_volume = 1.0f;   // 0..1.5, byte 224 = unity
     float limiter_threshold = 0.95f;
     float ceiling = 0.99f;
 };

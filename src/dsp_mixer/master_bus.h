@@ -6,12 +6,12 @@
 namespace kilnmoth {
 
 class MasterLimiter {
-public:
+  public:
     // Limits then soft-clips one frame; |output| < ceiling always. Never allocates.
     StereoFrame process(StereoFrame m, float threshold, float ceiling);
     float envelope() const { return envelope_; }
 
-private:
+  private:
     float envelope_ = 0.0f;
 };
 

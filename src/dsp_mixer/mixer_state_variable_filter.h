@@ -8,7 +8,7 @@
 namespace kilnmoth {
 
 class MixerStateVariableFilter {
-public:
+  public:
     struct Outputs {
         float low = 0.0f;
         float band = 0.0f;  // peak gain Q at the centre frequency
@@ -44,7 +44,7 @@ public:
         ic2eq_ = 0.0f;
     }
 
-private:
+  private:
     float frequency_ = -1.0f;
     float q_ = -1.0f;
     float sample_rate_ = -1.0f;

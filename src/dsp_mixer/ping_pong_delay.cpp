@@ -12,7 +12,9 @@ PingPongDelay::PingPongDelay(float sample_rate)
     lowpass_right_.set_coefficients(DELAY_FEEDBACK_LOWPASS_HZ, 0.707f, sample_rate);
 }
 
-void PingPongDelay::set_length(int samples) { length_ = std::clamp(samples, MIN_DELAY_SAMPLES, MAX_DELAY_SAMPLES); }
+void PingPongDelay::set_length(int samples) {
+    length_ = std::clamp(samples, MIN_DELAY_SAMPLES, MAX_DELAY_SAMPLES);
+}
 
 StereoFrame PingPongDelay::process(StereoFrame bus, float feedback) {
     const int read = (write_ - length_ + DELAY_LINE_SAMPLES) % DELAY_LINE_SAMPLES;

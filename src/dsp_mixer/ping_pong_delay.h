@@ -12,7 +12,7 @@ namespace kilnmoth {
 inline constexpr float DELAY_FEEDBACK_LOWPASS_HZ = 3400.0f;
 
 class PingPongDelay {
-public:
+  public:
     explicit PingPongDelay(float sample_rate);  // allocates both lines once
 
     void set_length(int samples);  // clamped to 256..95996; moves the read position at once
@@ -21,7 +21,7 @@ public:
     // Writes the delay bus plus crossed feedback, returns the unfiltered echo. Never allocates.
     StereoFrame process(StereoFrame bus, float feedback);
 
-private:
+  private:
     std::vector<float> left_;
     std::vector<float> right_;
     int write_ = 0;

@@ -12,13 +12,13 @@ inline constexpr int CHORUS_LINE_SAMPLES = 4096;
 inline constexpr float CHORUS_CENTRE_DELAY = 340.0f;  // with the deepest 332 this stays 8 samples behind
 
 class StereoChorus {
-public:
+  public:
     StereoChorus();  // allocates both lines once
 
     // Writes the chorus bus, returns the chorus return. Never allocates.
     StereoFrame process(StereoFrame bus, float rate_hz, float depth, float sample_rate);
 
-private:
+  private:
     float read(const std::vector<float>& line, double position) const;
 
     std::vector<float> left_;

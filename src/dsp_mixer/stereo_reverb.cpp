@@ -11,7 +11,8 @@ template <typename Line, std::size_t N>
 std::array<Line, N> make_lines(const std::array<int, N>& lengths) {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         return std::array<Line, N>{Line(static_cast<std::size_t>(lengths[I]))...};
-    }(std::make_index_sequence<N>{});
+    }
+    (std::make_index_sequence<N>{});
 }
 
 }  // namespace

@@ -16,13 +16,13 @@ inline constexpr std::array<int, 2> REVERB_ALLPASS_LENGTHS_LEFT = {347, 113};
 inline constexpr std::array<int, 2> REVERB_ALLPASS_LENGTHS_RIGHT = {359, 127};
 
 class StereoReverb {
-public:
+  public:
     StereoReverb();  // allocates every line once
 
     // Sends in, reverb return out. Never allocates.
     StereoFrame process(StereoFrame send, float comb_feedback, float damping);
 
-private:
+  private:
     struct Side {
         std::array<DampedComb, 4> combs;
         std::array<AllpassDiffuser, 2> diffusers;

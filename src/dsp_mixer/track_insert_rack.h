@@ -12,18 +12,18 @@
 namespace kilnmoth {
 
 class TrackInsertRack {
-public:
+  public:
     explicit TrackInsertRack(float sample_rate);  // rates below 8000 Hz run as 8000; default bytes applied
 
-    void apply_params(const TrackFxParams& params);  // derived settings only; filter, hold, envelope
-                                                     // and gate state are kept
+    void apply_params(const TrackFxParams& params);      // derived settings only; filter, hold, envelope
+                                                         // and gate state are kept
     StereoFrame process_frame(float left, float right);  // audio thread; one frame, never allocates
 
     const TrackInsertSettings& settings() const { return settings_; }
     float envelope() const { return envelope_; }    // follower level D
     float gate_gain() const { return gate_gain_; }  // 0..1, starts at 0
 
-private:
+  private:
     struct EqBands {
         MixerStateVariableFilter low;
         MixerStateVariableFilter mid;

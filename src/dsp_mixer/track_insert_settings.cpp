@@ -9,7 +9,9 @@ namespace {
 
 constexpr int INSERT_OFF_FROM = 248;  // crush and decimation bytes at or above this switch the stage off
 
-float unit(uint8_t b) { return static_cast<float>(b) / 255.0f; }
+float unit(uint8_t b) {
+    return static_cast<float>(b) / 255.0f;
+}
 
 }  // namespace
 
@@ -26,6 +28,15 @@ TrackInsertSettings derive_track_insert_settings(const TrackFxParams& params, fl
     s.mid_gain = eq_band_gain(params[1]);
     s.high_gain = eq_band_gain(params[2]);
     s.mid_frequency = 220.0f * std::pow(22.0f, unit(params[3]));
+    // A shelf taken as x + g * LP(x) only reaches 1 + g far below the corner, because the low-pass lags in
+    // phase: at 50 Hz a full cut leaves 40 % instead of 15 %. Adding k(A - 1) of the same filter's band
+    // output, A = sqrt(1 + g), puts the shelf's zeros at the corner times A with the poles' damping, so
+    // the whole band sits at 1 + g (15 % .. 4x). The high shelf is the mirror image.
+    const float shelf_k = 1.0f / EQ_SHELF_Q;
+    s.low_band_mix = shelf_k * (std::sqrt(1.0f + s.low_gain) - 1.0f);
+    s.high_band_mix = shelf_k * (std::sqrt(1.0f + s.high_gain) - 1.0f);
+    // The band output peaks at Q; scaled by 1/Q the mid band's centre sits at exactly 1 + g.
+    s.mid_band_mix = s.mid_gain / EQ_MID_Q;
 
     s.drive = unit(params[4]);
     s.crush_on = params[5] < INSERT_OFF_FROM;

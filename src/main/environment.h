@@ -10,16 +10,18 @@
 #include <string_view>
 #include <vector>
 
+#include "persistence/utf8_text.h"  // is_valid_utf8
+
 namespace kilnmoth {
 
 class Environment {
-public:
+  public:
     virtual ~Environment() = default;
 
     // Raw bytes of a variable, nullopt when it does not exist. Use unicode_var() where a value
     // that is not valid UTF-8 must count as unset.
     virtual std::optional<std::string> var(std::string_view name) const = 0;
-    virtual std::vector<std::string> var_names() const = 0;          // every variable's name
+    virtual std::vector<std::string> var_names() const = 0;  // every variable's name
     virtual void set_var(std::string_view name, std::string_view value) = 0;
 
     // True when the path can be examined (stat succeeds, symbolic links followed).
@@ -36,12 +38,11 @@ public:
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::chrono::steady_clock::time_point now() const = 0;  // monotonic, any thread
 };
 
-bool is_valid_utf8(std::string_view bytes);
 
 // The variable's value when it exists and is valid UTF-8; anything else counts as unset.
 std::optional<std::string> unicode_var(const Environment& env, std::string_view name);

@@ -59,7 +59,7 @@ uint8_t mute_solo_byte(const ChannelStrip& s) {
 
 // ---- Reading the current cell ----
 
-std::optional<uint8_t> TrackerModel::current_cell_u8() const {
+OptByte TrackerModel::current_cell_u8() const {
     switch (active_screen) {
         case ScreenId::Mapping:
             return std::nullopt;
@@ -134,7 +134,7 @@ std::optional<uint8_t> TrackerModel::current_cell_u8() const {
     return std::nullopt;
 }
 
-std::optional<uint8_t> TrackerModel::instrument_cell() const {
+OptByte TrackerModel::instrument_cell() const {
     const InstrumentSlot& inst = current_instrument();
     const std::size_t row = std::min(inst_cursor_row, INST_ROW_MAX);
     if (drum_page_active()) {

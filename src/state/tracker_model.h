@@ -102,6 +102,10 @@ class TrackerModel {
     std::string activity_line{FRESH_ACTIVITY_LINE};  // last completed action or MIDI event
     std::string instrument_message;                  // instrument screen
 
+    // ---- Owned services ----
+    // The sample bank (UI-side sampler slots), MicCaptureManager, MidiIoRouter and SteamInputManager
+    // join the model with their subsystems; until then the operations that need them do nothing.
+
     // ---- Engine outbox: appended here, drained by the application ----
     std::vector<EngineCommand> pending_commands;  // reserved for 1024 at creation
     std::vector<uint8_t> pending_uploads;         // sampler slots whose audio must be sent
@@ -113,8 +117,7 @@ class TrackerModel {
     void edit_direction(Direction d);   // EDT: step the value under the cursor (+-16 up/down, +-1 left/right)
 
     // ---- Cell editing ----
-    std::optional<uint8_t> current_cell_u8()
-        const;                             // the byte under the cursor; none where there is no value
+    OptByte current_cell_u8() const;       // the byte under the cursor; none where there is no value
     void set_current_cell_u8(uint8_t v);   // store with the cell's rules, then sync_cell_to_audio
     void input_hex_nibble(uint8_t digit);  // first digit acts at once, the second completes the byte
     void edit_step(int delta);             // add delta (clamped to 00..FF) or run the row's step action
@@ -153,7 +156,7 @@ class TrackerModel {
 
   private:
     // Per-screen parts of the cell operations (cell_editing.cpp).
-    std::optional<uint8_t> instrument_cell() const;
+    OptByte instrument_cell() const;
     void set_instrument_cell(uint8_t v);
     bool tap_edit_project();     // true when a project action was called (no sync follows)
     bool tap_edit_instrument();  // true when a sample action was called (no sync follows)

@@ -1,0 +1,124 @@
+#include "ui/imgui_painter.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace kilnmoth {
+
+namespace {
+
+constexpr const char* FONT_CANDIDATES[] = {
+    "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+};
+
+// Point sizes baked into the atlas: fine steps where the header and lists draw, coarse ones for
+// the splash wordmark.
+constexpr float FONT_LADDER[] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 20, 22, 24, 28, 32, 40, 48, 56, 64, 80, 116};
+
+// Our colours are premultiplied; ImGui blends straight alpha.
+ImU32 to_imgui(Colour c) {
+    if (c.a == 0) return 0;
+    auto un = [&](uint8_t v) { return static_cast<unsigned>(std::min(255, (v * 255 + c.a / 2) / c.a)); };
+    return IM_COL32(un(c.r), un(c.g), un(c.b), c.a);
+}
+
+ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
+
+}  // namespace
+
+std::string MonospaceFontSet::load_into_current_context(float dpi_scale) {
+    dpi_scale_ = std::max(dpi_scale, 1.0f);
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    fonts_.clear();
+    std::string chosen = "built-in";
+    for (const char* path : FONT_CANDIDATES) {
+        if (std::filesystem::exists(path)) {
+            chosen = path;
+            break;
+        }
+    }
+    for (float size : FONT_LADDER) {
+        ImFontConfig cfg;
+        cfg.OversampleH = 2;
+        cfg.OversampleV = 1;
+        ImFont* font = nullptr;
+        if (chosen != "built-in") {
+            font = io.Fonts->AddFontFromFileTTF(chosen.c_str(), size * dpi_scale_, &cfg);
+        } else {
+            cfg.SizePixels = size * dpi_scale_;
+            font = io.Fonts->AddFontDefault(&cfg);
+        }
+        if (font) fonts_.push_back({size, font});
+    }
+    if (!fonts_.empty()) io.FontDefault = fonts_[std::min<size_t>(6, fonts_.size() - 1)].second;
+    return chosen;
+}
+
+ImFont* MonospaceFontSet::font_for(float size) const {
+    for (const auto& [baked, font] : fonts_)
+        if (baked >= size) return font;
+    return fonts_.empty() ? ImGui::GetFont() : fonts_.back().second;
+}
+
+void ImGuiPainter::rect(const Rect& r, float radius, Colour fill, float border_width, Colour border) {
+    const ImVec2 a{r.x, r.y}, b{r.right(), r.bottom()};
+    if (fill.a != 0) list_->AddRectFilled(a, b, to_imgui(fill), radius);
+    if (border_width > 0 && border.a != 0) {
+        // ImGui strokes centred on the outline; move in by half the width so the border lies inside.
+        const float h = border_width / 2;
+        list_->AddRect({a.x + h, a.y + h}, {b.x - h, b.y - h}, to_imgui(border), std::max(0.0f, radius - h), 0,
+                       border_width);
+    }
+}
+
+void ImGuiPainter::line(Vec2 a, Vec2 b, float width, Colour colour) {
+    list_->AddLine(iv(a), iv(b), to_imgui(colour), width);
+}
+
+void ImGuiPainter::path(std::span<const Vec2> points, float width, Colour colour) {
+    if (points.size() < 2) return;
+    static_assert(sizeof(Vec2) == sizeof(ImVec2));
+    list_->AddPolyline(reinterpret_cast<const ImVec2*>(points.data()), static_cast<int>(points.size()),
+                       to_imgui(colour), ImDrawFlags_None, width);
+}
+
+void ImGuiPainter::circle(Vec2 centre, float radius, Colour colour, float stroke_width) {
+    if (stroke_width > 0)
+        list_->AddCircle(iv(centre), radius, to_imgui(colour), 0, stroke_width);
+    else
+        list_->AddCircleFilled(iv(centre), radius, to_imgui(colour));
+}
+
+void ImGuiPainter::text(Vec2 at, TextAlign align, std::string_view t, float size, Colour colour, const Rect* clip) {
+    const Vec2 extent = measure_text(t, size);
+    Vec2 pos = at;
+    switch (align) {
+        case TextAlign::LeftTop: break;
+        case TextAlign::LeftCentre: pos.y -= extent.y / 2; break;
+        case TextAlign::Centre: pos = pos - extent * 0.5f; break;
+        case TextAlign::RightCentre: pos = {pos.x - extent.x, pos.y - extent.y / 2}; break;
+        case TextAlign::LeftBottom: pos.y -= extent.y; break;
+    }
+    ImFont* font = fonts_.font_for(size);
+    if (clip) {
+        const ImVec4 c{clip->x, clip->y, clip->right(), clip->bottom()};
+        list_->AddText(font, size, iv(pos), to_imgui(colour), t.data(), t.data() + t.size(), 0.0f, &c);
+    } else {
+        list_->AddText(font, size, iv(pos), to_imgui(colour), t.data(), t.data() + t.size());
+    }
+}
+
+Vec2 ImGuiPainter::measure_text(std::string_view t, float size) {
+    const ImVec2 s = fonts_.font_for(size)->CalcTextSizeA(size, 1e9f, 0.0f, t.data(), t.data() + t.size());
+    return {s.x, s.y};
+}
+
+void ImGuiPainter::request_repaint_after_ms(int ms) {
+    repaint_after_ms_ = repaint_after_ms_ < 0 ? ms : std::min(repaint_after_ms_, ms);
+}
+
+}  // namespace kilnmoth

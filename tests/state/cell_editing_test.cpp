@@ -1,0 +1,701 @@
+#include <gtest/gtest.h>
+
+#include "model_test_helpers.h"
+#include "state/tracker_model.h"
+
+namespace kilnmoth {
+namespace {
+
+using testing::last_command;
+using testing::model_on;
+
+// ---- set_current_cell_u8 / current_cell_u8 on every screen ----
+
+struct CellCase {
+    const char* name;
+    ScreenId screen;
+    void (*setup)(TrackerModel&);
+    uint8_t written;
+    OptByte read_back;
+    void (*check)(const TrackerModel&);  // the stored field and the command that mirrors it
+};
+
+void drum_page(TrackerModel& m) {
+    m.active_instrument = 0x09;
+    m.project.instruments[0x09].engine = ENGINE_DRUM_KIT;
+    m.selected_pad = 4;
+}
+
+const CellCase CELL_CASES[] = {
+    {"ProjectTempoFractionRecomputesBpm", ScreenId::Project,
+     [](TrackerModel& m) {
+         m.project.project_params[0] = 0x10;
+         m.project.project_params[2] = 0x00;
+         m.project_cursor_row = 1;
+     },
+     0x0F, 0x0F,
+     [](const TrackerModel& m) {
+         EXPECT_FLOAT_EQ(m.project.bpm, 30.5f);
+         const auto* t = last_command<cmd::SetTempo>(m);
+         ASSERT_NE(t, nullptr);
+         EXPECT_FLOAT_EQ(t->bpm, 30.5f);
+         EXPECT_EQ(t->groove_even, 1);  // 0 ticks are sent as 1
+         EXPECT_EQ(t->groove_odd, 6);
+     }},
+    {"ProjectActionRowStoresNothing", ScreenId::Project, [](TrackerModel& m) { m.project_cursor_row = 9; },
+     0x55, std::nullopt,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.project_params, DEFAULT_PROJECT_PARAMS);
+         EXPECT_NE(last_command<cmd::SetTempo>(m), nullptr);
+     }},
+    {"ThemeChannel", ScreenId::Theme, [](TrackerModel& m) { m.theme_cursor_row = 3, m.theme_cursor_col = 2; },
+     0x12, 0x12,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.theme.rgb[3], (Rgb{0xE2, 0xEA, 0x12}));
+         EXPECT_TRUE(m.pending_commands.empty());  // the engine has no use for colours
+     }},
+    {"ThemeResetRowHasNoValue", ScreenId::Theme, [](TrackerModel& m) { m.theme_cursor_row = 8; }, 0x12,
+     std::nullopt, [](const TrackerModel& m) { EXPECT_EQ(m.project.theme, ThemePalette{}); }},
+    {"MixerVolume", ScreenId::Mixer, [](TrackerModel& m) { m.mixer_cursor_track = 4; }, 0x40, 0x40,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.mixer[4].volume, 0x40);
+         const auto* c = last_command<cmd::SetMixerChannel>(m);
+         ASSERT_NE(c, nullptr);
+         EXPECT_EQ(c->track, 4);
+         EXPECT_EQ(c->value, m.project.mixer[4]);
+     }},
+    {"MixerMuteSolo02SolosWithoutMuting", ScreenId::Mixer, [](TrackerModel& m) { m.mixer_cursor_row = 2; },
+     0x02, 0x02,
+     [](const TrackerModel& m) {
+         EXPECT_FALSE(m.project.mixer[0].mute);
+         EXPECT_TRUE(m.project.mixer[0].solo);
+     }},
+    {"MixerMuteSolo07KeepsOnlyTwoBits", ScreenId::Mixer, [](TrackerModel& m) { m.mixer_cursor_row = 2; },
+     0x07, 0x03,
+     [](const TrackerModel& m) {
+         EXPECT_TRUE(m.project.mixer[0].mute);
+         EXPECT_TRUE(m.project.mixer[0].solo);
+     }},
+    {"MixerSendReverb", ScreenId::Mixer, [](TrackerModel& m) { m.mixer_cursor_row = 5; }, 0x99, 0x99,
+     [](const TrackerModel& m) { EXPECT_EQ(m.project.mixer[0].send_reverb, 0x99); }},
+    {"SongCell", ScreenId::Song, [](TrackerModel& m) { m.song_cursor_row = 3, m.song_cursor_track = 5; },
+     0x47, 0x47,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.song_chains[3][5], 0x47);
+         const auto* c = last_command<cmd::SetSongCell>(m);
+         ASSERT_NE(c, nullptr);
+         EXPECT_EQ(c->row, 3);
+         EXPECT_EQ(c->track, 5);
+         EXPECT_EQ(c->chain, 0x47);
+     }},
+    {"ChainPhrase", ScreenId::Chain, [](TrackerModel& m) { m.active_chain = 0x2B, m.chain_cursor_row = 6; },
+     0x11, 0x11,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.chains[0x2B][6].phrase, 0x11);
+         const auto* c = last_command<cmd::SetChainRow>(m);
+         ASSERT_NE(c, nullptr);
+         EXPECT_EQ(c->chain, 0x2B);
+         EXPECT_EQ(c->row, 6);
+         EXPECT_EQ(c->phrase, 0x11);
+     }},
+    {"ChainTransposeIsSigned", ScreenId::Chain, [](TrackerModel& m) { m.chain_cursor_col = 1; }, 0xFE, 0xFE,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.chains[0][0].transpose, -2);
+         EXPECT_FALSE(m.project.chains[0][0].phrase.has_value());
+         EXPECT_EQ(last_command<cmd::SetChainRow>(m)->transpose, -2);
+     }},
+    {"PhraseNote", ScreenId::Phrase,
+     [](TrackerModel& m) { m.active_phrase = 0x80, m.phrase_cursor_step = 15; }, 0x3C, 0x3C,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.phrases[0x80][15].note, 0x3C);
+         EXPECT_FALSE(m.project.phrases[0x80][15].velocity.has_value());
+         const auto* c = last_command<cmd::SetPhraseStep>(m);
+         ASSERT_NE(c, nullptr);
+         EXPECT_EQ(c->phrase, 0x80);
+         EXPECT_EQ(c->step, 15);
+         EXPECT_EQ(c->value, m.project.phrases[0x80][15]);
+     }},
+    {"PhraseInstrument", ScreenId::Phrase, [](TrackerModel& m) { m.phrase_cursor_col = 2; }, 0x45, 0x45,
+     [](const TrackerModel& m) { EXPECT_EQ(m.project.phrases[0][0].instrument, 0x45); }},
+    {"PhraseCommandIsKeptWhole", ScreenId::Phrase, [](TrackerModel& m) { m.phrase_cursor_col = 5; }, 0x13,
+     0x13,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.phrases[0][0].fx[1], (FxSlot{0x13, 0}));  // played as CUT, stored as 13
+     }},
+    {"PhraseValueOnEmptySlotMakesItAnArp", ScreenId::Phrase, [](TrackerModel& m) { m.phrase_cursor_col = 8; },
+     0x37, 0x37,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.phrases[0][0].fx[2], (FxSlot{0x00, 0x37}));
+     }},
+    {"PhraseValueKeepsAnExistingCommand", ScreenId::Phrase,
+     [](TrackerModel& m) {
+         m.phrase_cursor_col = 4;
+         m.project.phrases[0][0].fx[0] = {0x05, 0x10};
+     },
+     0x60, 0x60,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.phrases[0][0].fx[0], (FxSlot{0x05, 0x60}));
+     }},
+    {"InstrumentEngineIsReducedModulo7", ScreenId::Instrument,
+     [](TrackerModel& m) { m.active_instrument = 2; }, 0x0A, 0x03,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.instruments[2].engine, 3);  // DETUNE
+         ASSERT_EQ(m.pending_commands.size(), 2u);
+         const auto* inst = std::get_if<cmd::SetInstrument>(&m.pending_commands[0]);
+         ASSERT_NE(inst, nullptr);
+         EXPECT_EQ(inst->instrument, 2);
+         EXPECT_EQ(inst->value, m.project.instruments[2]);
+         const auto* kit = last_command<cmd::SetDrumKit>(m);
+         ASSERT_NE(kit, nullptr);
+         EXPECT_EQ(kit->instrument, 2);
+     }},
+    {"InstrumentTransposeIsSigned", ScreenId::Instrument, [](TrackerModel& m) { m.inst_cursor_row = 1; },
+     0xF4, 0xF4, [](const TrackerModel& m) { EXPECT_EQ(m.project.instruments[0].transpose, -12); }},
+    {"InstrumentTableTicZeroStoresOne", ScreenId::Instrument, [](TrackerModel& m) { m.inst_cursor_row = 2; },
+     0x00, 0x01, [](const TrackerModel& m) { EXPECT_EQ(m.project.instruments[0].table_tic, 1); }},
+    {"InstrumentFilterIsMasked", ScreenId::Instrument, [](TrackerModel& m) { m.inst_cursor_row = 7; }, 0x07,
+     0x03, [](const TrackerModel& m) { EXPECT_EQ(m.project.instruments[0].filter_type, 3); }},
+    {"InstrumentSendReverb", ScreenId::Instrument, [](TrackerModel& m) { m.inst_cursor_row = 14; }, 0x5A,
+     0x5A, [](const TrackerModel& m) { EXPECT_EQ(m.project.instruments[0].send_reverb, 0x5A); }},
+    {"DrumSelectedPadIsCapped", ScreenId::Instrument,
+     [](TrackerModel& m) {
+         drum_page(m);
+         m.inst_cursor_row = 1;
+     },
+     0x20, 0x0F, [](const TrackerModel& m) { EXPECT_EQ(m.selected_pad, 15); }},
+    {"DrumPadSourceIsABoolean", ScreenId::Instrument,
+     [](TrackerModel& m) {
+         drum_page(m);
+         m.inst_cursor_row = 2;
+     },
+     0x05, 0x01, [](const TrackerModel& m) { EXPECT_EQ(m.project.drum_kits[9][4].source, 1); }},
+    {"DrumModelIsCapped", ScreenId::Instrument,
+     [](TrackerModel& m) {
+         drum_page(m);
+         m.inst_cursor_row = 3;
+     },
+     0x1A, 0x0F,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.drum_kits[9][4].model_or_slot, 0x0F);
+         const auto* kit = last_command<cmd::SetDrumKit>(m);
+         ASSERT_NE(kit, nullptr);
+         EXPECT_EQ(kit->instrument, 9);
+         EXPECT_EQ(kit->pads[4].model_or_slot, 0x0F);
+     }},
+    {"DrumModelOnASampledPadIsIgnored", ScreenId::Instrument,
+     [](TrackerModel& m) {
+         drum_page(m);
+         m.inst_cursor_row = 3;
+         m.project.drum_kits[9][4].source = 1;
+         m.project.drum_kits[9][4].model_or_slot = 7;
+     },
+     0x02, 0x07, [](const TrackerModel& m) { EXPECT_EQ(m.project.drum_kits[9][4].model_or_slot, 7); }},
+    {"DrumPadPan", ScreenId::Instrument,
+     [](TrackerModel& m) {
+         drum_page(m);
+         m.inst_cursor_row = 8;
+     },
+     0x33, 0x33,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.drum_kits[9][4].pan, 0x33);
+         EXPECT_EQ(m.project.instruments[9].pan, 0x80);
+     }},
+    {"DrumFilterIsMasked", ScreenId::Instrument,
+     [](TrackerModel& m) {
+         drum_page(m);
+         m.inst_cursor_row = 9;
+     },
+     0x06, 0x02, [](const TrackerModel& m) { EXPECT_EQ(m.project.instruments[9].filter_type, 2); }},
+    {"DrumSendDelayRow13", ScreenId::Instrument,
+     [](TrackerModel& m) {
+         drum_page(m);
+         m.inst_cursor_row = 13;
+     },
+     0x44, 0x44,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.instruments[9].send_delay, 0x44);
+         EXPECT_EQ(m.project.instruments[9].send_chorus, 0x20);
+     }},
+    {"TableTransposeIsSigned", ScreenId::Table, [](TrackerModel& m) { m.active_table = 0x3F; }, 0xFF, 0xFF,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.tables[0x3F][0].transpose, -1);
+         const auto* c = last_command<cmd::SetTableRow>(m);
+         ASSERT_NE(c, nullptr);
+         EXPECT_EQ(c->table, 0x3F);
+         EXPECT_EQ(c->value.transpose, -1);
+     }},
+    {"TableVelocity", ScreenId::Table,
+     [](TrackerModel& m) { m.table_cursor_col = 1, m.table_cursor_row = 9; }, 0x20, 0x20,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.tables[0][9].velocity, 0x20);
+         EXPECT_EQ(last_command<cmd::SetTableRow>(m)->row, 9);
+     }},
+    {"TableValueOnEmptySlotMakesItAnArp", ScreenId::Table, [](TrackerModel& m) { m.table_cursor_col = 5; },
+     0x21, 0x21,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.tables[0][0].fx[1], (FxSlot{0x00, 0x21}));
+     }},
+    {"TrackFxOfTheActiveTrack", ScreenId::TrackFx,
+     [](TrackerModel& m) { m.active_track = 3, m.track_fx_cursor_row = 4; }, 0x70, 0x70,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.track_fx[3].params[4], 0x70);
+         const auto* c = last_command<cmd::SetTrackFx>(m);
+         ASSERT_NE(c, nullptr);
+         EXPECT_EQ(c->track, 3);
+         EXPECT_EQ(c->value.params[4], 0x70);
+     }},
+    {"GlobalFx", ScreenId::GlobalFx, [](TrackerModel& m) { m.global_fx_cursor_row = 11; }, 0x01, 0x01,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.global_fx[11], 0x01);
+         EXPECT_EQ(last_command<cmd::SetGlobalFx>(m)->params[11], 0x01);
+     }},
+    {"ModulatorByteOfTheActiveInstrument", ScreenId::Modulators,
+     [](TrackerModel& m) { m.active_instrument = 0x30, m.mod_cursor_row = 2, m.mod_cursor_col = 3; }, 0x77,
+     0x77,
+     [](const TrackerModel& m) {
+         EXPECT_EQ(m.project.instruments[0x30].modulators[2][3], 0x77);
+         ASSERT_EQ(m.pending_commands.size(), 2u);
+         EXPECT_EQ(std::get<cmd::SetInstrument>(m.pending_commands[0]).instrument, 0x30);
+     }},
+    {"MappingHasNoCell", ScreenId::Mapping, [](TrackerModel&) {}, 0x10, std::nullopt,
+     [](const TrackerModel& m) {
+         EXPECT_TRUE(m.pending_commands.empty());
+         EXPECT_EQ(m.project, ProjectData{});
+     }},
+};
+
+class CellWrites : public ::testing::TestWithParam<CellCase> {};
+
+TEST_P(CellWrites, StoreWithTheCellsRulesAndMirrorToTheEngine) {
+    const CellCase& c = GetParam();
+    TrackerModel m = model_on(c.screen);
+    c.setup(m);
+    m.set_current_cell_u8(c.written);
+    EXPECT_EQ(m.current_cell_u8(), c.read_back);
+    c.check(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, CellWrites, ::testing::ValuesIn(CELL_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CurrentCell, EmptyCellsReadAbsentAndValueColumnsAlwaysPresent) {
+    TrackerModel m = model_on(ScreenId::Phrase);
+    for (std::size_t col = 0; col <= PHRASE_COL_MAX; ++col) {
+        m.phrase_cursor_col = col;
+        const bool value_column = col >= PHRASE_COL_FIRST_FX && (col - PHRASE_COL_FIRST_FX) % 2 == 1;
+        EXPECT_EQ(m.current_cell_u8().has_value(), value_column) << "phrase column " << col;
+    }
+    m.active_screen = ScreenId::Table;
+    for (std::size_t col = 0; col <= TABLE_COL_MAX; ++col) {
+        m.table_cursor_col = col;
+        const bool present = col == TABLE_COL_TRANSPOSE || (col >= TABLE_COL_FIRST_FX && col % 2 == 1);
+        EXPECT_EQ(m.current_cell_u8().has_value(), present) << "table column " << col;
+    }
+    m.active_screen = ScreenId::Song;
+    EXPECT_EQ(m.current_cell_u8(), std::nullopt);
+}
+
+// ---- Hex entry ----
+
+TEST(HexEntry, TwoDigitsOnAnEmptyCellMakeTheByte) {
+    TrackerModel m = model_on(ScreenId::Song);
+    m.input_hex_nibble(0x4);
+    EXPECT_EQ(m.project.song_chains[0][0], 0x40);
+    EXPECT_TRUE(m.hex_entry_pending);
+    m.input_hex_nibble(0x7);
+    EXPECT_EQ(m.project.song_chains[0][0], 0x47);
+    EXPECT_FALSE(m.hex_entry_pending);
+    EXPECT_EQ(m.last_entered_value, 0x47);
+    EXPECT_EQ(m.pending_commands.size(), 2u);  // each digit is heard at once
+}
+
+TEST(HexEntry, FirstDigitKeepsTheOldLowDigit) {
+    TrackerModel m = model_on(ScreenId::Song);
+    m.project.song_chains[0][0] = 0x2C;
+    m.input_hex_nibble(0x4);
+    EXPECT_EQ(m.project.song_chains[0][0], 0x4C);
+    EXPECT_EQ(m.last_entered_value, 0x4C);
+    m.input_hex_nibble(0x7);
+    EXPECT_EQ(m.project.song_chains[0][0], 0x47);
+}
+
+TEST(HexEntry, MovingBetweenDigitsStartsANewPair) {
+    TrackerModel m = model_on(ScreenId::Song);
+    m.input_hex_nibble(0x4);
+    m.move_cursor(Direction::Down);
+    m.input_hex_nibble(0x7);
+    EXPECT_EQ(m.project.song_chains[0][0], 0x40);
+    EXPECT_EQ(m.project.song_chains[1][0], 0x70);
+    m.input_hex_nibble(0x1);
+    EXPECT_EQ(m.project.song_chains[1][0], 0x71);
+}
+
+TEST(HexEntry, AScreenHopAbandonsThePair) {
+    TrackerModel m = model_on(ScreenId::Song);
+    m.input_hex_nibble(0x4);
+    m.navigate_screen(Direction::Right);  // into Chain 40, named by the cell just typed
+    m.input_hex_nibble(0x2);
+    EXPECT_EQ(m.active_chain, 0x40);
+    EXPECT_EQ(m.project.chains[0x40][0].phrase, 0x20);
+}
+
+TEST(HexEntry, EngineRowReducesTheCompletedByte) {
+    TrackerModel m = model_on(ScreenId::Instrument);
+    m.input_hex_nibble(0x0);
+    m.input_hex_nibble(0xA);
+    EXPECT_EQ(m.project.instruments[0].engine, 3);
+    EXPECT_EQ(m.last_entered_value, 0x0A);  // the typed value, not the stored one
+}
+
+// ---- Value steps ----
+
+TEST(EditStep, ClampsAtBothEndsOfTheByte) {
+    TrackerModel m = model_on(ScreenId::Song);
+    m.project.song_chains[0][0] = 0xFF;
+    m.edit_step(16);
+    EXPECT_EQ(m.project.song_chains[0][0], 0xFF);
+    m.project.song_chains[0][0] = 0x05;
+    m.edit_step(-16);
+    EXPECT_EQ(m.project.song_chains[0][0], 0x00);
+    EXPECT_EQ(m.last_entered_value, 0x00);
+}
+
+TEST(EditStep, AnAbsentCellStartsFromTheLastEnteredValue) {
+    TrackerModel m = model_on(ScreenId::Chain);
+    m.last_entered_value = 0x30;
+    m.edit_step(1);
+    EXPECT_EQ(m.project.chains[0][0].phrase, 0x31);
+    EXPECT_EQ(m.last_entered_value, 0x31);
+}
+
+TEST(EditStep, MuteSoloRowTogglesOneFlagPerDirection) {
+    TrackerModel m = model_on(ScreenId::Mixer);
+    m.mixer_cursor_row = MIXER_ROW_MUTE_SOLO;
+    m.mixer_cursor_track = 6;
+    m.edit_step(-1);
+    EXPECT_TRUE(m.project.mixer[6].mute);
+    EXPECT_FALSE(m.project.mixer[6].solo);
+    m.edit_step(1);
+    EXPECT_TRUE(m.project.mixer[6].solo);
+    m.edit_step(-16);
+    EXPECT_FALSE(m.project.mixer[6].mute);
+    EXPECT_EQ(m.pending_commands.size(), 3u);
+    EXPECT_EQ(last_command<cmd::SetMixerChannel>(m)->track, 6);
+    EXPECT_EQ(m.last_entered_value, 0);
+}
+
+TEST(EditStep, ThemeResetRowRestoresThePaletteWithoutSync) {
+    TrackerModel m = model_on(ScreenId::Theme);
+    m.project.theme.rgb[0] = {1, 2, 3};
+    m.project.theme.rgb[7] = {4, 5, 6};
+    m.theme_cursor_row = THEME_ROW_RESET;
+    m.edit_step(1);
+    EXPECT_EQ(m.project.theme, ThemePalette{});
+    EXPECT_TRUE(m.pending_commands.empty());
+}
+
+TEST(EditStep, ProjectActionRowsRunTheirActionInsteadOfAValue) {
+    for (std::size_t row = PROJECT_ROW_BROWSE; row <= PROJECT_ROW_MAX; ++row) {
+        TrackerModel m = model_on(ScreenId::Project);
+        m.project_cursor_row = row;
+        m.last_entered_value = 0x22;
+        m.edit_step(row == PROJECT_ROW_DELETE ? -1 : 1);
+        EXPECT_EQ(m.project.project_params, DEFAULT_PROJECT_PARAMS) << "row " << row;
+        EXPECT_EQ(m.last_entered_value, 0x22) << "row " << row;
+        // Browse and delete step the project list; save, new and export act like a tap. None syncs.
+        EXPECT_TRUE(m.pending_commands.empty()) << "row " << row;
+        EXPECT_FALSE(m.project_browser_open) << "row " << row;
+    }
+}
+
+TEST(EditStep, MappingTouchesNoValue) {
+    TrackerModel m = model_on(ScreenId::Mapping);
+    m.edit_step(1);
+    m.edit_step(-1);
+    EXPECT_EQ(m.project, ProjectData{});
+    EXPECT_EQ(m.last_entered_value, 0);
+    EXPECT_TRUE(m.pending_commands.empty());
+}
+
+// ---- Clearing ----
+
+TEST(ClearCell, EmptiesOptionalCellsAndZeroesTransposes) {
+    TrackerModel m = model_on(ScreenId::Song);
+    m.project.song_chains[0][0] = 0x05;
+    m.clear_cell();
+    EXPECT_FALSE(m.project.song_chains[0][0].has_value());
+    const auto* song = last_command<cmd::SetSongCell>(m);
+    ASSERT_NE(song, nullptr);
+    EXPECT_FALSE(song->chain.has_value());
+
+    m.active_screen = ScreenId::Chain;
+    m.project.chains[0][0] = {0x07, -3};
+    m.clear_cell();
+    EXPECT_EQ(m.project.chains[0][0], (ChainRow{std::nullopt, -3}));
+    m.chain_cursor_col = 1;
+    m.clear_cell();
+    EXPECT_EQ(m.project.chains[0][0], ChainRow{});
+
+    m.active_screen = ScreenId::Table;
+    m.project.tables[0][0] = {5, 0x40, {}};
+    m.clear_cell();
+    EXPECT_EQ(m.project.tables[0][0].transpose, 0);
+    EXPECT_EQ(m.project.tables[0][0].velocity, 0x40);
+    m.table_cursor_col = 1;
+    m.clear_cell();
+    EXPECT_EQ(m.project.tables[0][0], TableRow{});
+}
+
+TEST(ClearCell, PhraseColumnsClearTheirFieldAndEffectColumnsTheWholeSlot) {
+    TrackerModel m = model_on(ScreenId::Phrase);
+    const PhraseStep full{0x3C, 0x64, 0x02, {FxSlot{0x03, 0x90}, FxSlot{0x05, 0x40}, FxSlot{0x01, 0x02}}};
+    m.project.phrases[0][0] = full;
+    m.phrase_cursor_col = 1;
+    m.clear_cell();
+    EXPECT_FALSE(m.project.phrases[0][0].velocity.has_value());
+    EXPECT_EQ(m.project.phrases[0][0].note, 0x3C);
+    m.phrase_cursor_col = 6;  // value column of slot 2
+    m.clear_cell();
+    EXPECT_EQ(m.project.phrases[0][0].fx[1], FxSlot{});
+    EXPECT_EQ(m.project.phrases[0][0].fx[0], full.fx[0]);
+    m.phrase_cursor_col = 7;  // command column of slot 3
+    m.clear_cell();
+    EXPECT_EQ(m.project.phrases[0][0].fx[2], FxSlot{});
+    EXPECT_EQ(last_command<cmd::SetPhraseStep>(m)->value, m.project.phrases[0][0]);
+}
+
+TEST(ClearCell, MixerRowsReturnToTheirClearValues) {
+    TrackerModel m = model_on(ScreenId::Mixer);
+    m.mixer_cursor_track = 2;
+    m.project.mixer[2] = {0x10, 0x20, true, true, 0x30, 0x40, 0x50};
+    for (std::size_t row = 0; row <= MIXER_ROW_MAX; ++row) {
+        m.mixer_cursor_row = row;
+        m.clear_cell();
+    }
+    EXPECT_EQ(m.project.mixer[2], (ChannelStrip{0xD8, 0x80, false, false, 0, 0, 0}));
+    EXPECT_EQ(m.pending_commands.size(), 6u);
+}
+
+TEST(ClearCell, EffectBlocksAndThemeReturnToDefaults) {
+    TrackerModel m = model_on(ScreenId::TrackFx);
+    m.active_track = 5;
+    m.track_fx_cursor_row = 3;
+    m.project.track_fx[5].params.fill(0x11);
+    m.clear_cell();
+    EXPECT_EQ(m.project.track_fx[5].params[3], 0x60);
+    EXPECT_EQ(m.project.track_fx[5].params[2], 0x11);
+
+    m.active_screen = ScreenId::GlobalFx;
+    m.global_fx_cursor_row = 9;
+    m.project.global_fx.fill(0x11);
+    m.clear_cell();
+    EXPECT_EQ(m.project.global_fx[9], 0xE0);
+    EXPECT_EQ(m.project.global_fx[8], 0x11);
+
+    m.active_screen = ScreenId::Theme;
+    for (Rgb& c : m.project.theme.rgb) c = {1, 1, 1};
+    m.theme_cursor_row = 6;
+    m.clear_cell();
+    EXPECT_EQ(m.project.theme.rgb[6], DEFAULT_THEME_RGB[6]);
+    EXPECT_EQ(m.project.theme.rgb[5], (Rgb{1, 1, 1}));
+    m.theme_cursor_row = THEME_ROW_RESET;
+    m.clear_cell();
+    EXPECT_EQ(m.project.theme, ThemePalette{});
+}
+
+TEST(ClearCell, InstrumentAndModulatorCellsAreNeverCleared) {
+    for (ScreenId screen : {ScreenId::Instrument, ScreenId::Modulators}) {
+        TrackerModel m = model_on(screen);
+        m.project.instruments[0].cutoff = 0x12;
+        m.inst_cursor_row = 8;
+        m.clear_cell();
+        EXPECT_EQ(m.project.instruments[0].cutoff, 0x12);
+        EXPECT_EQ(m.project.instruments[0].modulators, InstrumentSlot{}.modulators);
+        EXPECT_NE(last_command<cmd::SetDrumKit>(m), nullptr);
+    }
+}
+
+TEST(ClearCell, OpenSampleBrowserOnlyCloses) {
+    TrackerModel m = model_on(ScreenId::Song);
+    m.project.song_chains[0][0] = 0x05;
+    m.sample_browser_open = true;
+    m.hex_entry_pending = true;
+    m.clear_cell();
+    EXPECT_FALSE(m.sample_browser_open);
+    EXPECT_EQ(m.project.song_chains[0][0], 0x05);
+    EXPECT_TRUE(m.pending_commands.empty());
+}
+
+TEST(ClearCell, ProjectScreenClosesTheConfirmationOrRunsItsActions) {
+    TrackerModel m = model_on(ScreenId::Project);
+    m.delete_confirm_open = true;
+    m.project_cursor_row = PROJECT_ROW_DELETE;
+    m.hex_entry_pending = true;
+    m.clear_cell();
+    EXPECT_FALSE(m.delete_confirm_open);
+    EXPECT_FALSE(m.hex_entry_pending);
+
+    for (std::size_t row : {PROJECT_ROW_NEW, PROJECT_ROW_DELETE}) {
+        TrackerModel a = model_on(ScreenId::Project);
+        a.project_cursor_row = row;
+        a.clear_cell();
+        EXPECT_TRUE(a.pending_commands.empty()) << "row " << row;  // an action ran instead of a sync
+    }
+    TrackerModel v = model_on(ScreenId::Project);
+    v.clear_cell();
+    EXPECT_EQ(v.project.project_params, DEFAULT_PROJECT_PARAMS);
+    EXPECT_NE(last_command<cmd::SetTempo>(v), nullptr);
+}
+
+// ---- Tapping EDIT ----
+
+TEST(TapEdit, EmptySongAndChainCellsRepeatTheLastValue) {
+    TrackerModel m = model_on(ScreenId::Song);
+    m.last_entered_value = 0x1D;
+    m.tap_edit();
+    EXPECT_EQ(m.project.song_chains[0][0], 0x1D);
+    m.last_entered_value = 0x02;
+    m.tap_edit();
+    EXPECT_EQ(m.project.song_chains[0][0], 0x1D);  // a filled cell stays
+
+    m.active_screen = ScreenId::Chain;
+    m.tap_edit();
+    EXPECT_EQ(m.project.chains[0][0].phrase, 0x02);
+    m.chain_cursor_col = 1;
+    m.tap_edit();
+    EXPECT_EQ(m.project.chains[0][0].transpose, 0);
+    EXPECT_EQ(m.pending_commands.size(), 4u);
+}
+
+TEST(TapEdit, EmptyNoteBecomesAPlayableC5) {
+    TrackerModel m = model_on(ScreenId::Phrase);
+    m.active_instrument = 0x0B;
+    m.tap_edit();
+    EXPECT_EQ(m.project.phrases[0][0], (PhraseStep{0x3C, 0x64, 0x0B, {}}));
+
+    m.phrase_cursor_step = 1;
+    m.project.phrases[0][1].velocity = 0x10;
+    m.tap_edit();
+    EXPECT_EQ(m.project.phrases[0][1].velocity, 0x10);
+    EXPECT_EQ(m.project.phrases[0][1].instrument, 0x0B);
+
+    m.phrase_cursor_step = 2;
+    m.project.phrases[0][2].note = 0x50;
+    m.tap_edit();
+    EXPECT_EQ(m.project.phrases[0][2], (PhraseStep{0x50, std::nullopt, std::nullopt, {}}));
+}
+
+TEST(TapEdit, PhraseAndTableColumnsFillOnlyWhatIsMissing) {
+    TrackerModel m = model_on(ScreenId::Phrase);
+    m.active_instrument = 0x21;
+    m.phrase_cursor_col = PHRASE_COL_VELOCITY;
+    m.tap_edit();
+    m.phrase_cursor_col = PHRASE_COL_INSTRUMENT;
+    m.tap_edit();
+    m.phrase_cursor_col = 6;  // value column of slot 2
+    m.project.phrases[0][0].fx[1].val = 0x44;
+    m.tap_edit();
+    EXPECT_EQ(m.project.phrases[0][0],
+              (PhraseStep{std::nullopt, 0x64, 0x21, {FxSlot{}, FxSlot{0x00, 0x44}, FxSlot{}}}));
+
+    m.active_screen = ScreenId::Table;
+    m.tap_edit();  // transpose column: nothing
+    EXPECT_EQ(m.project.tables[0][0], TableRow{});
+    m.table_cursor_col = TABLE_COL_VELOCITY;
+    m.tap_edit();
+    m.table_cursor_col = 2;  // command column of slot 1
+    m.project.tables[0][0].fx[0].cmd = 0x0D;
+    m.tap_edit();
+    EXPECT_EQ(m.project.tables[0][0], (TableRow{0, 0x64, {FxSlot{0x0D, 0}, FxSlot{}, FxSlot{}}}));
+}
+
+TEST(TapEdit, MixerAndThemeRowsRunTheirToggleAndReset) {
+    TrackerModel m = model_on(ScreenId::Mixer);
+    m.mixer_cursor_row = MIXER_ROW_MUTE_SOLO;
+    m.tap_edit();
+    EXPECT_TRUE(m.project.mixer[0].mute);
+    m.tap_edit();
+    EXPECT_FALSE(m.project.mixer[0].mute);
+    EXPECT_EQ(m.pending_commands.size(), 2u);
+
+    TrackerModel t = model_on(ScreenId::Theme);
+    t.project.theme.rgb[2] = {9, 9, 9};
+    t.tap_edit();
+    EXPECT_EQ(t.project.theme.rgb[2], (Rgb{9, 9, 9}));
+    t.theme_cursor_row = THEME_ROW_RESET;
+    t.tap_edit();
+    EXPECT_EQ(t.project.theme, ThemePalette{});
+    EXPECT_TRUE(t.pending_commands.empty());
+}
+
+TEST(TapEdit, ProjectRowsSyncOnlyWhereNoActionRuns) {
+    struct RowCase {
+        std::size_t row;
+        bool syncs;
+    };
+    for (const RowCase& c : {RowCase{0, true}, RowCase{6, true}, RowCase{PROJECT_ROW_MIDI_CHANNEL, true},
+                             RowCase{PROJECT_ROW_BROWSE, false}, RowCase{PROJECT_ROW_SAVE, false},
+                             RowCase{PROJECT_ROW_NEW, false}, RowCase{PROJECT_ROW_DELETE, false},
+                             RowCase{PROJECT_ROW_EXPORT, false}}) {
+        TrackerModel m = model_on(ScreenId::Project);
+        m.project_cursor_row = c.row;
+        m.tap_edit();
+        EXPECT_EQ(last_command<cmd::SetTempo>(m) != nullptr, c.syncs) << "row " << c.row;
+        EXPECT_EQ(m.project_browser_open, c.row == PROJECT_ROW_BROWSE) << "row " << c.row;
+    }
+}
+
+TEST(TapEdit, DeleteConfirmationOnCancelJustCloses) {
+    TrackerModel m = model_on(ScreenId::Project);
+    m.delete_confirm_open = true;
+    m.delete_confirm_choice = 0;
+    m.project_cursor_row = PROJECT_ROW_SAVE;
+    m.tap_edit();
+    EXPECT_FALSE(m.delete_confirm_open);
+    EXPECT_NE(last_command<cmd::SetTempo>(m), nullptr);  // no save ran
+}
+
+TEST(TapEdit, SamplerAndDrumRowsRunSampleActionsInsteadOfSyncing) {
+    struct RowCase {
+        uint8_t engine;
+        std::size_t row;
+        bool syncs;
+    };
+    for (const RowCase& c : {RowCase{ENGINE_SAMPLER, 3, false}, RowCase{ENGINE_SAMPLER, 4, false},
+                             RowCase{ENGINE_SAMPLER, 6, false}, RowCase{ENGINE_SAMPLER, 5, true},
+                             RowCase{ENGINE_DRUM_KIT, 3, false}, RowCase{ENGINE_DRUM_KIT, 4, true},
+                             RowCase{0, 3, true}, RowCase{0, 4, true}}) {
+        TrackerModel m = model_on(ScreenId::Instrument);
+        m.project.instruments[0].engine = c.engine;
+        m.inst_cursor_row = c.row;
+        const InstrumentSlot before = m.project.instruments[0];
+        m.tap_edit();
+        EXPECT_EQ(m.project.instruments[0], before);
+        EXPECT_EQ(last_command<cmd::SetDrumKit>(m) != nullptr, c.syncs)
+            << "engine " << int{c.engine} << " row " << c.row;
+    }
+}
+
+TEST(TapEdit, MappingAndOpenBrowserQueueNothing) {
+    TrackerModel m = model_on(ScreenId::Mapping);
+    m.tap_edit();
+    EXPECT_TRUE(m.pending_commands.empty());
+
+    TrackerModel b = model_on(ScreenId::Song);
+    b.sample_browser_open = true;
+    b.last_entered_value = 0x09;
+    b.tap_edit();
+    EXPECT_FALSE(b.project.song_chains[0][0].has_value());
+    EXPECT_TRUE(b.pending_commands.empty());
+}
+
+TEST(TapEdit, ClearsThePendingDigit) {
+    TrackerModel m = model_on(ScreenId::Song);
+    m.input_hex_nibble(0x3);
+    m.tap_edit();
+    m.input_hex_nibble(0x5);
+    EXPECT_EQ(m.project.song_chains[0][0], 0x50);  // a new pair, keeping the low digit 0
+}
+
+}  // namespace
+}  // namespace kilnmoth
