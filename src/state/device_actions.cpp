@@ -1,0 +1,15 @@
+// Editing actions that only drive a device service: the controller glyph profile shown on the
+// Mapping screen and the MIDI output port. A model without that service ignores them.
+#include "state/tracker_model.h"
+#include "steam/steam_input_manager.h"
+
+namespace kilnmoth {
+
+void TrackerModel::cycle_glyph_profile(bool forward) {
+    if (services.steam_input) services.steam_input->cycle_glyph_profile(forward);
+}
+
+// Waits for the MIDI router to join the model's services: selects the next MIDI output port.
+void TrackerModel::cycle_output_port() {}
+
+}  // namespace kilnmoth
