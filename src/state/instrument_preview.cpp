@@ -8,8 +8,8 @@ namespace kilnmoth {
 namespace {
 
 constexpr uint8_t PREVIEW_VELOCITY = 120;
-constexpr uint8_t SYNTH_PREVIEW_NOTE = 0x3C;      // C-5
-constexpr uint8_t SAMPLER_FULL_NOTE = 0x78;       // at and above 6C the sampler plays the whole file
+constexpr uint8_t SYNTH_PREVIEW_NOTE = 0x3C;  // C-5
+constexpr uint8_t SAMPLER_FULL_NOTE = 0x78;   // at and above 6C the sampler plays the whole file
 constexpr uint8_t SAMPLER_FIRST_FULL_NOTE = 0x6C;
 constexpr uint8_t SAMPLER_FIRST_SLICE_NOTE = 0x30;  // 30..3F play slices 0..F
 
@@ -56,14 +56,15 @@ void TrackerModel::trigger_instrument_preview(uint8_t mode) {
         const uint8_t pad = note % ROWS_PER_BLOCK;
         selected_pad = pad;
         pad_flash[pad] = 1.0f;
-        instrument_message = "PREVIEWING PAD " + hex_byte(pad) + " [" + std::string(DRUM_PAD_SHORT_NAMES[pad]) +
-                             "] (INST " + hex_byte(c) + ")";
+        instrument_message = "PREVIEWING PAD " + hex_byte(pad) + " [" +
+                             std::string(DRUM_PAD_SHORT_NAMES[pad]) + "] (INST " + hex_byte(c) + ")";
         return;
     }
     if (engine == ENGINE_SAMPLER) {
-        const uint8_t note =
-            phrase_note ? *phrase_note
-                        : (mode == 1 ? static_cast<uint8_t>(SAMPLER_FIRST_SLICE_NOTE + next_slice()) : SAMPLER_FULL_NOTE);
+        const uint8_t note = phrase_note
+                                 ? *phrase_note
+                                 : (mode == 1 ? static_cast<uint8_t>(SAMPLER_FIRST_SLICE_NOTE + next_slice())
+                                              : SAMPLER_FULL_NOTE);
         pending_commands.emplace_back(cmd::NoteOn{track, c, note, PREVIEW_VELOCITY});
         const std::string& slot_name = sample_bank[inst.param_b / 16].name;
         if (note < SAMPLER_FIRST_FULL_NOTE) {

@@ -29,8 +29,9 @@ TrackerModel TrackerModel::load_or_default(ModelPlatform platform) {
     if (!std::filesystem::exists(STATE_FILE_PATH, ec)) {
         const PersistResult saved = save_project_bundle(m, PROJECTS_BASE_FOLDER, STATE_FILE_PATH);
         // An unwritable working folder must not be reported as a created project.
-        m.status_line = saved.ok ? "INITIALIZED projects/CHIP_SYNTH_16/ (song.kmb + project.json + state.toml)"
-                                 : "SAVE ERR: " + saved.text;
+        m.status_line = saved.ok
+                            ? "INITIALIZED projects/CHIP_SYNTH_16/ (song.kmb + project.json + state.toml)"
+                            : "SAVE ERR: " + saved.text;
     } else {
         const PersistResult r = load_project_from_state_toml(m, STATE_FILE_PATH);
         // A failed restore keeps the demo and leaves the broken file until the next save.

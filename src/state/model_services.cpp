@@ -14,7 +14,8 @@ ModelServices open_model_services(ModelPlatform platform) {
     ModelServices services;
     services.mic_capture = std::make_unique<MicCaptureManager>(platform.audio_host);
     if (platform.environment)
-        services.steam_input = std::make_unique<SteamInputManager>(*platform.environment, platform.steam_loader);
+        services.steam_input =
+            std::make_unique<SteamInputManager>(*platform.environment, platform.steam_loader);
     return services;
 }
 

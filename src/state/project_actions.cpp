@@ -36,8 +36,9 @@ void TrackerModel::refresh_project_list() {
 // the user had selected, so stepping through the list reaches every project and the delete
 // confirmation names the selected one.
 void TrackerModel::refresh_project_list_keeping_selection() {
-    const std::optional<std::string> selected =
-        project_list_index < project_list.size() ? std::optional(project_list[project_list_index]) : std::nullopt;
+    const std::optional<std::string> selected = project_list_index < project_list.size()
+                                                    ? std::optional(project_list[project_list_index])
+                                                    : std::nullopt;
     refresh_project_list();
     if (!selected) return;
     const std::size_t at = position_of(project_list, *selected);
@@ -48,7 +49,8 @@ void TrackerModel::cycle_project_slot(int delta) {
     refresh_project_list_keeping_selection();
     if (project_list.empty()) return;
     const auto n = static_cast<long>(project_list.size());
-    const long stepped = (static_cast<long>(std::min(project_list_index, project_list.size() - 1)) + delta) % n;
+    const long stepped =
+        (static_cast<long>(std::min(project_list_index, project_list.size() - 1)) + delta) % n;
     project_list_index = static_cast<std::size_t>(stepped < 0 ? stepped + n : stepped);
     status_line = "SELECTED PROJECT [" + project_list[project_list_index] + "]";
 }

@@ -24,7 +24,8 @@ constexpr int SONG_BACKUP_ATTEMPTS = 99;
 // Something of that name is already in the projects folder (a project, or anything else).
 bool folder_taken(const std::string& project_name) {
     std::error_code ec;
-    return fs::exists(fs::symlink_status(fs::path(PROJECTS_BASE_FOLDER) / project_folder_name(project_name), ec));
+    return fs::exists(
+        fs::symlink_status(fs::path(PROJECTS_BASE_FOLDER) / project_folder_name(project_name), ec));
 }
 
 std::string numbered(const char* format, unsigned n) {
@@ -95,7 +96,8 @@ void TrackerModel::reset_default_project() {
         activity_line = "RESET TO DEFAULT 4-TRACK GROOVE (NOT SAVED)";
     }
     if (!kept.name.empty())
-        activity_line = "PREVIOUS SONG KEPT AS [" + kept.name + "] IN projects/" + project_folder_name(kept.name) + "/";
+        activity_line =
+            "PREVIOUS SONG KEPT AS [" + kept.name + "] IN projects/" + project_folder_name(kept.name) + "/";
 }
 
 std::optional<std::string> TrackerModel::next_blank_project_name() {

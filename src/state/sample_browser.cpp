@@ -25,9 +25,10 @@ std::string lower_case(std::string_view text) {
 
 // Byte order of the lower-cased names, a prefix before the longer name; equal names keep their order.
 void sort_by_lower_case_name(std::vector<SampleBrowserEntry>& entries) {
-    std::stable_sort(entries.begin(), entries.end(), [](const SampleBrowserEntry& a, const SampleBrowserEntry& b) {
-        return lower_case(a.name) < lower_case(b.name);
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const SampleBrowserEntry& a, const SampleBrowserEntry& b) {
+                         return lower_case(a.name) < lower_case(b.name);
+                     });
 }
 
 bool is_wav_name(const fs::path& name) {
@@ -79,11 +80,13 @@ void TrackerModel::refresh_sample_browser_entries() {
     }
     sort_by_lower_case_name(folders);
     sort_by_lower_case_name(files);
-    listed.insert(listed.end(), std::make_move_iterator(folders.begin()), std::make_move_iterator(folders.end()));
+    listed.insert(listed.end(), std::make_move_iterator(folders.begin()),
+                  std::make_move_iterator(folders.end()));
     listed.insert(listed.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
 
     browser_entries = std::move(listed);
-    if (browser_index >= browser_entries.size()) browser_index = browser_entries.empty() ? 0 : browser_entries.size() - 1;
+    if (browser_index >= browser_entries.size())
+        browser_index = browser_entries.empty() ? 0 : browser_entries.size() - 1;
 }
 
 // A drum kit loads into the slot of its selected pad; any other instrument into the slot it plays.

@@ -14,7 +14,7 @@ constexpr int ENV_1 = 0;
 // A one-shot sample envelope: full depth, instant attack, long decay and release.
 constexpr ModulatorGroup SAMPLE_ENVELOPE = {0x01, 0xFF, 0x00, 0x80, 0xE4};
 
-constexpr uint8_t SAMPLER_ONE_SHOT = 0x00;       // param_a: play forward once
+constexpr uint8_t SAMPLER_ONE_SHOT = 0x00;        // param_a: play forward once
 constexpr uint8_t SAMPLER_SIXTEEN_SLICES = 0x06;  // param_a: notes 30..3F play slices 0..F
 // Slots 0 and 1 hold the built-in drum loops; a take whose target would land there goes to slot 3.
 constexpr uint8_t FIRST_TAKE_PARAM_B = 0x20;
@@ -78,7 +78,8 @@ void TrackerModel::auto_slice_sampler_to_phrase() {
         pending_commands.emplace_back(cmd::SetPhraseStep{active_phrase, s, step});
     }
     const std::string& slot_name = sample_bank[inst.param_b / 16].name;
-    activity_line = "AUTO-SLICED [" + slot_name + "] ACROSS PHRASE " + hex_byte(active_phrase) + " (16 SLICES)";
+    activity_line =
+        "AUTO-SLICED [" + slot_name + "] ACROSS PHRASE " + hex_byte(active_phrase) + " (16 SLICES)";
 }
 
 }  // namespace kilnmoth

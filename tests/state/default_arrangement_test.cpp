@@ -46,8 +46,8 @@ TEST(DefaultArrangement, InstrumentsTakeTheirTabledBytesAndKeepTheRest) {
                            Row{0x0E, {4, 0x00, 0x20, 0xFF, 0x80, 0, 0xE8, 0x20, 0xD8, 0x80}},
                            Row{0x0F, {3, 0x07, 0x98, 0x50, 0xE8, 3, 0xC0, 0x68, 0xB8, 0xB8}}}) {
         const InstrumentSlot& i = p.instruments[row.n];
-        const std::array<uint8_t, 10> got = {i.engine, i.param_a,     i.param_b, i.param_c,   i.param_d,
-                                             i.filter_type, i.cutoff, i.resonance, i.amp, i.pan};
+        const std::array<uint8_t, 10> got = {i.engine,      i.param_a, i.param_b,   i.param_c, i.param_d,
+                                             i.filter_type, i.cutoff,  i.resonance, i.amp,     i.pan};
         EXPECT_EQ(got, row.bytes) << "instrument " << row.n;
         EXPECT_EQ(i.transpose, fresh.transpose);
         EXPECT_EQ(i.table_tic, fresh.table_tic);
@@ -84,9 +84,11 @@ TEST(DefaultArrangement, PhrasesUseTheirOwnInstrumentAndVelocity) {
     EXPECT_EQ(p.phrases[0x01][0x1], PhraseStep{});
     // Phrase 05: the second slot's cutoff rises step by step.
     EXPECT_EQ(p.phrases[0x05][0x1].fx, (FxTriple{fx(ARP, 0x47), fx(CUT, 0x87), {}}));
-    EXPECT_EQ(p.phrases[0x05][0xF], (PhraseStep{0x46, 0x58, 0x05, FxTriple{fx(ARP, 0x47), fx(CUT, 0xE9), {}}}));
+    EXPECT_EQ(p.phrases[0x05][0xF],
+              (PhraseStep{0x46, 0x58, 0x05, FxTriple{fx(ARP, 0x47), fx(CUT, 0xE9), {}}}));
     // Phrase 07: CUT first, PAN second.
-    EXPECT_EQ(p.phrases[0x07][0xC], (PhraseStep{0x37, 0x58, 0x07, FxTriple{fx(CUT, 0xE4), fx(PAN, 0x40), {}}}));
+    EXPECT_EQ(p.phrases[0x07][0xC],
+              (PhraseStep{0x37, 0x58, 0x07, FxTriple{fx(CUT, 0xE4), fx(PAN, 0x40), {}}}));
     // Phrase 0B: a rising run with a filter close every fourth step from 2 and a retrigger at the end.
     EXPECT_EQ(p.phrases[0x0B][0x0], (PhraseStep{0x30, 0x74, 0x0B, FxTriple{}}));
     EXPECT_EQ(p.phrases[0x0B][0x6].fx, (FxTriple{FxSlot{}, fx(CUT, 0xF0), {}}));
@@ -100,7 +102,8 @@ TEST(DefaultArrangement, PhrasesUseTheirOwnInstrumentAndVelocity) {
     EXPECT_EQ(p.phrases[0x0E][0x0].fx[1], fx(PAN, 0x30));
     EXPECT_EQ(p.phrases[0x0E][0x2].fx[1], fx(PAN, 0xD0));
     // Phrase 0F ends with a HOP back.
-    EXPECT_EQ(p.phrases[0x0F][0xF], (PhraseStep{0x48, 0x58, 0x0F, FxTriple{fx(HOP, 0x00), fx(VOL, 0xB0), {}}}));
+    EXPECT_EQ(p.phrases[0x0F][0xF],
+              (PhraseStep{0x48, 0x58, 0x0F, FxTriple{fx(HOP, 0x00), fx(VOL, 0xB0), {}}}));
     EXPECT_EQ(p.phrases[0x10][0], PhraseStep{});
 }
 

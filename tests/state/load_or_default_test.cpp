@@ -73,9 +73,7 @@ TEST_F(LoadOrDefault, ABrokenStateFileFallsBackToTheDemoAndIsKept) {
 }
 
 TEST_F(LoadOrDefault, AStateFileNamingAMissingProjectKeepsTheDemo) {
-    {
-        TrackerModel first = TrackerModel::load_or_default({});
-    }
+    { TrackerModel first = TrackerModel::load_or_default({}); }
     fs::remove_all("projects");
     TrackerModel m = TrackerModel::load_or_default({});
     EXPECT_EQ(m.status_line.rfind("RESTORE FALLBACK (READ SONG.KMB ERR: ", 0), 0u) << m.status_line;

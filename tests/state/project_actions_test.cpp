@@ -87,7 +87,8 @@ TEST_F(ProjectActions, LoadingTheSelectedProjectClosesTheListAndReports) {
     EXPECT_FALSE(m.project_browser_open);
     EXPECT_EQ(m.project.project_name, "OTHER");
     EXPECT_EQ(m.project.phrases[5][5].note, 0x42);
-    EXPECT_EQ(m.status_line.rfind("LOADED PROJECT [OTHER] FROM projects/OTHER/song.kmb", 0), 0u) << m.status_line;
+    EXPECT_EQ(m.status_line.rfind("LOADED PROJECT [OTHER] FROM projects/OTHER/song.kmb", 0), 0u)
+        << m.status_line;
     EXPECT_EQ(m.activity_line, m.status_line);
 }
 
@@ -311,7 +312,8 @@ TEST_F(ProjectActions, DemoResetThatCannotSaveSaysSo) {
     m.reset_default_project();  // a fresh model differs from the demo: kept first, then reset
     EXPECT_EQ(m.status_line.rfind("SAVE ERR: MKDIR ERR: ", 0), 0u) << m.status_line;
     EXPECT_EQ(m.project.song_chains[0][0], 0x00);
-    EXPECT_EQ(m.activity_line, "PREVIOUS SONG KEPT AS [CHIP_SYNTH_16_BAK01] IN projects/CHIP_SYNTH_16_BAK01/");
+    EXPECT_EQ(m.activity_line,
+              "PREVIOUS SONG KEPT AS [CHIP_SYNTH_16_BAK01] IN projects/CHIP_SYNTH_16_BAK01/");
 }
 
 TEST_F(ProjectActions, DemoResetQueuesAFreshFullSync) {

@@ -92,7 +92,8 @@ TEST(AutoSlice, SlicesTheSamplersSlotAcrossTheActivePhrase) {
     EXPECT_EQ(inst.param_d, 0x33);
     EXPECT_EQ(inst.modulators[0], (ModulatorGroup{0x01, 0xFF, 0x00, 0x80, 0xE4}));
     for (uint8_t s = 0; s < 16; ++s) {
-        EXPECT_EQ(m.project.phrases[0x22][s], (PhraseStep{static_cast<uint8_t>(0x30 + s), 0x74, 0x0D, FxTriple{}}));
+        EXPECT_EQ(m.project.phrases[0x22][s],
+                  (PhraseStep{static_cast<uint8_t>(0x30 + s), 0x74, 0x0D, FxTriple{}}));
     }
     ASSERT_EQ(m.pending_commands.size(), 17u);
     EXPECT_EQ(std::get<cmd::SetInstrument>(m.pending_commands[0]).instrument, 0x0D);

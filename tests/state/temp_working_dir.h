@@ -17,7 +17,9 @@ namespace kilnmoth::testing {
 
 class TempWorkingDirTest : public ::testing::Test {
   protected:
-    TempWorkingDirTest() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.path()); }
+    TempWorkingDirTest() : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir_.path());
+    }
     ~TempWorkingDirTest() override { std::filesystem::current_path(previous_); }
 
     // A short mono WAV at path (parents created).
