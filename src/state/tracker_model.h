@@ -143,7 +143,9 @@ class TrackerModel {
 
     // ---- Default project ----
     void populate_default_arrangement();  // the demo song over the current records
-    void reset_default_project();         // back to the demo under the same name, then save
+    // Back to the demo under the same name, then save; a song the reset would change is first saved
+    // as a project "<name>_BAKnn" of its own, so the demo never silently replaces it on disk.
+    void reset_default_project();
     void reset_to_blank_project();        // an empty song under the next free SONG_nn name, then save
 
     // ---- Project actions (base folder "projects", state file "state.toml") ----
