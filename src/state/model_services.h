@@ -13,13 +13,22 @@ namespace kilnmoth {
 class AudioHost;
 class Environment;
 class MicCaptureManager;
+class MidiIoRouter;
+class MidiPortLibrary;
 class SteamInputManager;
 
 // What the services are built from. Every member may be left empty.
 struct ModelPlatform {
+    ModelPlatform();
+    ~ModelPlatform();
+    ModelPlatform(ModelPlatform&&) noexcept;
+    ModelPlatform& operator=(ModelPlatform&&) noexcept;
+
     // Audio device library for the microphone; must outlive the model. Null: no audio library, the
     // microphone records its synthetic take ("SYNTH MIC (...)").
     AudioHost* audio_host = nullptr;
+    // MIDI port library for the router. Null: no MIDI system, the router finds no ports.
+    std::unique_ptr<MidiPortLibrary> midi_ports;
     // Environment for Steam Input and platform detection, used only while the services are built.
     // Null: no SteamInputManager (nothing reads controller actions or glyph profiles).
     Environment* environment = nullptr;
@@ -30,6 +39,7 @@ struct ModelPlatform {
 // that need it do nothing.
 struct ModelServices {
     std::unique_ptr<MicCaptureManager> mic_capture;
+    std::unique_ptr<MidiIoRouter> midi_router;
     std::unique_ptr<SteamInputManager> steam_input;
 
     ModelServices();

@@ -16,6 +16,7 @@
 
 #include "audio/audio_telemetry.h"
 #include "audio/engine_command.h"
+#include "midi/parsed_midi_input.h"
 #include "sampler/sample_slot_data.h"
 #include "state/direction.h"
 #include "state/model_services.h"
@@ -140,6 +141,13 @@ class TrackerModel {
     void trigger_instrument_preview(uint8_t mode);  // 0 the note or sample, 1 the next slice or pad
     // Once per event-loop pass: decays pad_flash and ends the splash 5.1 s after splash_started.
     void tick_ui_visuals(std::chrono::steady_clock::time_point now);
+
+    // ---- MIDI input ----
+    bool poll_midi_input();  // apply every inbound MIDI event in arrival order; true when there was one
+    // Plays it on active_track when its channel passes the input filter (project_params byte 7);
+    // records notes into the phrase under the cursor while the Phrase screen is active.
+    void handle_inbound_midi_event(const ParsedMidiInput& event);
+    void trigger_virtual_midi_input();  // the next simulated note, as if it came from a MIDI keyboard
 
     // ---- Default project ----
     void populate_default_arrangement();  // the demo song over the current records

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fake_environment.h"
+#include "midi/midi_io_router.h"
 #include "sampler/mic_capture_manager.h"
 #include "state/tracker_model.h"
 #include "steam/glyph_profile.h"
@@ -31,6 +32,8 @@ TEST(ModelServices, AreBuiltFromThePlatformInterfaces) {
     TrackerModel m(open_model_services(fake.platform()));
     ASSERT_NE(m.services.mic_capture, nullptr);
     EXPECT_FALSE(m.services.mic_capture->has_input_stream());
+    ASSERT_NE(m.services.midi_router, nullptr);
+    EXPECT_FALSE(m.services.midi_router->output_connected());  // no port library: no ports
     ASSERT_NE(m.services.steam_input, nullptr);
     EXPECT_FALSE(m.services.steam_input->has_steam_connection());
     EXPECT_EQ(fake.steam_loads, 0);
@@ -40,6 +43,7 @@ TEST(ModelServices, AreBuiltFromThePlatformInterfaces) {
 TEST(ModelServices, AModelWithoutServicesOpensNothingAndIgnoresDeviceActions) {
     TrackerModel m;
     EXPECT_EQ(m.services.mic_capture, nullptr);
+    EXPECT_EQ(m.services.midi_router, nullptr);
     EXPECT_EQ(m.services.steam_input, nullptr);
     m.active_screen = ScreenId::Mapping;
     m.move_cursor(Direction::Right);
