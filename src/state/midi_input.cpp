@@ -24,10 +24,10 @@ struct ControllerTarget {
     uint8_t InstrumentSlot::*field;
 };
 constexpr std::array<ControllerTarget, 4> CONTROLLER_TARGETS = {{
-    {1, &InstrumentSlot::param_c},      // modulation wheel
-    {10, &InstrumentSlot::pan},         // pan
-    {71, &InstrumentSlot::resonance},   // timbre / harmonic content
-    {74, &InstrumentSlot::cutoff},      // brightness
+    {1, &InstrumentSlot::param_c},     // modulation wheel
+    {10, &InstrumentSlot::pan},        // pan
+    {71, &InstrumentSlot::resonance},  // timbre / harmonic content
+    {74, &InstrumentSlot::cutoff},     // brightness
 }};
 
 template <class... Fs>
@@ -81,7 +81,8 @@ void TrackerModel::handle_inbound_midi_event(const ParsedMidiInput& event) {
                     if (t.controller == cc.controller)
                         slot.*t.field = static_cast<uint8_t>(std::min(cc.value * 2, 0xFF));
                 }
-                pending_commands.emplace_back(cmd::SetInstrument{static_cast<uint8_t>(inst % NUM_INSTRUMENTS), slot});
+                pending_commands.emplace_back(
+                    cmd::SetInstrument{static_cast<uint8_t>(inst % NUM_INSTRUMENTS), slot});
             },
         },
         event);

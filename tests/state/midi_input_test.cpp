@@ -56,8 +56,8 @@ TEST_F(MidiInput, NoteOnTextNamesChannelNoteVelocityAndInstrument) {
 TEST_F(MidiInput, TheChannelSettingFiltersEveryKindOfEvent) {
     m.project.project_params[PARAM_MIDI_INPUT_CHANNEL] = 0x03;
     const std::string before = m.activity_line;
-    m.handle_inbound_midi_event(midi_in::NoteOn{0, 0x3C, 0x40});  // channel 1
-    m.handle_inbound_midi_event(midi_in::NoteOff{1, 0x3C});       // channel 2
+    m.handle_inbound_midi_event(midi_in::NoteOn{0, 0x3C, 0x40});       // channel 1
+    m.handle_inbound_midi_event(midi_in::NoteOff{1, 0x3C});            // channel 2
     m.handle_inbound_midi_event(midi_in::ControlChange{3, 74, 0x40});  // channel 4
     EXPECT_TRUE(m.pending_commands.empty());
     EXPECT_EQ(m.activity_line, before);
@@ -97,8 +97,9 @@ TEST_F(MidiInput, ControllersEditTheActiveInstrument) {
         uint8_t InstrumentSlot::*field;
         uint8_t expected;
     };
-    for (const Case& c : {Case{74, 0x40, &InstrumentSlot::cutoff, 0x80}, Case{1, 0x7F, &InstrumentSlot::param_c, 0xFE},
-                          Case{10, 0x00, &InstrumentSlot::pan, 0x00}, Case{71, 0x81, &InstrumentSlot::resonance, 0xFF}}) {
+    for (const Case& c :
+         {Case{74, 0x40, &InstrumentSlot::cutoff, 0x80}, Case{1, 0x7F, &InstrumentSlot::param_c, 0xFE},
+          Case{10, 0x00, &InstrumentSlot::pan, 0x00}, Case{71, 0x81, &InstrumentSlot::resonance, 0xFF}}) {
         m.pending_commands.clear();
         m.handle_inbound_midi_event(midi_in::ControlChange{0, c.controller, c.value});
         EXPECT_EQ(m.project.instruments[0x06].*c.field, c.expected) << int{c.controller};
