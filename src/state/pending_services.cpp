@@ -6,6 +6,24 @@
 
 namespace kilnmoth {
 
+// Waits for the transport: flips playing and queues a Transport from the song cursor row.
+void TrackerModel::toggle_transport() {}
+
+// Waits for previews: plays the note, sample, slice or pad under the cursor.
+void TrackerModel::trigger_instrument_preview(uint8_t /*mode*/) {}
+
+// Waits for MIDI input handling: plays the next note of the virtual keyboard as MIDI input.
+void TrackerModel::trigger_virtual_midi_input() {}
+
+// Waits for the MidiIoRouter: applies every inbound MIDI event; true when there was one.
+bool TrackerModel::poll_midi_input() { return false; }
+
+// Waits for the sample browser: loads the selected WAV for auditioning without closing.
+void TrackerModel::sample_browser_audition() {}
+
+// Waits for the frame visuals: pad flash decay and the splash timeout.
+void TrackerModel::tick_ui_visuals(std::chrono::steady_clock::time_point /*now*/) {}
+
 // Waits for the SteamInputManager: cycles the controller glyph profile and marks it chosen by the user.
 void TrackerModel::cycle_glyph_profile(bool /*forward*/) {}
 

@@ -151,20 +151,16 @@ class TrackerModel {
     DrumPadConfig& selected_pad_config();  // pad selected_pad of the active instrument's kit
     const DrumPadConfig& selected_pad_config() const;
 
-  private:
-    // Per-screen parts of the cell operations (cell_editing.cpp).
-    OptByte instrument_cell() const;
-    void set_instrument_cell(uint8_t v);
-    bool tap_edit_project();     // true when a project action was called (no sync follows)
-    bool tap_edit_instrument();  // true when a sample action was called (no sync follows)
-    void edit_step_value(int delta);
-
-    // Per-screen parts of move_cursor (navigation.cpp).
-    void move_sample_browser_cursor(Direction d);
-    void move_project_cursor(Direction d);
-
     // ---- Operations of services that are not part of the model yet ----
     // Each does nothing until its subsystem lands; the call sites are final (pending_services.cpp).
+    // Public: the input system and the application shell call them too.
+    void toggle_transport();                    // waits for the transport
+    void trigger_instrument_preview(uint8_t mode);  // waits for previews; 0 normal, 1 slice or pad cycling
+    void trigger_virtual_midi_input();          // waits for MIDI input handling
+    bool poll_midi_input();                     // waits for the MidiIoRouter; true when MIDI input was handled
+    void sample_browser_audition();             // waits for the sample browser
+    // Once per event-loop pass: decays pad_flash and ends the splash 5.1 s after splash_started.
+    void tick_ui_visuals(std::chrono::steady_clock::time_point now);  // waits for the visuals
     void cycle_glyph_profile(bool forward);  // waits for the SteamInputManager
     void cycle_output_port();                // waits for the MidiIoRouter
     void refresh_project_list();             // waits for the project folders (list_saved_projects)
@@ -181,6 +177,18 @@ class TrackerModel {
     void sample_browser_confirm();          // waits for WAV loading into the sample bank
     void toggle_mic_recording();            // waits for the MicCaptureManager
     void auto_slice_sampler_to_phrase();    // waits for the sample bank (slot names)
+
+  private:
+    // Per-screen parts of the cell operations (cell_editing.cpp).
+    OptByte instrument_cell() const;
+    void set_instrument_cell(uint8_t v);
+    bool tap_edit_project();     // true when a project action was called (no sync follows)
+    bool tap_edit_instrument();  // true when a sample action was called (no sync follows)
+    void edit_step_value(int delta);
+
+    // Per-screen parts of move_cursor (navigation.cpp).
+    void move_sample_browser_cursor(Direction d);
+    void move_project_cursor(Direction d);
 };
 
 }  // namespace kilnmoth
