@@ -1,10 +1,6 @@
 #include "main/environment.h"
 
-
-#include <cstdint>
-
 namespace kilnmoth {
-
 
 std::optional<std::string> unicode_var(const Environment& env, std::string_view name) {
     std::optional<std::string> value = env.var(name);

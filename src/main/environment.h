@@ -15,13 +15,13 @@
 namespace kilnmoth {
 
 class Environment {
-public:
+  public:
     virtual ~Environment() = default;
 
     // Raw bytes of a variable, nullopt when it does not exist. Use unicode_var() where a value
     // that is not valid UTF-8 must count as unset.
     virtual std::optional<std::string> var(std::string_view name) const = 0;
-    virtual std::vector<std::string> var_names() const = 0;          // every variable's name
+    virtual std::vector<std::string> var_names() const = 0;  // every variable's name
     virtual void set_var(std::string_view name, std::string_view value) = 0;
 
     // True when the path can be examined (stat succeeds, symbolic links followed).
@@ -38,7 +38,7 @@ public:
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::chrono::steady_clock::time_point now() const = 0;  // monotonic, any thread
 };

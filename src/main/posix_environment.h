@@ -6,7 +6,7 @@
 namespace kilnmoth {
 
 class PosixEnvironment final : public Environment {
-public:
+  public:
     std::optional<std::string> var(std::string_view name) const override;
     std::vector<std::string> var_names() const override;
     void set_var(std::string_view name, std::string_view value) override;  // main thread only
@@ -18,7 +18,7 @@ public:
 };
 
 class SteadyClock final : public Clock {
-public:
+  public:
     std::chrono::steady_clock::time_point now() const override { return std::chrono::steady_clock::now(); }
 };
 

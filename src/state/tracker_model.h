@@ -16,6 +16,7 @@
 
 #include "audio/audio_telemetry.h"
 #include "audio/engine_command.h"
+#include "sampler/sample_slot_data.h"
 #include "state/direction.h"
 #include "state/project_records.h"
 #include "state/sample_browser_entry.h"
@@ -37,6 +38,8 @@ class TrackerModel {
 
     // ---- Project records ----
     ProjectData project;
+    // UI-side copy of the 16 sampler slots; their names are the project's sample file names.
+    std::array<SampleSlotData, NUM_SAMPLE_SLOTS> sample_bank{};
 
     // ---- Selection ----
     ScreenId active_screen = ScreenId::Song;

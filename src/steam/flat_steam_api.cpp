@@ -65,7 +65,8 @@ SteamHandle FlatSteamApi::input_analog_action_handle(const char* name) {
 int FlatSteamApi::input_connected_controllers(SteamControllerList& out) {
     if (input_ == nullptr) return 0;
     steam_flat::InputHandle handles[steam_flat::STEAM_INPUT_MAX_COUNT] = {};
-    const int count = std::clamp(f_.input_get_connected_controllers(input_, handles), 0, STEAM_MAX_CONTROLLERS);
+    const int count =
+        std::clamp(f_.input_get_connected_controllers(input_, handles), 0, STEAM_MAX_CONTROLLERS);
     for (int i = 0; i < count; ++i) out[static_cast<std::size_t>(i)] = handles[i];
     return count;
 }
@@ -85,7 +86,8 @@ bool FlatSteamApi::input_digital_pressed(SteamHandle controller, SteamHandle act
 
 SteamStickData FlatSteamApi::input_analog_data(SteamHandle controller, SteamHandle action) {
     if (input_ == nullptr) return {};
-    const steam_flat::InputAnalogActionData data = f_.input_get_analog_action_data(input_, controller, action);
+    const steam_flat::InputAnalogActionData data =
+        f_.input_get_analog_action_data(input_, controller, action);
     return {data.x, data.y};
 }
 

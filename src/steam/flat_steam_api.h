@@ -9,7 +9,7 @@
 namespace kilnmoth {
 
 class FlatSteamApi final : public SteamApi {
-public:
+  public:
     // Every entry of functions must be set (the loader only builds complete tables).
     explicit FlatSteamApi(const steam_flat::SteamFlatFunctions& functions) : f_(functions) {}
 
@@ -28,7 +28,7 @@ public:
     bool input_digital_pressed(SteamHandle controller, SteamHandle action) override;
     SteamStickData input_analog_data(SteamHandle controller, SteamHandle action) override;
 
-private:
+  private:
     steam_flat::SteamFlatFunctions f_;
     steam_flat::ISteamInput* input_ = nullptr;  // set by input_init; every input call needs it
 };

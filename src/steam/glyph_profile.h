@@ -8,12 +8,12 @@
 namespace kilnmoth {
 
 inline constexpr uint8_t NUM_GLYPH_PROFILES = 6;
-inline constexpr uint8_t GLYPH_PROFILE_STEAM_DECK = 0;    // "STEAM DECK (STEAMOS + PROTON)"
-inline constexpr uint8_t GLYPH_PROFILE_BRAMBLEOS = 1;     // "BRAMBLEOS (ARM64 FEX-EMU + PROTON)"
-inline constexpr uint8_t GLYPH_PROFILE_XBOX = 2;          // "XBOX / XINPUT CONTROLLER"
-inline constexpr uint8_t GLYPH_PROFILE_PLAYSTATION = 3;   // "DUALSENSE / PLAYSTATION"
-inline constexpr uint8_t GLYPH_PROFILE_SWITCH = 4;        // "SWITCH PRO / HANDHELD"
-inline constexpr uint8_t GLYPH_PROFILE_DESKTOP = 5;       // desktop keyboard
+inline constexpr uint8_t GLYPH_PROFILE_STEAM_DECK = 0;   // "STEAM DECK (STEAMOS + PROTON)"
+inline constexpr uint8_t GLYPH_PROFILE_BRAMBLEOS = 1;    // "BRAMBLEOS (ARM64 FEX-EMU + PROTON)"
+inline constexpr uint8_t GLYPH_PROFILE_XBOX = 2;         // "XBOX / XINPUT CONTROLLER"
+inline constexpr uint8_t GLYPH_PROFILE_PLAYSTATION = 3;  // "DUALSENSE / PLAYSTATION"
+inline constexpr uint8_t GLYPH_PROFILE_SWITCH = 4;       // "SWITCH PRO / HANDHELD"
+inline constexpr uint8_t GLYPH_PROFILE_DESKTOP = 5;      // desktop keyboard
 
 // Profile for a Steamworks ESteamInputType value. Unknown, Steam Controller, Steam Deck, mobile
 // and every value the library may add later fall back to the Steam Deck glyphs.

@@ -34,7 +34,9 @@ constexpr std::array<HardwareLabelRow, 6> HARDWARE_LABEL_TABLE = {{
     {Trait::No, Trait::No, Trait::No, "WINDOWS x86_64 NATIVE (VULKAN + WASAPI)"},
 }};
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 

@@ -7,6 +7,8 @@ std::shared_ptr<SteamClient> SteamClient::start(std::unique_ptr<SteamApi> api) {
     return std::shared_ptr<SteamClient>(new SteamClient(std::move(api)));
 }
 
-SteamClient::~SteamClient() { api_->shutdown(); }
+SteamClient::~SteamClient() {
+    api_->shutdown();
+}
 
 }  // namespace kilnmoth

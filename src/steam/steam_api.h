@@ -22,7 +22,7 @@ struct SteamStickData {
 
 // Main thread only, like the library's own manual-dispatch mode.
 class SteamApi {
-public:
+  public:
     virtual ~SteamApi() = default;
 
     // SteamAPI_InitFlat, then SteamAPI_ManualDispatch_Init when it succeeded.
@@ -53,7 +53,7 @@ using SteamApiLoader = std::function<std::unique_ptr<SteamApi>()>;
 // An initialised Steam API. Shared by whoever holds the connection; the last holder to let go
 // shuts the API down.
 class SteamClient {
-public:
+  public:
     // Initialises the API; nullptr when it refuses (then it is not shut down either).
     static std::shared_ptr<SteamClient> start(std::unique_ptr<SteamApi> api);
     ~SteamClient();
@@ -62,7 +62,7 @@ public:
 
     SteamApi& api() { return *api_; }
 
-private:
+  private:
     explicit SteamClient(std::unique_ptr<SteamApi> api) : api_(std::move(api)) {}
     std::unique_ptr<SteamApi> api_;
 };

@@ -15,7 +15,9 @@ namespace {
 #if defined(_WIN32)
 using LibraryHandle = HMODULE;
 constexpr char PATH_SEPARATOR = '\\';
-bool is_absolute(const std::string& p) { return p.size() > 2 && p[1] == ':' && (p[2] == '\\' || p[2] == '/'); }
+bool is_absolute(const std::string& p) {
+    return p.size() > 2 && p[1] == ':' && (p[2] == '\\' || p[2] == '/');
+}
 LibraryHandle open_library(const std::string& path) {
     // With a full path, the altered search order looks for the library's own dependencies in its folder.
     return LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
@@ -23,18 +25,28 @@ LibraryHandle open_library(const std::string& path) {
 void* find_symbol(LibraryHandle lib, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(lib, name));
 }
-void close_library(LibraryHandle lib) { FreeLibrary(lib); }
-std::string last_library_error() { return "error " + std::to_string(GetLastError()); }
+void close_library(LibraryHandle lib) {
+    FreeLibrary(lib);
+}
+std::string last_library_error() {
+    return "error " + std::to_string(GetLastError());
+}
 #else
 using LibraryHandle = void*;
 constexpr char PATH_SEPARATOR = '/';
-bool is_absolute(const std::string& p) { return !p.empty() && p.front() == '/'; }
+bool is_absolute(const std::string& p) {
+    return !p.empty() && p.front() == '/';
+}
 LibraryHandle open_library(const std::string& path) {
     // A name with a slash is opened as that exact file; no search path is consulted.
     return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
-void* find_symbol(LibraryHandle lib, const char* name) { return dlsym(lib, name); }
-void close_library(LibraryHandle lib) { dlclose(lib); }
+void* find_symbol(LibraryHandle lib, const char* name) {
+    return dlsym(lib, name);
+}
+void close_library(LibraryHandle lib) {
+    dlclose(lib);
+}
 std::string last_library_error() {
     const char* text = dlerror();
     return text != nullptr ? text : "unknown error";
@@ -42,7 +54,7 @@ std::string last_library_error() {
 #endif
 
 class SymbolBinder {
-public:
+  public:
     explicit SymbolBinder(LibraryHandle lib) : lib_(lib) {}
 
     template <typename Fn>
@@ -53,7 +65,7 @@ public:
     }
     const std::string& first_missing() const { return missing_; }
 
-private:
+  private:
     LibraryHandle lib_;
     std::string missing_;
 };

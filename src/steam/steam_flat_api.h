@@ -9,11 +9,11 @@ namespace kilnmoth::steam_flat {
 
 using HSteamPipe = int32_t;
 using HSteamUser = int32_t;
-using InputHandle = uint64_t;                // InputHandle_t: one connected controller
-using InputActionSetHandle = uint64_t;       // InputActionSetHandle_t
-using InputDigitalActionHandle = uint64_t;   // InputDigitalActionHandle_t
-using InputAnalogActionHandle = uint64_t;    // InputAnalogActionHandle_t
-using SteamErrMsg = char[1024];              // filled by SteamAPI_InitFlat on failure
+using InputHandle = uint64_t;               // InputHandle_t: one connected controller
+using InputActionSetHandle = uint64_t;      // InputActionSetHandle_t
+using InputDigitalActionHandle = uint64_t;  // InputDigitalActionHandle_t
+using InputAnalogActionHandle = uint64_t;   // InputAnalogActionHandle_t
+using SteamErrMsg = char[1024];             // filled by SteamAPI_InitFlat on failure
 
 inline constexpr int STEAM_INPUT_MAX_COUNT = 16;  // size of the GetConnectedControllers array
 inline constexpr int STEAM_API_INIT_OK = 0;       // ESteamAPIInitResult k_ESteamAPIInitResult_OK
@@ -62,7 +62,8 @@ using InputGetActionSetHandleFn = InputActionSetHandle (*)(ISteamInput* self, co
 using InputGetDigitalActionHandleFn = InputDigitalActionHandle (*)(ISteamInput* self, const char* name);
 using InputGetAnalogActionHandleFn = InputAnalogActionHandle (*)(ISteamInput* self, const char* name);
 using InputGetConnectedControllersFn = int (*)(ISteamInput* self, InputHandle* out_handles);
-using InputActivateActionSetFn = void (*)(ISteamInput* self, InputHandle controller, InputActionSetHandle set);
+using InputActivateActionSetFn = void (*)(ISteamInput* self, InputHandle controller,
+                                          InputActionSetHandle set);
 using InputGetInputTypeForHandleFn = int (*)(ISteamInput* self, InputHandle controller);  // ESteamInputType
 using InputGetDigitalActionDataFn = InputDigitalActionData (*)(ISteamInput* self, InputHandle controller,
                                                                InputDigitalActionHandle action);
@@ -72,17 +73,17 @@ using InputGetAnalogActionDataFn = InputAnalogActionData (*)(ISteamInput* self, 
 
 // Every entry is required: a library missing any of them is not used at all.
 struct SteamFlatFunctions {
-    InitFlatFn init_flat = nullptr;                                     // SteamAPI_InitFlat
-    ManualDispatchInitFn manual_dispatch_init = nullptr;                // SteamAPI_ManualDispatch_Init
-    GetHSteamPipeFn get_hsteam_pipe = nullptr;                          // SteamAPI_GetHSteamPipe
-    ManualDispatchRunFrameFn manual_dispatch_run_frame = nullptr;       // SteamAPI_ManualDispatch_RunFrame
+    InitFlatFn init_flat = nullptr;                                // SteamAPI_InitFlat
+    ManualDispatchInitFn manual_dispatch_init = nullptr;           // SteamAPI_ManualDispatch_Init
+    GetHSteamPipeFn get_hsteam_pipe = nullptr;                     // SteamAPI_GetHSteamPipe
+    ManualDispatchRunFrameFn manual_dispatch_run_frame = nullptr;  // SteamAPI_ManualDispatch_RunFrame
     ManualDispatchGetNextCallbackFn manual_dispatch_get_next_callback = nullptr;
     ManualDispatchFreeLastCallbackFn manual_dispatch_free_last_callback = nullptr;
-    ShutdownFn shutdown = nullptr;                                      // SteamAPI_Shutdown
-    SteamInputV006Fn steam_input_v006 = nullptr;                        // SteamAPI_SteamInput_v006
-    InputInitFn input_init = nullptr;                                   // SteamAPI_ISteamInput_Init
+    ShutdownFn shutdown = nullptr;                             // SteamAPI_Shutdown
+    SteamInputV006Fn steam_input_v006 = nullptr;               // SteamAPI_SteamInput_v006
+    InputInitFn input_init = nullptr;                          // SteamAPI_ISteamInput_Init
     InputSetManifestPathFn input_set_manifest_path = nullptr;  // ..._SetInputActionManifestFilePath
-    InputRunFrameFn input_run_frame = nullptr;                          // SteamAPI_ISteamInput_RunFrame
+    InputRunFrameFn input_run_frame = nullptr;                 // SteamAPI_ISteamInput_RunFrame
     InputGetActionSetHandleFn input_get_action_set_handle = nullptr;
     InputGetDigitalActionHandleFn input_get_digital_action_handle = nullptr;
     InputGetAnalogActionHandleFn input_get_analog_action_handle = nullptr;

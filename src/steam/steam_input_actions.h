@@ -18,10 +18,10 @@ struct SteamActionText {
 };
 
 inline constexpr std::string_view STEAM_ACTION_SET_NAME = "TrackerCore";
-inline constexpr SteamActionText STEAM_ACTION_SET_TEXT = {
-    "TrackerCore", "#Set_TrackerCore", 5, 2, "Q7 Hexadecimal Tracker Controls"};
-inline constexpr SteamActionText STEAM_STICK_ACTION_TEXT = {
-    "navigate_stick", "#Action_NavigateStick", 3, 1, "2D Cursor / Screen Navigation Stick"};
+inline constexpr SteamActionText STEAM_ACTION_SET_TEXT = {"TrackerCore", "#Set_TrackerCore", 5, 2,
+                                                          "Q7 Hexadecimal Tracker Controls"};
+inline constexpr SteamActionText STEAM_STICK_ACTION_TEXT = {"navigate_stick", "#Action_NavigateStick", 3, 1,
+                                                            "2D Cursor / Screen Navigation Stick"};
 
 inline constexpr std::size_t NUM_STEAM_DIGITAL_ACTIONS = 13;
 

@@ -10,7 +10,9 @@ namespace kilnmoth {
 
 namespace {
 
-constexpr bool went_down(bool now, bool before) { return now && !before; }
+constexpr bool went_down(bool now, bool before) {
+    return now && !before;
+}
 
 // Once-actions in handle order, with the summary field each one sets.
 struct OnceAction {
@@ -60,7 +62,8 @@ void SteamInputManager::start_steam(Environment& env, const SteamApiLoader& load
     SteamApi& api = client->api();
     // We run Steam Input frames ourselves, once per poll, so the state read matches the pass.
     api.input_init(true);
-    if (const auto path = env.canonical_path(std::string(STEAM_INPUT_MANIFEST_PATH)); path && is_valid_utf8(*path)) {
+    if (const auto path = env.canonical_path(std::string(STEAM_INPUT_MANIFEST_PATH));
+        path && is_valid_utf8(*path)) {
         api.input_set_manifest_path(*path);
     }
     api.input_run_frame();
@@ -83,7 +86,9 @@ void SteamInputManager::start_steam(Environment& env, const SteamApiLoader& load
 
 HeldControlFlags SteamInputManager::read_held_controls(SteamApi& api, SteamHandle controller) const {
     const auto& actions = steam_connection_->digital_actions;
-    const auto pressed = [&](SteamDigitalAction a) { return api.input_digital_pressed(controller, actions[a]); };
+    const auto pressed = [&](SteamDigitalAction a) {
+        return api.input_digital_pressed(controller, actions[a]);
+    };
     HeldControlFlags now;
     now.edit_held = pressed(STEAM_ACTION_EDIT);
     now.opt_held = pressed(STEAM_ACTION_OPT);
@@ -109,7 +114,8 @@ SteamInputPoll SteamInputManager::poll_events(HeldControlFlags& held) {
     if (api.input_connected_controllers(controllers) <= 0) return poll;
     const SteamHandle controller = controllers[0];
     api.input_activate_action_set(controller, connection.action_set);
-    if (!manual_profile_) glyph_profile_ = glyph_profile_for_input_type(api.input_type_for_handle(controller));
+    if (!manual_profile_)
+        glyph_profile_ = glyph_profile_for_input_type(api.input_type_for_handle(controller));
 
     const HeldControlFlags now = read_held_controls(api, controller);
     const HeldControlFlags& before = connection.prev_held;
@@ -122,7 +128,7 @@ SteamInputPoll SteamInputManager::poll_events(HeldControlFlags& held) {
         poll.clear = true;
     }
     if (const std::optional<uint8_t> direction = direction_went_down(now, before)) {
-        uint8_t& slot = now.shift_held ? poll.dir_shift
+        uint8_t& slot = now.shift_held  ? poll.dir_shift
                         : now.edit_held ? poll.dir_edit
                         : now.opt_held  ? poll.dir_opt
                                         : poll.dir_plain;
@@ -131,7 +137,8 @@ SteamInputPoll SteamInputManager::poll_events(HeldControlFlags& held) {
 
     std::array<bool, NUM_STEAM_ONCE_ACTIONS> once_now{};
     for (std::size_t i = 0; i < NUM_STEAM_ONCE_ACTIONS; ++i) {
-        once_now[i] = api.input_digital_pressed(controller, connection.digital_actions[ONCE_ACTIONS[i].action]);
+        once_now[i] =
+            api.input_digital_pressed(controller, connection.digital_actions[ONCE_ACTIONS[i].action]);
         if (went_down(once_now[i], connection.prev_once[i])) poll.*ONCE_ACTIONS[i].field = true;
     }
     if (poll.preview) poll.preview_mode = now.shift_held ? 1 : 0;
@@ -148,7 +155,8 @@ void SteamInputManager::cycle_glyph_profile(bool forward) {
 }
 
 void SteamInputManager::sync_gamepad_fallback_state(bool gamepad_connected) {
-    if (manual_profile_ || steam_connection_ || !gamepad_connected || glyph_profile_ != GLYPH_PROFILE_DESKTOP) return;
+    if (manual_profile_ || steam_connection_ || !gamepad_connected || glyph_profile_ != GLYPH_PROFILE_DESKTOP)
+        return;
     const bool fex = std::string_view(hardware_.hardware_label).find("FEX-EMU") != std::string_view::npos;
     glyph_profile_ = fex ? GLYPH_PROFILE_BRAMBLEOS : GLYPH_PROFILE_STEAM_DECK;
 }

@@ -23,7 +23,7 @@ inline constexpr float STEAM_STICK_THRESHOLD = 0.55f;
 inline constexpr std::size_t NUM_STEAM_ONCE_ACTIONS = 5;  // preview_note .. export_audio
 
 class SteamInputManager {
-public:
+  public:
     // Writes the manifest if none is there, classifies the platform, and starts Steam when a start
     // condition holds (the loader is called only then). env is used during construction only.
     SteamInputManager(Environment& env, const SteamApiLoader& load_steam_api);
@@ -44,7 +44,7 @@ public:
     const std::string& hardware_label() const { return hardware_.hardware_label; }
     bool has_steam_connection() const { return steam_connection_.has_value(); }
 
-private:
+  private:
     struct SteamConnection {
         HeldControlFlags prev_held;  // states read by the previous poll
         std::shared_ptr<SteamClient> client;

@@ -7,7 +7,7 @@ namespace kilnmoth {
 namespace {
 
 class KeyValuesWriter {
-public:
+  public:
     void open_block(int level, std::string_view key) {
         quoted_line(level, key);
         line(level, "{");
@@ -22,7 +22,7 @@ public:
     }
     std::string take() { return std::move(text_); }
 
-private:
+  private:
     void indent(int level) { text_.append(static_cast<std::size_t>(level), '\t'); }
     void quote(std::string_view s) {
         text_ += '"';

@@ -14,16 +14,16 @@ inline constexpr uint8_t STEAM_NO_DIRECTION = 255;
 // Default-constructed it is the empty summary. At most one of the four dir_ fields holds a
 // direction code (0 Up, 1 Down, 2 Left, 3 Right); the others stay STEAM_NO_DIRECTION.
 struct SteamInputPoll {
-    bool any_action = false;      // any field below is set
-    bool play = false;            // PLAY went down
-    bool tap = false;             // EDIT went down while OPT is not held
-    bool clear = false;           // EDIT went down with OPT held, or OPT went down with EDIT held
-    bool preview = false;         // "preview_note" went down
-    uint8_t preview_mode = 0;     // 1 when SHIFT was held at that poll (meaningful with preview)
-    bool slice = false;           // "step_slice" went down
-    bool new_project = false;     // "new_project" went down
-    bool save = false;            // "save_project" went down
-    bool export_audio = false;    // "export_audio" went down ("export" is a C++ keyword)
+    bool any_action = false;                 // any field below is set
+    bool play = false;                       // PLAY went down
+    bool tap = false;                        // EDIT went down while OPT is not held
+    bool clear = false;                      // EDIT went down with OPT held, or OPT went down with EDIT held
+    bool preview = false;                    // "preview_note" went down
+    uint8_t preview_mode = 0;                // 1 when SHIFT was held at that poll (meaningful with preview)
+    bool slice = false;                      // "step_slice" went down
+    bool new_project = false;                // "new_project" went down
+    bool save = false;                       // "save_project" went down
+    bool export_audio = false;               // "export_audio" went down ("export" is a C++ keyword)
     uint8_t dir_shift = STEAM_NO_DIRECTION;  // direction went down while SHIFT held
     uint8_t dir_edit = STEAM_NO_DIRECTION;   // ... while EDIT held and SHIFT not
     uint8_t dir_opt = STEAM_NO_DIRECTION;    // ... while OPT held, neither SHIFT nor EDIT

@@ -7,10 +7,13 @@ namespace kilnmoth {
 
 namespace {
 
-constexpr std::array<std::string_view, 2> STEAM_PID_FILES = {".steam/steam.pid", ".local/share/Steam/steam.pid"};
+constexpr std::array<std::string_view, 2> STEAM_PID_FILES = {".steam/steam.pid",
+                                                             ".local/share/Steam/steam.pid"};
 constexpr std::size_t PID_FILE_MAX_BYTES = 4096;
 
-bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_white_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && is_white_space(s.front())) s.remove_prefix(1);
@@ -29,7 +32,8 @@ bool steam_process_alive(const Environment& env) {
     const std::optional<std::string> home = unicode_var(env, "HOME");
     if (!home) return false;
     for (std::string_view relative : STEAM_PID_FILES) {
-        const std::optional<std::string> text = env.read_small_file(joined(*home, relative), PID_FILE_MAX_BYTES);
+        const std::optional<std::string> text =
+            env.read_small_file(joined(*home, relative), PID_FILE_MAX_BYTES);
         if (!text || !is_valid_utf8(*text)) continue;
         const std::optional<uint32_t> pid = parse_u32_decimal(trimmed(*text));
         if (pid && env.path_exists("/proc/" + std::to_string(*pid))) return true;

@@ -77,6 +77,51 @@ inline float peak(const std::vector<float>& x) {
     return p;
 }
 
+// Amplitude of the component at hz (a single-bin DFT over the buffer range).
+inline double tone_amplitude(const std::vector<float>& x, double hz, double sample_rate, size_t begin = 0,
+                             size_t end = 0) {
+    if (end == 0 || end > x.size()) end = x.size();
+    double re = 0.0, im = 0.0;
+    const double w = 2.0 * 3.14159265358979323846 * hz / sample_rate;
+    for (size_t i = begin; i < end; ++i) {
+        re += x[i] * std::cos(w * static_cast<double>(i));
+        im += x[i] * std::sin(w * static_cast<double>(i));
+    }
+    return 2.0 * std::sqrt(re * re + im * im) / static_cast<double>(end - begin);
+}
+
+// Frequency of the waveform's repetition near `expected_hz`: the lag with the highest normalised
+// autocorrelation within +-20 % of the expected period, refined by a parabola. Sets `correlation`.
+inline double period_hz(const std::vector<float>& x, double sample_rate, double expected_hz, size_t begin,
+                        double* correlation = nullptr) {
+    const double period = sample_rate / expected_hz;
+    const int lo = static_cast<int>(period * 0.8), hi = static_cast<int>(period * 1.2) + 1;
+    const size_t n = x.size() - begin - static_cast<size_t>(hi) - 1;
+    auto corr = [&](int lag) {
+        double xy = 0.0, xx = 0.0, yy = 0.0;
+        for (size_t i = begin; i < begin + n; ++i) {
+            xy += static_cast<double>(x[i]) * x[i + lag];
+            xx += static_cast<double>(x[i]) * x[i];
+            yy += static_cast<double>(x[i + lag]) * x[i + lag];
+        }
+        return xy / std::sqrt(xx * yy + 1e-30);
+    };
+    int best = lo;
+    double best_value = -2.0;
+    for (int lag = lo; lag <= hi; ++lag) {
+        const double c = corr(lag);
+        if (c > best_value) {
+            best_value = c;
+            best = lag;
+        }
+    }
+    const double a = corr(best - 1), b = best_value, c = corr(best + 1);
+    const double denom = a - 2.0 * b + c;
+    const double shift = denom != 0.0 ? 0.5 * (a - c) / denom : 0.0;
+    if (correlation) *correlation = best_value;
+    return sample_rate / (best + shift);
+}
+
 inline bool all_exact_zero(const std::vector<float>& x) {
     for (float v : x) {
         if (v != 0.0f) return false;

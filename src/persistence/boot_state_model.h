@@ -1,0 +1,18 @@
+// The start-up state record taken from, and put back into, the editing model.
+#pragma once
+
+#include <string>
+
+#include "persistence/boot_state_toml.h"
+
+namespace kilnmoth {
+
+class TrackerModel;
+
+// The model's screen, selection and cursors as they are, with the saved project folder.
+BootStateToml boot_state_from_model(const TrackerModel& model, std::string last_project_dir);
+
+// Sets the active screen and the 24 selection and cursor values, each clamped to its bounds.
+void apply_boot_state(const BootStateToml& state, TrackerModel& model);
+
+}  // namespace kilnmoth

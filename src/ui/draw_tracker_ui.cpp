@@ -1,0 +1,51 @@
+#include "ui/draw_tracker_ui.h"
+
+#include "ui/splash_screen.h"
+#include "ui/theme_colours.h"
+
+namespace kilnmoth {
+
+namespace {
+
+float splash_elapsed_s(const TrackerModel& model, std::chrono::steady_clock::time_point now) {
+    if (!model.splash_started) return 0.0f;
+    return std::chrono::duration<float>(now - *model.splash_started).count();
+}
+
+}  // namespace
+
+void draw_active_screen(Painter&, const Rect&, const TrackerModel&, const ThemeColours&, std::string_view) {
+    // The grid, list, instrument, project, mapping, theme, mixer and effect screens draw here once
+    // their drawers exist; until then the body stays the plain background.
+}
+
+void draw_tracker_ui(Painter& painter, const Rect& area, const TrackerModel& model, const HeldModifiers& held,
+                     std::string_view audio_status, std::chrono::steady_clock::time_point now) {
+    const Rgb& background = model.project.theme.rgb[BACKGROUND];
+    if (model.splash_visible) {
+        painter.request_repaint_after_ms(0);
+        const float t = splash_elapsed_s(model, now);
+        draw_splash_screen(painter, area, background, t, splash_colour(background), splash_fade(t));
+        return;
+    }
+    const ThemeColours theme = derive_theme_colours(model.project.theme);
+    painter.rect(area, 0, theme[BACKGROUND]);
+    const FrameLayout layout = compute_frame_layout(area);
+    const HeaderView view{
+        .screen = model.active_screen,
+        .project_name = model.project.project_name,
+        .bpm = model.project.bpm,
+        .active_track = static_cast<int>(model.active_track),
+        .active_chain = model.active_chain,
+        .active_phrase = model.active_phrase,
+        .active_instrument = model.active_instrument,
+        .playing = model.playing,
+        .telemetry = &model.telemetry,
+    };
+    draw_header(painter, layout, theme, view, held);
+    draw_active_screen(painter, layout.body, model, theme, audio_status);
+    if (held.shift) draw_screen_map_overlay(painter, layout.inner, theme, model.active_screen);
+    painter.request_repaint_after_ms(33);  // scope, meters and playheads move at about 30 fps
+}
+
+}  // namespace kilnmoth

@@ -1,0 +1,60 @@
+// The manager writes its manifest into the real working folder, relative to it.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "main/posix_environment.h"
+#include "steam/steam_input_manager.h"
+#include "steam/steam_input_manifest.h"
+
+namespace kilnmoth {
+namespace {
+
+namespace fs = std::filesystem;
+
+class InTempWorkingFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kilnmoth_manifest_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        previous_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path dir_;
+    fs::path previous_;
+    PosixEnvironment env_;
+    SteamApiLoader no_library_ = [] { return std::unique_ptr<SteamApi>(); };
+};
+
+TEST_F(InTempWorkingFolder, ManifestLandsInTheWorkingFolderByteForByte) {
+    SteamInputManager manager(env_, no_library_);
+    const fs::path file = dir_ / "steam_input_manifest.vdf";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(fs::file_size(file), 1544u);
+    EXPECT_EQ(read(file), steam_input_manifest_text());
+}
+
+TEST_F(InTempWorkingFolder, ExistingManifestIsNotOverwritten) {
+    std::ofstream(dir_ / "steam_input_manifest.vdf") << "\"In Game Actions\" { }";
+    SteamInputManager manager(env_, no_library_);
+    EXPECT_EQ(read(dir_ / "steam_input_manifest.vdf"), "\"In Game Actions\" { }");
+}
+
+}  // namespace
+}  // namespace kilnmoth

@@ -1,0 +1,170 @@
+// The FM, macro and detune engines, measured from their output.
+#include <gtest/gtest.h>
+
+#include "synth/engine_tables.h"
+#include "synth_test_util.h"
+
+namespace kilnmoth {
+namespace {
+
+constexpr float SR = 48000.0f;
+constexpr float CENTRE = 128.0f / 255.0f;  // pan byte 0x80
+
+MultiSynthVoice voice_for(const InstrumentSlot& slot) {
+    MultiSynthVoice voice(SR, nullptr);
+    voice.apply_instrument_params(slot);
+    return voice;
+}
+
+TEST(FmEngine, DualAlgorithmSplitsTheStacksAcrossTheSides) {
+    // Algorithm 3, preset 0 (op3 at 3f), index 0 so both operators are pure sines. Left carries
+    // 0.7 op1 + 0.3 op3, right 0.3 op1 + 0.7 op3. Low amp keeps the tanh linear.
+    InstrumentSlot slot = test::plain_instrument(ENGINE_FM, 3, 0, 0, 0);
+    slot.amp = 0x20;
+    MultiSynthVoice voice = voice_for(slot);
+    voice.note_on(57.0f, 1.0f);  // 220 Hz
+    const test::StereoBuffer out = test::render(voice, 24000);
+    const double l1 = test::tone_amplitude(out.left, 220.0, SR, 4800) / std::sqrt(1.0 - CENTRE);
+    const double r1 = test::tone_amplitude(out.right, 220.0, SR, 4800) / std::sqrt(CENTRE);
+    const double l3 = test::tone_amplitude(out.left, 660.0, SR, 4800) / std::sqrt(1.0 - CENTRE);
+    const double r3 = test::tone_amplitude(out.right, 660.0, SR, 4800) / std::sqrt(CENTRE);
+    EXPECT_NEAR(l1 / r1, 0.7 / 0.3, 0.05);
+    EXPECT_NEAR(r3 / l3, 0.7 / 0.3, 0.05);
+    EXPECT_NEAR(l1 / l3, 0.7 / 0.3, 0.05);
+}
+
+TEST(FmEngine, MonoAlgorithmsGiveTheSameSignalOnBothSides) {
+    for (uint8_t algorithm : {0, 1, 2, 5, 7, 3, 4, 6}) {
+        InstrumentSlot slot = test::plain_instrument(ENGINE_FM, algorithm, 3, 0xA0, 0x80);
+        MultiSynthVoice voice = voice_for(slot);
+        voice.note_on(60.0f, 1.0f);
+        const test::StereoBuffer out = test::render(voice, 4800);
+        double max_difference = 0.0;
+        for (size_t i = 0; i < out.left.size(); ++i) {
+            max_difference = std::max(max_difference, std::fabs(out.left[i] / std::sqrt(1.0 - CENTRE) -
+                                                                out.right[i] / std::sqrt(CENTRE)));
+        }
+        const bool mono = algorithm != 3 && algorithm != 4 && algorithm != 6;
+        if (mono) {
+            EXPECT_LT(max_difference, 1e-5) << FM_ALGORITHM_NAMES[algorithm];
+        } else {
+            EXPECT_GT(max_difference, 0.01) << FM_ALGORITHM_NAMES[algorithm];
+        }
+        EXPECT_GT(test::rms(out.left), 0.05) << FM_ALGORITHM_NAMES[algorithm];
+    }
+}
+
+TEST(FmEngine, OperatorLevelsFallToTheirFloorsAndResetOnNoteOn) {
+    MultiSynthVoice voice = voice_for(test::plain_instrument(ENGINE_FM, 0, 0, 0x80, 0));
+    voice.note_on(60.0f, 1.0f);
+    test::render(voice, 4800);  // 0.1 s
+    EXPECT_NEAR(voice.fm_engine().operator_level(0), 1.0f - 0.14f, 1e-3);
+    EXPECT_NEAR(voice.fm_engine().operator_level(1), 1.0f - 0.26f, 1e-3);
+    EXPECT_NEAR(voice.fm_engine().operator_level(2), 1.0f - 0.42f, 1e-3);
+    test::render(voice, 48000);
+    EXPECT_EQ(voice.fm_engine().operator_level(0), 0.25f);
+    EXPECT_EQ(voice.fm_engine().operator_level(1), 0.15f);
+    EXPECT_EQ(voice.fm_engine().operator_level(2), 0.1f);
+    voice.note_on(62.0f, 1.0f);
+    EXPECT_EQ(voice.fm_engine().operator_level(0), 1.0f);
+}
+
+TEST(FmEngine, StackPitchIsTheCarrierFrequency) {
+    // With a small index the stack's fundamental is op1 at the note.
+    MultiSynthVoice voice = voice_for(test::plain_instrument(ENGINE_FM, 0, 0, 0x10, 0));
+    voice.note_on(69.0f, 1.0f);
+    const test::StereoBuffer out = test::render(voice, 24000);
+    EXPECT_NEAR(test::zero_crossing_hz(out.left, SR), 440.0, 2.2);
+}
+
+TEST(MacroEngine, EveryAlgorithmSoundsBoundedAndThePluckDecays) {
+    for (uint8_t algorithm = 0; algorithm < 6; ++algorithm) {
+        MultiSynthVoice voice = voice_for(test::plain_instrument(ENGINE_MACRO, algorithm, 0x80, 0x80, 0x00));
+        voice.note_on(57.0f, 1.0f);
+        EXPECT_EQ(voice.macro_engine().pluck(), 1.0f);
+        const test::StereoBuffer out = test::render(voice, 9600);
+        EXPECT_GT(test::rms(out.left, 2400), 0.02) << MACRO_ALGORITHM_NAMES[algorithm];
+        EXPECT_LE(test::peak(out.left), 1.35f * std::tanh(1.5f)) << MACRO_ALGORITHM_NAMES[algorithm];
+        for (float v : out.right) ASSERT_TRUE(std::isfinite(v));
+        // Morph 0: the pluck falls by 14.8 per second, gone after 1/14.8 s (3243 samples).
+        EXPECT_EQ(voice.macro_engine().pluck(), 0.0f);
+    }
+    MultiSynthVoice voice = voice_for(test::plain_instrument(ENGINE_MACRO, 2, 0x80, 0x80, 0xFF));
+    voice.note_on(57.0f, 1.0f);
+    test::render(voice, 24000);  // morph 1: 0.8 per second
+    EXPECT_NEAR(voice.macro_engine().pluck(), 1.0f - 0.8f * 0.5f, 1e-3);
+}
+
+TEST(MacroEngine, ChordOrganPlaysTheRootAndTheChosenInterval) {
+    // Colour below 0.33 picks a minor third above the root (1.1892 f) for the hammond voice.
+    MultiSynthVoice voice = voice_for(test::plain_instrument(ENGINE_MACRO, 4, 0xFF, 0x20, 0));
+    voice.note_on(57.0f, 1.0f);
+    const test::StereoBuffer out = test::render(voice, 24000);
+    const double root = test::tone_amplitude(out.left, 220.0, SR, 4800);
+    const double third = test::tone_amplitude(out.left, 220.0 * 1.1892, SR, 4800);
+    const double fourth = test::tone_amplitude(out.left, 220.0 * 1.3348, SR, 4800);
+    EXPECT_GT(root, 0.05);
+    EXPECT_GT(third, 0.05);
+    EXPECT_LT(fourth, 0.2 * third);
+}
+
+TEST(DetuneEngine, WidthSpreadsThePairsAcrossTheField) {
+    // Voicing 1 ("OCTAVE & 5TH"): pair 0 plays an octave down. With width 255 it sits at 0.05,
+    // so it is 19 times louder on the left than on the right; with width 0 it is centred.
+    for (const uint8_t width : {0x00, 0xFF}) {
+        InstrumentSlot slot = test::plain_instrument(ENGINE_DETUNE, 1, 0x00, 0x00, width);
+        slot.amp = 0x30;
+        MultiSynthVoice voice = voice_for(slot);
+        if (width == 0xFF) {
+            EXPECT_NEAR(voice.detune_engine().pair_pan(0), 0.05f, 1e-6);
+            EXPECT_NEAR(voice.detune_engine().pair_pan(5), 0.95f, 1e-6);
+        } else {
+            for (int k = 0; k < 6; ++k) EXPECT_EQ(voice.detune_engine().pair_pan(k), 0.5f);
+        }
+        voice.note_on(69.0f, 1.0f);
+        const test::StereoBuffer out = test::render(voice, 24000);
+        const double left = test::tone_amplitude(out.left, 220.0, SR, 4800) / std::sqrt(1.0 - CENTRE);
+        const double right = test::tone_amplitude(out.right, 220.0, SR, 4800) / std::sqrt(CENTRE);
+        if (width == 0xFF) {
+            EXPECT_NEAR(left / right, 19.0, 1.0);
+        } else {
+            EXPECT_NEAR(left / right, 1.0, 0.01);
+        }
+    }
+}
+
+TEST(DetuneEngine, UnisonWithoutSpreadIsOnePitchAndSpreadBeats) {
+    InstrumentSlot slot = test::plain_instrument(ENGINE_DETUNE, 0, 0x00, 0x00, 0x00);
+    MultiSynthVoice voice = voice_for(slot);
+    voice.note_on(69.0f, 1.0f);
+    test::StereoBuffer out = test::render(voice, 24000);
+    // Saw plus square crosses zero twice per cycle: measure the repetition.
+    double correlation = 0.0;
+    EXPECT_NEAR(test::period_hz(out.left, SR, 440.0, 4800, &correlation), 440.0, 2.2);
+    EXPECT_GT(correlation, 0.99);
+
+    // Full spread moves the outer pairs by +-0.532 semitones: energy leaves the exact 440 Hz bin.
+    slot.param_b = 0xFF;
+    MultiSynthVoice spread = voice_for(slot);
+    spread.note_on(69.0f, 1.0f);
+    const test::StereoBuffer wide = test::render(spread, 24000);
+    EXPECT_LT(test::tone_amplitude(wide.left, 440.0, SR, 4800), 0.5 * test::tone_amplitude(out.left, 440.0, SR, 4800));
+    EXPECT_GT(test::tone_amplitude(wide.left, 440.0 * std::exp2(0.532 / 12.0), SR, 4800), 0.01);
+}
+
+TEST(DetuneEngine, SubOscillatorAddsTheOctaveBelow) {
+    InstrumentSlot slot = test::plain_instrument(ENGINE_DETUNE, 0, 0x00, 0x00, 0x00);
+    slot.amp = 0x30;
+    MultiSynthVoice without = voice_for(slot);
+    slot.param_c = 0xFF;
+    MultiSynthVoice with = voice_for(slot);
+    without.note_on(69.0f, 1.0f);
+    with.note_on(69.0f, 1.0f);
+    const double a = test::tone_amplitude(test::render(without, 24000).left, 220.0, SR, 4800);
+    const double b = test::tone_amplitude(test::render(with, 24000).left, 220.0, SR, 4800);
+    EXPECT_LT(a, 0.001);
+    EXPECT_GT(b, 0.02);
+}
+
+}  // namespace
+}  // namespace kilnmoth

@@ -1,0 +1,138 @@
+// The voice around the engines: engine choice, switching, what every engine receives, clamps,
+// interleaved rendering and exact silence once the envelope is done.
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "synth/engine_tables.h"
+#include "synth_test_util.h"
+
+namespace kilnmoth {
+namespace {
+
+constexpr float SR = 48000.0f;
+
+TEST(MultiSynthVoice, StartsWithTheDefaultInstrumentAndKit) {
+    MultiSynthVoice voice(SR, nullptr);
+    EXPECT_EQ(voice.active_engine(), ENGINE_WAVE);
+    EXPECT_EQ(voice.drum_kit(), default_kit());
+    EXPECT_TRUE(voice.silent());
+    EXPECT_EQ(voice.wave_engine().shape(), InstrumentSlot{}.param_a % 6);
+    MultiSynthVoice slow(100.0f, nullptr);
+    EXPECT_EQ(slow.sample_rate(), 8000.0f);
+    EXPECT_EQ(slow.stage(ENGINE_FM).sample_rate(), 8000.0f);
+}
+
+TEST(MultiSynthVoice, EngineByteIsTakenModSeven) {
+    MultiSynthVoice voice(SR, nullptr);
+    voice.apply_instrument_params(test::plain_instrument(9));
+    EXPECT_EQ(voice.active_engine(), ENGINE_MACRO);
+    voice.apply_instrument_params(test::plain_instrument(13));
+    EXPECT_EQ(voice.active_engine(), ENGINE_DRUM);
+}
+
+TEST(MultiSynthVoice, SwitchingEnginesReleasesTheSoundingNoteFirst) {
+    MultiSynthVoice voice(SR, nullptr);
+    voice.apply_instrument_params(test::plain_instrument(ENGINE_FM));
+    voice.note_on(60.0f, 1.0f);
+    test::render(voice, 2000);
+    EXPECT_EQ(voice.stage(ENGINE_FM).envelope(0).state, EnvelopeState::Decay);
+    voice.apply_instrument_params(test::plain_instrument(ENGINE_WAVE, 1));
+    EXPECT_EQ(voice.active_engine(), ENGINE_WAVE);
+    EXPECT_EQ(voice.stage(ENGINE_FM).envelope(0).state, EnvelopeState::Release);
+    // The wave engine has not been played: the voice is silent at once.
+    EXPECT_TRUE(test::all_exact_zero(test::render(voice, 500).left));
+    // Re-applying the same engine does not release a sounding note.
+    voice.note_on(60.0f, 1.0f);
+    voice.apply_instrument_params(test::plain_instrument(ENGINE_WAVE, 2));
+    EXPECT_EQ(voice.stage(ENGINE_WAVE).envelope(0).state, EnvelopeState::Attack);
+}
+
+TEST(MultiSynthVoice, EveryEngineTakesTheSlotAndTheTrackState) {
+    MultiSynthVoice voice(SR, nullptr);
+    InstrumentSlot slot = test::plain_instrument(ENGINE_DETUNE, 3, 0x40, 0x20, 0x10);
+    slot.cutoff = 0x40;
+    slot.transpose = 7;
+    voice.apply_instrument_params(slot);
+    EXPECT_EQ(voice.wave_engine().shape(), 3);
+    EXPECT_EQ(voice.fm_engine().algorithm(), 3);
+    EXPECT_EQ(voice.macro_engine().algorithm(), 3);
+    EXPECT_EQ(voice.sampler_engine().mode(), 3);
+    EXPECT_EQ(voice.midi_out_engine().channel(), 3);
+    TrackFxState fx;
+    fx.pitch_offset = -2.0f;
+    fx.volume = {true, 0.5f};
+    voice.set_track_fx_state(fx);
+    EXPECT_EQ(voice.track_fx_state(), fx);
+    for (int engine = 0; engine < NUM_ENGINES; ++engine) {
+        EXPECT_EQ(voice.stage(engine).instrument_transpose(), 7.0f) << engine;
+        EXPECT_EQ(voice.stage(engine).cutoff_hz(0.0f), voice.stage(ENGINE_WAVE).cutoff_hz(0.0f)) << engine;
+        EXPECT_EQ(voice.stage(engine).track_fx_state(), fx) << engine;
+    }
+}
+
+TEST(MultiSynthVoice, NoteAndVelocityAreClamped) {
+    MultiSynthVoice voice(SR, nullptr);
+    voice.apply_instrument_params(test::plain_instrument(ENGINE_WAVE, 1));
+    voice.note_on(300.0f, 9.0f);
+    EXPECT_EQ(voice.stage(ENGINE_WAVE).note(), 127.0f);
+    EXPECT_EQ(voice.stage(ENGINE_WAVE).velocity(), 1.5f);
+    voice.note_on(-5.0f, -1.0f);
+    EXPECT_EQ(voice.stage(ENGINE_WAVE).note(), 0.0f);
+    EXPECT_EQ(voice.stage(ENGINE_WAVE).velocity(), 0.0f);
+    // Only the active engine reacts.
+    EXPECT_TRUE(voice.stage(ENGINE_FM).amp_envelope_idle());
+}
+
+TEST(MultiSynthVoice, RenderStereoInterleavesFrames) {
+    MultiSynthVoice a(SR, nullptr), b(SR, nullptr);
+    for (MultiSynthVoice* v : {&a, &b}) {
+        InstrumentSlot slot = test::plain_instrument(ENGINE_FM, 3, 2, 0x80, 0x40);
+        slot.pan = 0x30;
+        v->apply_instrument_params(slot);
+        v->note_on(64.0f, 1.0f);
+    }
+    std::vector<float> interleaved(2 * 512);
+    a.render_stereo(interleaved.data(), 512);
+    for (int i = 0; i < 512; ++i) {
+        const StereoSample s = b.render_frame();
+        ASSERT_EQ(interleaved[2 * i], s.left);
+        ASSERT_EQ(interleaved[2 * i + 1], s.right);
+    }
+}
+
+// After note_off and the release, every engine renders exact zeros (the mixer skips them).
+TEST(MultiSynthVoice, EveryEngineIsExactlySilentOnceItsEnvelopeIsIdle) {
+    auto pool = PreallocatedSamplePool::create();
+    std::vector<float> x(48000);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+    pool->write(0, 0, x.data(), 48000);
+    pool->set_length(0, 48000);
+    for (int engine = 0; engine < NUM_ENGINES; ++engine) {
+        MultiSynthVoice voice(SR, pool);
+        // Loop mode for the sampler, so only the envelope can end it.
+        voice.apply_instrument_params(test::plain_instrument(static_cast<uint8_t>(engine), 1, 0x00, 0xFF, 0x80));
+        voice.note_on(48.0f, 1.0f);
+        EXPECT_GT(test::rms(test::render(voice, 4800).left), 0.01) << ENGINE_NAMES[engine];
+        voice.note_off();
+        test::render(voice, 960);  // 10 ms release
+        EXPECT_TRUE(voice.silent()) << ENGINE_NAMES[engine];
+        const test::StereoBuffer out = test::render(voice, 4800);
+        EXPECT_TRUE(test::all_exact_zero(out.left)) << ENGINE_NAMES[engine];
+        EXPECT_TRUE(test::all_exact_zero(out.right)) << ENGINE_NAMES[engine];
+    }
+}
+
+TEST(MultiSynthVoice, HeldNoteFadesToSilenceWithoutNoteOff) {
+    InstrumentSlot slot = test::plain_instrument(ENGINE_WAVE, 1);
+    slot.modulators[0] = {0, 0, 0x00, 0x00, 0x80};  // decay 15 ms to 0.53, then a 80 ms-per-unit fade
+    MultiSynthVoice voice(SR, nullptr);
+    voice.apply_instrument_params(slot);
+    voice.note_on(60.0f, 1.0f);
+    test::render(voice, 4800);
+    EXPECT_TRUE(voice.silent());
+    EXPECT_TRUE(test::all_exact_zero(test::render(voice, 1000).left));
+}
+
+}  // namespace
+}  // namespace kilnmoth
