@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "main/kilnmoth_app.h"
+
 namespace {
 
 constexpr const char* USAGE =
@@ -27,9 +29,14 @@ int main(int argc, char** argv) {
             std::printf("kilnmoth %s\n", KILNMOTH_VERSION);
             return 0;
         }
+        if (std::strcmp(argv[1], "--export") == 0) {
+            // The headless export command (start-up as the window would, save, export, print the
+            // status text) is called from here once it exists.
+            std::fputs("kilnmoth: --export is not available in this build yet\n", stderr);
+            return 1;
+        }
         std::fprintf(stderr, "kilnmoth: unknown option '%s'\n%s", argv[1], USAGE);
         return 2;
     }
-    std::printf("Kilnmoth v%s\n", KILNMOTH_VERSION);
-    return 0;
+    return kilnmoth::run_tracker_window();
 }
