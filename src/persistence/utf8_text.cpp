@@ -36,6 +36,15 @@ size_t valid_sequence_length(std::string_view bytes, size_t i) {
 
 }  // namespace
 
+bool is_valid_utf8(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t n = valid_sequence_length(bytes, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
 std::string lossy_utf8(std::string_view bytes) {
     constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
     std::string out;

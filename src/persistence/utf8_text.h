@@ -4,9 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "main/environment.h"  // is_valid_utf8: strict UTF-8 (no overlong forms or surrogates)
-
 namespace kilnmoth {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view bytes);
 
 // The text with every invalid sequence replaced by U+FFFD; valid text comes back unchanged.
 std::string lossy_utf8(std::string_view bytes);
