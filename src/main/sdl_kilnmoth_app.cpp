@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <imgui.h>
-#include <imgui_impl_sdl.h>
+#include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,10 +19,8 @@ namespace {
 
 using std::chrono::steady_clock;
 
-// SDL's joystick and game-controller events lie in one block; the gamepad source takes those.
-bool is_gamepad_event(Uint32 type) { return type >= SDL_JOYAXISMOTION && type <= SDL_CONTROLLERSENSORUPDATE; }
-
-// Takes the next event that is not a gamepad event, oldest first within each block.
+// Takes the next event outside SDL's joystick and game-controller block (the gamepad source takes
+// those in its poll), oldest first within each range.
 bool take_window_event(SDL_Event& event) {
     return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_JOYAXISMOTION - 1) == 1 ||
            SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_CONTROLLERSENSORUPDATE + 1, SDL_LASTEVENT) == 1;

@@ -2,8 +2,8 @@
 
 #include <SDL2/SDL_vulkan.h>
 #include <imgui.h>
-#include <imgui_impl_sdl.h>
-#include <imgui_impl_vulkan.h>
+#include <backends/imgui_impl_sdl.h>
+#include <backends/imgui_impl_vulkan.h>
 
 #include <algorithm>
 #include <cstdio>
