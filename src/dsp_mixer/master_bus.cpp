@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/fast_tanh.h"
+
 namespace kilnmoth {
 
 namespace {
@@ -27,7 +29,7 @@ StereoFrame MasterLimiter::process(StereoFrame m, float threshold, float ceiling
         m.left *= gain;
         m.right *= gain;
     }
-    return {ceiling * std::tanh(m.left / ceiling), ceiling * std::tanh(m.right / ceiling)};
+    return {ceiling * fast_tanh(m.left / ceiling), ceiling * fast_tanh(m.right / ceiling)};
 }
 
 }  // namespace kilnmoth

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/fast_tanh.h"
+
 namespace kilnmoth {
 
 namespace {
@@ -56,10 +58,10 @@ StereoFrame TrackInsertRack::character(StereoFrame x) {
         const float k = 10.0f * d + 1.0f;
         const float bias = 0.08f * d;
         const float norm = 1.0f / (1.4f * d + 1.0f);
-        const float tanh_bias = std::tanh(bias);
+        const float tanh_bias = fast_tanh(bias);
         // Mirrored bias on the two sides: asymmetric clipping that stays at zero for silence.
-        stage.left = norm * (std::tanh(k * stage.left + bias) - tanh_bias);
-        stage.right = norm * (std::tanh(k * stage.right - bias) + tanh_bias);
+        stage.left = norm * (fast_tanh(k * stage.left + bias) - tanh_bias);
+        stage.right = norm * (fast_tanh(k * stage.right - bias) + tanh_bias);
     }
     const float mix = settings_.mix;
     return {x.left * (1.0f - mix) + stage.left * mix, x.right * (1.0f - mix) + stage.right * mix};

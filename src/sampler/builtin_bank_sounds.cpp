@@ -39,10 +39,10 @@ enum class BreakVoice { Kick, Snare, Tom, DoubleTom, Cymbal, Hat };
 enum class ChopVoice { Snare, Kick, Ghost };
 
 constexpr std::array<BreakVoice, 16> BREAK_PATTERN = {
-    BreakVoice::Kick, BreakVoice::Hat,   BreakVoice::Kick,  BreakVoice::Hat,
-    BreakVoice::Snare, BreakVoice::Hat,  BreakVoice::Tom,   BreakVoice::Hat,
-    BreakVoice::Hat,  BreakVoice::Snare, BreakVoice::Kick,  BreakVoice::Hat,
-    BreakVoice::Snare, BreakVoice::Kick, BreakVoice::Cymbal, BreakVoice::DoubleTom};
+    BreakVoice::Kick,  BreakVoice::Hat,   BreakVoice::Kick,   BreakVoice::Hat,
+    BreakVoice::Snare, BreakVoice::Hat,   BreakVoice::Tom,    BreakVoice::Hat,
+    BreakVoice::Hat,   BreakVoice::Snare, BreakVoice::Kick,   BreakVoice::Hat,
+    BreakVoice::Snare, BreakVoice::Kick,  BreakVoice::Cymbal, BreakVoice::DoubleTom};
 
 constexpr std::array<ChopVoice, 16> CHOP_PATTERN = {
     ChopVoice::Kick,  ChopVoice::Kick,  ChopVoice::Ghost, ChopVoice::Ghost,
@@ -71,7 +71,8 @@ float break_sample(BreakVoice voice, int n, float noise, StepPhase& phase) {
             const float body = std::sin(TWO_PI * phase.advance(f));
             return std::tanh(0.65f * body * std::exp(-18.0f * t) + 0.75f * noise * std::exp(-14.0f * t));
         }
-        case BreakVoice::Tom: return tom(t, noise, phase);
+        case BreakVoice::Tom:
+            return tom(t, noise, phase);
         case BreakVoice::DoubleTom: {
             const int since_hit = n >= DOUBLE_TOM_RESTART ? n - DOUBLE_TOM_RESTART : n;
             return tom(static_cast<float>(since_hit) / RATE, noise, phase);
@@ -83,7 +84,8 @@ float break_sample(BreakVoice voice, int n, float noise, StepPhase& phase) {
             return std::clamp(v, -0.9f, 0.9f);
         }
         case BreakVoice::Hat: {
-            const float v = (0.25f * std::sin(TWO_PI * 4100.0f * t) + 0.75f * noise) * std::exp(-42.0f * t) * 0.65f;
+            const float v =
+                (0.25f * std::sin(TWO_PI * 4100.0f * t) + 0.75f * noise) * std::exp(-42.0f * t) * 0.65f;
             return std::clamp(v, -0.8f, 0.8f);
         }
     }
@@ -124,9 +126,13 @@ float saw(float frequency, float t) {
 
 }  // namespace
 
-std::vector<float> synthesize_drum_break() { return render_pattern(BREAK_PATTERN, 0x12345678u, break_sample); }
+std::vector<float> synthesize_drum_break() {
+    return render_pattern(BREAK_PATTERN, 0x12345678u, break_sample);
+}
 
-std::vector<float> synthesize_amen_chop() { return render_pattern(CHOP_PATTERN, 0x87654321u, chop_sample); }
+std::vector<float> synthesize_amen_chop() {
+    return render_pattern(CHOP_PATTERN, 0x87654321u, chop_sample);
+}
 
 std::vector<float> synthesize_chord_stab() {
     constexpr std::array<float, 5> CHORD_HZ = {261.63f, 311.13f, 392.0f, 466.16f, 587.33f};

@@ -35,7 +35,8 @@ SampleBank ensure_default_wav_bank(const std::filesystem::path& folder) {
         const std::filesystem::path path = folder / DEFAULT_BANK_FILES[k];
         WavLoadResult loaded = load_wav_resampled_48k(path);
         if (auto* samples = std::get_if<std::vector<float>>(&loaded)) {
-            bank[k] = SampleSlotData::from_samples(std::string(DEFAULT_BANK_FILES[k]), path, std::move(*samples));
+            bank[k] =
+                SampleSlotData::from_samples(std::string(DEFAULT_BANK_FILES[k]), path, std::move(*samples));
         }
     }
     return bank;

@@ -14,10 +14,10 @@ namespace kilnmoth {
 
 namespace {
 
-constexpr size_t MIN_TAKE_SAMPLES = 1200;     // 25 ms: shorter takes become the vocal phrase
-constexpr int SYNTH_FILL_SAMPLES = 768;       // per silent poll, about one 16 ms pass
-constexpr float SILENCE_LEVEL = 0.001f;       // a pass whose input never reaches this counts as silent
-constexpr size_t TRIM_MARGIN = 240;           // 5 ms of lead-in and tail
+constexpr size_t MIN_TAKE_SAMPLES = 1200;  // 25 ms: shorter takes become the vocal phrase
+constexpr int SYNTH_FILL_SAMPLES = 768;    // per silent poll, about one 16 ms pass
+constexpr float SILENCE_LEVEL = 0.001f;    // a pass whose input never reaches this counts as silent
+constexpr size_t TRIM_MARGIN = 240;        // 5 ms of lead-in and tail
 constexpr float MIN_TRIM_GATE = 0.01f;
 constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
 
@@ -43,9 +43,12 @@ void push_first_channel(MicSampleRing& ring, const AudioBuffer& buffer) {
 
 const char* open_error_prefix(SampleFormat format) {
     switch (format) {
-        case SampleFormat::I16: return "IN I16: ";
-        case SampleFormat::U16: return "IN U16: ";
-        case SampleFormat::F32: break;
+        case SampleFormat::I16:
+            return "IN I16: ";
+        case SampleFormat::U16:
+            return "IN U16: ";
+        case SampleFormat::F32:
+            break;
     }
     return "IN F32: ";
 }
@@ -56,11 +59,12 @@ std::filesystem::path take_path(const std::filesystem::path& folder, uint32_t nu
     return folder / name;
 }
 
+// Only an entry that certainly exists counts: an unusable folder must end the search, and its
+// write then reports the real error.
 bool path_is_taken(const std::filesystem::path& path) {
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(path, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) return true;  // cannot tell: do not risk it
-    return std::filesystem::exists(status);
+    return !ec && std::filesystem::exists(status);
 }
 
 }  // namespace
@@ -142,8 +146,8 @@ void MicCaptureManager::append_synthetic_tone() {
         const float frequency = (step + 1.0f) * 261.63f;
         const float advanced = synth_phase_ + frequency / 48000.0f;
         synth_phase_ = advanced - std::floor(advanced);
-        const float sample =
-            envelope * (0.65f * std::sin(TWO_PI * synth_phase_) + 0.35f * std::sin(2.0f * TWO_PI * synth_phase_));
+        const float sample = envelope * (0.65f * std::sin(TWO_PI * synth_phase_) +
+                                         0.35f * std::sin(2.0f * TWO_PI * synth_phase_));
         take_.push_back(sample);
         level_ = std::max(level_, std::fabs(sample));
     }

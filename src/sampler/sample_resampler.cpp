@@ -11,7 +11,9 @@ namespace {
 
 constexpr double TARGET_RATE = 48000.0;
 
-bool is_passthrough_rate(uint32_t rate) { return rate == 48000 || rate == 0; }
+bool is_passthrough_rate(uint32_t rate) {
+    return rate == 48000 || rate == 0;
+}
 
 // ceil(n / ratio) as an unsigned count, saturating, then limited to the slot capacity.
 size_t output_length(size_t n, double ratio) {

@@ -11,7 +11,7 @@
 namespace kilnmoth {
 
 struct SampleSlotData {
-    std::string name = "EMPTY";        // display name, and the file name when the project is saved
+    std::string name = "EMPTY";         // display name, and the file name when the project is saved
     std::filesystem::path source_path;  // the file the samples came from; empty for none
     std::vector<float> samples;         // mono, 48 kHz
     WaveformPeaks peaks{};              // 0..1

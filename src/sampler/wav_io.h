@@ -13,7 +13,7 @@
 namespace kilnmoth {
 
 using WavLoadResult = std::variant<std::vector<float>, std::string>;  // samples, or an error text
-using WavWriteError = std::optional<std::string>;                   // nullopt on success
+using WavWriteError = std::optional<std::string>;                     // nullopt on success
 
 // Any integer PCM of 8..32 bits or 32-bit float WAV; mixed to mono, resampled to 48 kHz, cut at
 // 192000 frames. Errors: "WAV OPEN ERR: ...". Reads at most the frames the cut can keep.

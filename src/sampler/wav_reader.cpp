@@ -21,18 +21,26 @@ using SndfilePtr = std::unique_ptr<SNDFILE, SndfileCloser>;
 constexpr size_t READ_CHUNK_SAMPLES = 65536;  // per read call, across all channels
 constexpr size_t RESERVE_LIMIT = 1u << 22;    // a lying header never reserves more than this
 
-std::string open_error(const std::string& description) { return "WAV OPEN ERR: " + description; }
+std::string open_error(const std::string& description) {
+    return "WAV OPEN ERR: " + description;
+}
 
 // Bits per sample of the integer PCM subtypes we accept; 0 for 32-bit float; -1 for anything else.
 int pcm_bits(int format) {
     switch (format & SF_FORMAT_SUBMASK) {
         case SF_FORMAT_PCM_U8:
-        case SF_FORMAT_PCM_S8: return 8;
-        case SF_FORMAT_PCM_16: return 16;
-        case SF_FORMAT_PCM_24: return 24;
-        case SF_FORMAT_PCM_32: return 32;
-        case SF_FORMAT_FLOAT: return 0;
-        default: return -1;
+        case SF_FORMAT_PCM_S8:
+            return 8;
+        case SF_FORMAT_PCM_16:
+            return 16;
+        case SF_FORMAT_PCM_24:
+            return 24;
+        case SF_FORMAT_PCM_32:
+            return 32;
+        case SF_FORMAT_FLOAT:
+            return 0;
+        default:
+            return -1;
     }
 }
 
@@ -58,7 +66,8 @@ std::vector<float> read_mono(SNDFILE* file, const SF_INFO& info, int bits, size_
     const int channels = info.channels;
     const auto chunk_frames = static_cast<sf_count_t>(std::max<size_t>(1, READ_CHUNK_SAMPLES / channels));
     std::vector<float> mono;
-    mono.reserve(std::min({static_cast<size_t>(std::max<sf_count_t>(info.frames, 0)), max_frames, RESERVE_LIMIT}));
+    mono.reserve(
+        std::min({static_cast<size_t>(std::max<sf_count_t>(info.frames, 0)), max_frames, RESERVE_LIMIT}));
     std::vector<float> buf(static_cast<size_t>(chunk_frames) * static_cast<size_t>(channels));
     std::vector<int> ints(bits > 0 ? buf.size() : 0);
     // 2^(b-1) - 1: 127, 32767, 8388607, 2147483647 (as a float).

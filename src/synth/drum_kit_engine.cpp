@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/fast_tanh.h"
 #include "synth/engine_tables.h"
 #include "synth/sample_reader.h"
 
@@ -136,7 +137,7 @@ float DrumKitEngine::model_output(DrumVoice& v) {
     switch (v.model_or_slot) {
         case DRUM_KICK: {
             const float click = c <= 159 ? 0.9f * v.tone * (1.0f - static_cast<float>(c) / 160.0f) : 0.0f;
-            return std::tanh(sin2pi(v.phase) + click);
+            return fast_tanh(sin2pi(v.phase) + click);
         }
         case DRUM_SNARE:
             return (1.0f - 0.6f * v.tone) * sin2pi(v.phase) + (0.2f + 0.8f * v.tone) * highpass(v, u, v.filter_coefficient);

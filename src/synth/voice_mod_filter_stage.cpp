@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/fast_tanh.h"
+
 namespace kilnmoth {
 
 namespace {
@@ -204,8 +206,8 @@ StereoSample VoiceModFilterStage::filter_and_pan_stereo(float left, float right,
         1.5f);
     const float p = std::clamp((fx_.pan.active ? fx_.pan.value : pan_) + mod.pan, 0.02f, 0.98f);
     StereoSample out;
-    out.left = std::sqrt(1.0f - p) * 1.35f * std::tanh(fl * gain);
-    out.right = std::sqrt(p) * 1.35f * std::tanh(fr * gain);
+    out.left = std::sqrt(1.0f - p) * 1.35f * fast_tanh(fl * gain);
+    out.right = std::sqrt(p) * 1.35f * fast_tanh(fr * gain);
     return out;
 }
 

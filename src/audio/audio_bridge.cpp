@@ -1,0 +1,121 @@
+#include "audio/audio_bridge.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "audio/audio_engine_core.h"
+#include "audio/device_output.h"
+#include "audio/fallback_clock.h"
+
+namespace kilnmoth {
+
+namespace {
+const char* stream_error_prefix(SampleFormat format) {
+    switch (format) {
+        case SampleFormat::I16:
+            return "STREAM I16: ";
+        case SampleFormat::U16:
+            return "STREAM U16: ";
+        case SampleFormat::F32:
+            break;
+    }
+    return "STREAM F32: ";
+}
+}  // namespace
+
+std::string stream_status_text(const std::string& host_label, uint32_t sample_rate, uint32_t buffer_frames) {
+    return host_label + " " + std::to_string(sample_rate / 1000) + "kHz/" + std::to_string(buffer_frames) +
+           "f";
+}
+
+StreamConfig choose_output_config(const DeviceConfig& device_default,
+                                  const std::optional<std::vector<SupportedConfigRange>>& supported) {
+    StreamConfig config;
+    config.channels = std::max(device_default.channels, 1);
+    config.sample_rate = device_default.sample_rate;
+    config.format = device_default.format;
+    std::optional<std::pair<uint32_t, uint32_t>> range = device_default.buffer_range;
+    if (supported) {
+        for (const SupportedConfigRange& s : *supported) {
+            if (s.channels >= 2 && s.min_rate <= ENGINE_SAMPLE_RATE && ENGINE_SAMPLE_RATE <= s.max_rate) {
+                config.channels = s.channels;
+                config.format = s.format;
+                config.sample_rate = ENGINE_SAMPLE_RATE;
+                range = s.buffer_range;
+                break;
+            }
+        }
+    }
+    // An inverted range cannot be clamped into: leave the buffer to the device.
+    if (range && range->first <= range->second) {
+        config.buffer_frames = std::clamp(REQUESTED_BUFFER_FRAMES, range->first, range->second);
+    }
+    return config;
+}
+
+AudioBridge::AudioBridge(std::unique_ptr<AudioHost> host) : host_(std::move(host)) {
+    EngineQueues queues = make_engine_queues();
+    const std::string label = host_->host_label();
+    if (!host_->has_default_output()) {
+        start_fallback("NO AUDIO DEVICE");
+        return;
+    }
+    HostResult<DeviceConfig> device_default = host_->default_output_config();
+    if (const auto* error = std::get_if<std::string>(&device_default)) {
+        start_fallback("CFG ERR: " + *error);
+        return;
+    }
+    const StreamConfig config =
+        choose_output_config(std::get<DeviceConfig>(device_default), host_->supported_output_configs());
+
+    // All engine memory is allocated here, on the UI thread, before the device calls back.
+    auto engine = std::make_shared<AudioEngineCore>(config.sample_rate, std::move(queues.engine));
+    AudioCallback callback = [engine](AudioBuffer& buffer) {
+        fill_device_buffer(buffer, [&engine] { return engine->render_stereo_frame_with_stems().master; });
+    };
+    engine.reset();  // the callback owns the engine from here on
+
+    HostResult<std::unique_ptr<AudioStream>> opened = host_->open_output(config, std::move(callback));
+    if (const auto* error = std::get_if<std::string>(&opened)) {
+        start_fallback(stream_error_prefix(config.format) + *error);
+        return;
+    }
+    stream_ = std::move(std::get<std::unique_ptr<AudioStream>>(opened));
+    if (std::optional<std::string> error = stream_->start()) {
+        stream_.reset();
+        start_fallback("PLAY ERR: " + *error);
+        return;
+    }
+    take_ui_ends(std::move(queues.ui));
+    status_text_ =
+        stream_status_text(label, config.sample_rate, config.buffer_frames.value_or(REQUESTED_BUFFER_FRAMES));
+}
+
+AudioBridge::~AudioBridge() {
+    stream_.reset();
+    if (fallback_stop_) fallback_stop_->store(true, std::memory_order_relaxed);
+}
+
+void AudioBridge::start_fallback(const std::string& failure) {
+    stream_.reset();
+    EngineQueues queues = make_engine_queues();
+    take_ui_ends(std::move(queues.ui));
+    fallback_stop_ = std::make_shared<std::atomic<bool>>(false);
+    start_fallback_clock_thread(std::move(queues.engine), fallback_stop_);
+    status_text_ = "CLOCK (" + failure + ")";
+}
+
+void AudioBridge::take_ui_ends(UiQueueEnds ends) {
+    feed_ = EngineFeed(std::move(ends.commands), std::move(ends.uploads));
+    telemetry_ = std::move(ends.telemetry);
+    midi_out_ = std::move(ends.midi_out);
+}
+
+bool AudioBridge::poll_telemetry() {
+    feed_.flush();
+    bool any = false;
+    while (telemetry_.pop(latest_)) any = true;
+    return any;
+}
+
+}  // namespace kilnmoth

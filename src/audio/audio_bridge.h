@@ -1,0 +1,68 @@
+// The UI thread's only handle on the real-time engine. Builds the engine, opens the default output
+// (or starts the device-less fallback clock), and afterwards talks to the engine only through the
+// four rings. Commands and uploads go through an EngineFeed, so nothing sent is ever dropped.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "audio/audio_host.h"
+#include "audio/audio_telemetry.h"
+#include "audio/engine_command.h"
+#include "audio/engine_feed.h"
+#include "audio/engine_queues.h"
+
+namespace kilnmoth {
+
+inline constexpr uint32_t ENGINE_SAMPLE_RATE = 48000;
+inline constexpr uint32_t REQUESTED_BUFFER_FRAMES = 256;
+
+class AudioBridge {
+  public:
+    // UI thread. Never fails: device problems end in the fallback clock and a "CLOCK (...)" status.
+    // The bridge keeps the host for as long as the stream lives.
+    explicit AudioBridge(std::unique_ptr<AudioHost> host);
+    ~AudioBridge();  // stops the stream; a fallback clock thread is told to stop
+    AudioBridge(const AudioBridge&) = delete;
+    AudioBridge& operator=(const AudioBridge&) = delete;
+
+    void send(const EngineCommand& command) {
+        feed_.send(command);
+    }  // UI thread; waits when the ring is full
+    void upload_sample_slot(uint8_t slot, std::span<const float> samples) {  // UI thread; empty sends nothing
+        feed_.upload_sample_slot(slot, samples);
+    }
+    bool poll_telemetry();  // UI thread; flushes waiting sends, keeps only the newest message in latest()
+
+    const AudioTelemetry& latest() const { return latest_; }
+    const std::string& status_text() const { return status_text_; }
+    bool using_fallback_clock() const { return fallback_stop_ != nullptr; }
+    RingConsumer<MidiPacket>& midi_out() { return midi_out_; }  // UI thread; drained by the MIDI router
+    const EngineFeed& feed() const { return feed_; }
+
+  private:
+    void start_fallback(const std::string& failure);
+    void take_ui_ends(UiQueueEnds ends);
+
+    std::unique_ptr<AudioHost> host_;
+    std::unique_ptr<AudioStream> stream_;
+    EngineFeed feed_;
+    RingConsumer<AudioTelemetry> telemetry_;
+    RingConsumer<MidiPacket> midi_out_;
+    std::shared_ptr<std::atomic<bool>> fallback_stop_;
+    std::string status_text_;
+    AudioTelemetry latest_{};
+};
+
+// The status line of an open stream: "ALSA 48kHz/256f".
+std::string stream_status_text(const std::string& host_label, uint32_t sample_rate, uint32_t buffer_frames);
+
+// Steps 4..6 of opening the output: the configuration to ask the device for (48 kHz stereo where a
+// supported configuration offers it, a 256-frame buffer clamped into the device's range).
+StreamConfig choose_output_config(const DeviceConfig& device_default,
+                                  const std::optional<std::vector<SupportedConfigRange>>& supported);
+
+}  // namespace kilnmoth

@@ -1,0 +1,235 @@
+#include "audio/audio_engine_core.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include "dsp_mixer/global_fx_processor.h"
+#include "dsp_mixer/track_insert_rack.h"
+#include "synth/multi_synth_voice.h"
+
+namespace kilnmoth {
+
+namespace {
+constexpr float byte_level(uint8_t v) {
+    return static_cast<float>(v) / 255.0f;
+}
+constexpr float MIN_STRIP_PAN = 0.02f;
+constexpr float MAX_STRIP_PAN = 0.98f;
+constexpr float MAX_PAN_GAIN = 1.4f;           // a hard-panned side is raised by at most 1.4
+constexpr float INSTRUMENT_SEND_SCALE = 0.5f;  // an instrument's send byte counts half
+constexpr uint32_t MIN_TELEMETRY_PERIOD = 256;
+
+float peak_of(StereoFrame f) {
+    return std::min(std::max(std::fabs(f.left), std::fabs(f.right)), 1.0f);
+}
+
+float send_amount(const FloatOverride& fx_override, uint8_t instrument_send, float strip_send) {
+    if (fx_override.active) return fx_override.value;
+    return std::min(byte_level(instrument_send) * INSTRUMENT_SEND_SCALE + strip_send, 1.0f);
+}
+
+StereoFrame scaled(StereoFrame f, float k) {
+    return {f.left * k, f.right * k};
+}
+void accumulate(StereoFrame& sum, StereoFrame f) {
+    sum.left += f.left;
+    sum.right += f.right;
+}
+}  // namespace
+
+uint32_t telemetry_period_for(uint32_t sample_rate) {
+    const uint32_t period = sample_rate / 90;
+    return period >= MIN_TELEMETRY_PERIOD + 1 ? period : MIN_TELEMETRY_PERIOD;
+}
+
+AudioEngineCore::AudioEngineCore(uint32_t sample_rate, EngineQueueEnds queues,
+                                 std::shared_ptr<PreallocatedSamplePool> pool)
+    : sample_rate_(std::max(sample_rate, MIN_ENGINE_SAMPLE_RATE)),
+      telemetry_period_(telemetry_period_for(sample_rate_)),
+      queues_(std::move(queues)),
+      pool_(pool ? std::move(pool) : PreallocatedSamplePool::create()),
+      sequencer_(static_cast<double>(sample_rate_), *this),
+      global_fx_(std::make_unique<GlobalFxProcessor>(static_cast<float>(sample_rate_))) {
+    const auto rate = static_cast<float>(sample_rate_);
+    voices_.reserve(NUM_TRACKS);
+    racks_.reserve(NUM_TRACKS);
+    for (int t = 0; t < NUM_TRACKS; ++t) {
+        voices_.emplace_back(rate, pool_);
+        racks_.emplace_back(rate);
+    }
+}
+
+AudioEngineCore::~AudioEngineCore() = default;
+
+const MultiSynthVoice& AudioEngineCore::voice(int track) const {
+    return voices_[static_cast<size_t>(track)];
+}
+const TrackInsertRack& AudioEngineCore::rack(int track) const {
+    return racks_[static_cast<size_t>(track)];
+}
+
+EngineFrame AudioEngineCore::render_stereo_frame_with_stems() {
+    take_uploads();
+    queues_.commands.consume_all([this](const EngineCommand& c) { apply_command(c); });
+    sequencer_.advance_clock();
+
+    EngineFrame frame;
+    mix_tracks(frame);
+
+    scope_[static_cast<size_t>(scope_position_)] = frame.master;
+    scope_position_ = (scope_position_ + 1) % SCOPE_FRAMES;
+
+    if (++telemetry_counter_ >= telemetry_period_) {
+        telemetry_counter_ = 0;
+        publish_telemetry();
+    }
+    return frame;
+}
+
+void AudioEngineCore::take_uploads() {
+    for (int i = 0; i < MAX_UPLOAD_CHUNKS_PER_FRAME && queues_.uploads.pop(upload_); ++i) {
+        const int slot = upload_.slot % NUM_SAMPLE_SLOTS;
+        if (upload_.offset < static_cast<uint32_t>(MAX_SAMPLE_FRAMES)) {
+            const int count = std::min<int>(upload_.count, UPLOAD_CHUNK_SAMPLES);
+            pool_->write(slot, static_cast<int>(upload_.offset), upload_.samples.data(), count);
+        }
+        pool_->set_length(slot, std::min<uint64_t>(upload_.total_len, MAX_SAMPLE_FRAMES));
+    }
+}
+
+void AudioEngineCore::apply_command(const EngineCommand& command) {
+    EngineProject& project = sequencer_.project();
+    std::visit(
+        [&](const auto& c) {
+            using C = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<C, cmd::Transport>) {
+                sequencer_.transport(c);
+            } else if constexpr (std::is_same_v<C, cmd::SetTempo>) {
+                sequencer_.set_tempo(c);
+            } else if constexpr (std::is_same_v<C, cmd::SetSongCell>) {
+                if (c.row < SONG_ROWS && c.track < NUM_TRACKS) project.song[c.row][c.track] = c.chain;
+            } else if constexpr (std::is_same_v<C, cmd::SetChainRow>) {
+                if (c.row < ROWS_PER_BLOCK) project.chains[c.chain][c.row] = ChainRow{c.phrase, c.transpose};
+            } else if constexpr (std::is_same_v<C, cmd::SetPhraseStep>) {
+                if (c.step < ROWS_PER_BLOCK) project.phrases[c.phrase][c.step] = c.value;
+            } else if constexpr (std::is_same_v<C, cmd::SetInstrument>) {
+                sequencer_.set_instrument(c);
+            } else if constexpr (std::is_same_v<C, cmd::SetDrumKit>) {
+                sequencer_.set_drum_kit(c);
+            } else if constexpr (std::is_same_v<C, cmd::SetMixerChannel>) {
+                if (c.track < NUM_TRACKS) {
+                    strips_[c.track] = MixerStrip{byte_level(c.value.volume),
+                                                  byte_level(c.value.pan),
+                                                  byte_level(c.value.send_chorus),
+                                                  byte_level(c.value.send_delay),
+                                                  byte_level(c.value.send_reverb),
+                                                  c.value.mute,
+                                                  c.value.solo};
+                }
+            } else if constexpr (std::is_same_v<C, cmd::SetTrackFx>) {
+                if (c.track < NUM_TRACKS) racks_[c.track].apply_params(c.value.params);
+            } else if constexpr (std::is_same_v<C, cmd::SetGlobalFx>) {
+                global_fx_->apply_params(c.params);
+            } else if constexpr (std::is_same_v<C, cmd::SetTableRow>) {
+                project.tables[c.table % NUM_INSTRUMENTS][c.row % ROWS_PER_BLOCK] = c.value;
+            } else if constexpr (std::is_same_v<C, cmd::NoteOn>) {
+                sequencer_.live_note_on(c);
+            } else if constexpr (std::is_same_v<C, cmd::NoteOff>) {
+                sequencer_.live_note_off(c);
+            }
+        },
+        command);
+}
+
+void AudioEngineCore::mix_tracks(EngineFrame& frame) {
+    const bool any_solo =
+        std::any_of(strips_.begin(), strips_.end(), [](const MixerStrip& s) { return s.solo; });
+    const EngineProject& project = sequencer_.project();
+    StereoFrame dry{}, chorus_bus{}, delay_bus{}, reverb_send{};
+
+    for (int t = 0; t < NUM_TRACKS; ++t) {
+        const auto ti = static_cast<size_t>(t);
+        track_peaks_[ti] *= METER_DECAY;
+
+        MultiSynthVoice& voice = voices_[ti];
+        const StereoSample voice_out = voice.render_frame();
+        if (voice.pending_midi_packets() > 0) {
+            voice.drain_midi_packets(
+                [this](const MidiPacket& p) { queues_.midi_out.push(p); });  // full: dropped
+        }
+
+        // A silent voice skips its rack: the rack's state does not advance.
+        if (voice_out.left == 0.0f && voice_out.right == 0.0f) continue;
+        const StereoFrame racked = racks_[ti].process_frame(voice_out.left, voice_out.right);
+
+        const MixerStrip& strip = strips_[ti];
+        if ((any_solo && !strip.solo) || strip.mute) continue;
+        if (racked.left == 0.0f && racked.right == 0.0f) continue;
+
+        const float p = std::clamp(strip.pan, MIN_STRIP_PAN, MAX_STRIP_PAN);
+        const StereoFrame stem{racked.left * std::min(2.0f * (1.0f - p), MAX_PAN_GAIN) * strip.volume,
+                               racked.right * std::min(2.0f * p, MAX_PAN_GAIN) * strip.volume};
+        track_peaks_[ti] = std::max(track_peaks_[ti], peak_of(stem));
+
+        const TrackSequencerState& seq = sequencer_.track(t);
+        const InstrumentSlot& instrument = project.instruments[seq.instrument];
+        const float c = send_amount(seq.fx.send_chorus, instrument.send_chorus, strip.send_chorus);
+        const float d = send_amount(seq.fx.send_delay, instrument.send_delay, strip.send_delay);
+        const float r = send_amount(seq.fx.send_reverb, instrument.send_reverb, strip.send_reverb);
+
+        frame.stems[ti] = stem;
+        accumulate(dry, stem);
+        accumulate(chorus_bus, scaled(stem, c));
+        accumulate(delay_bus, scaled(stem, d));
+        accumulate(reverb_send, scaled(stem, r));
+    }
+
+    frame.master = global_fx_->process_frame(dry, chorus_bus, delay_bus, reverb_send);
+
+    const std::array<float, 4> now = {peak_of(chorus_bus), peak_of(delay_bus), peak_of(reverb_send),
+                                      peak_of(frame.master)};
+    for (size_t i = 0; i < bus_peaks_.size(); ++i)
+        bus_peaks_[i] = std::max(bus_peaks_[i] * METER_DECAY, now[i]);
+}
+
+void AudioEngineCore::publish_telemetry() {
+    if (queues_.telemetry.write_available() == 0) return;  // the UI is behind: skip this one
+    AudioTelemetry& m = telemetry_;
+    for (int t = 0; t < NUM_TRACKS; ++t) m.track_states[static_cast<size_t>(t)] = sequencer_.track(t).play;
+    m.tick_count = sequencer_.tick_count();
+    m.step_count = sequencer_.step_count();
+    m.track_peaks = track_peaks_;
+    m.bus_peaks = bus_peaks_;
+    // Oldest first: the write position holds the oldest frame.
+    const auto split = scope_.begin() + scope_position_;
+    std::copy(split, scope_.end(), m.scope.begin());
+    std::copy(scope_.begin(), split, m.scope.begin() + (SCOPE_FRAMES - scope_position_));
+    m.drum_hits = sequencer_.drum_hits();
+    m.playing = sequencer_.playing();
+    if (queues_.telemetry.push(m)) sequencer_.clear_drum_hits();
+}
+
+void AudioEngineCore::voice_note_on(int track, float note, float velocity) {
+    voices_[static_cast<size_t>(track)].note_on(note, velocity);
+}
+void AudioEngineCore::voice_note_off(int track) {
+    voices_[static_cast<size_t>(track)].note_off();
+}
+void AudioEngineCore::voice_apply_instrument(int track, const InstrumentSlot& slot) {
+    voices_[static_cast<size_t>(track)].apply_instrument_params(slot);
+}
+void AudioEngineCore::voice_set_kit(int track, const DrumKit& kit) {
+    voices_[static_cast<size_t>(track)].set_drum_kit(kit);
+}
+void AudioEngineCore::voice_set_fx_state(int track, const TrackFxState& fx) {
+    voices_[static_cast<size_t>(track)].set_track_fx_state(fx);
+}
+void AudioEngineCore::emit_midi(const MidiPacket& packet) {
+    queues_.midi_out.push(packet);
+}
+void AudioEngineCore::tempo_changed(float bpm) {
+    global_fx_->set_bpm(bpm);
+}
+
+}  // namespace kilnmoth

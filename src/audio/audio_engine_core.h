@@ -1,0 +1,108 @@
+// The real-time engine: one call renders one output frame. Everything happens inside that call:
+// intake of queued uploads and commands, the sequencer, the sixteen voices and their insert racks,
+// the mixer, the send effects and master bus, meters, scope and telemetry.
+//
+// Built on the UI thread (every byte of its memory is allocated in the constructor), then owned by one
+// thread: the device callback, the fallback clock or an offline export.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "audio/audio_telemetry.h"
+#include "audio/engine_queues.h"
+#include "audio/sequencer.h"
+#include "sampler/preallocated_sample_pool.h"
+
+namespace kilnmoth {
+
+class MultiSynthVoice;
+class TrackInsertRack;
+class GlobalFxProcessor;
+
+inline constexpr int MAX_UPLOAD_CHUNKS_PER_FRAME = 64;  // 4096 samples: a big upload cannot stall a callback
+inline constexpr float METER_DECAY = 0.9985f;
+inline constexpr uint32_t MIN_ENGINE_SAMPLE_RATE = 8000;
+
+// One track's mixer strip, each level the strip byte / 255. All zero until the project's mixer arrives.
+struct MixerStrip {
+    float volume = 0.0f;
+    float pan = 0.0f;
+    float send_chorus = 0.0f;
+    float send_delay = 0.0f;
+    float send_reverb = 0.0f;
+    bool mute = false;
+    bool solo = false;
+};
+
+struct EngineFrame {
+    StereoFrame master;
+    std::array<StereoFrame, NUM_TRACKS> stems{};  // post-fader; (0, 0) for a silent or skipped track
+};
+
+// Telemetry period: sample rate / 90 (about 90 messages a second), but never fewer than 256 frames.
+uint32_t telemetry_period_for(uint32_t sample_rate);
+
+class AudioEngineCore final : private SequencerOutputs {
+  public:
+    // UI thread. sample_rate below 8000 runs as 8000. Without a pool the engine makes its own
+    // (16 slots x 192000 samples).
+    AudioEngineCore(uint32_t sample_rate, EngineQueueEnds queues,
+                    std::shared_ptr<PreallocatedSamplePool> pool = nullptr);
+    ~AudioEngineCore();
+    AudioEngineCore(const AudioEngineCore&) = delete;
+    AudioEngineCore& operator=(const AudioEngineCore&) = delete;
+
+    // Owning thread only; never allocates, locks, blocks or calls the system.
+    EngineFrame render_stereo_frame_with_stems();
+
+    // Read access for tests, benchmarks and export; owning thread only.
+    uint32_t sample_rate() const { return sample_rate_; }
+    uint32_t telemetry_period() const { return telemetry_period_; }
+    const Sequencer& sequencer() const { return sequencer_; }
+    const EngineProject& project() const { return sequencer_.project(); }
+    const MixerStrip& strip(int track) const { return strips_[static_cast<size_t>(track)]; }
+    const PreallocatedSamplePool& pool() const { return *pool_; }
+    const MultiSynthVoice& voice(int track) const;
+    const TrackInsertRack& rack(int track) const;
+    const GlobalFxProcessor& global_fx() const { return *global_fx_; }
+    float track_peak(int track) const { return track_peaks_[static_cast<size_t>(track)]; }
+    const std::array<float, 4>& bus_peaks() const { return bus_peaks_; }
+
+  private:
+    void take_uploads();
+    void apply_command(const EngineCommand& command);
+    void mix_tracks(EngineFrame& frame);
+    void publish_telemetry();
+
+    // SequencerOutputs: forwarded to the voices, the MIDI-out ring and the synced delay.
+    void voice_note_on(int track, float note, float velocity) override;
+    void voice_note_off(int track) override;
+    void voice_apply_instrument(int track, const InstrumentSlot& slot) override;
+    void voice_set_kit(int track, const DrumKit& kit) override;
+    void voice_set_fx_state(int track, const TrackFxState& fx) override;
+    void emit_midi(const MidiPacket& packet) override;
+    void tempo_changed(float bpm) override;
+
+    uint32_t sample_rate_;
+    uint32_t telemetry_period_;
+    EngineQueueEnds queues_;
+    std::shared_ptr<PreallocatedSamplePool> pool_;
+    Sequencer sequencer_;
+    std::vector<MultiSynthVoice> voices_;
+    std::vector<TrackInsertRack> racks_;
+    std::unique_ptr<GlobalFxProcessor> global_fx_;
+    std::array<MixerStrip, NUM_TRACKS> strips_{};
+
+    std::array<float, NUM_TRACKS> track_peaks_{};
+    std::array<float, 4> bus_peaks_{};  // chorus send, delay send, reverb send, master output
+    std::array<StereoFrame, SCOPE_FRAMES> scope_{};
+    int scope_position_ = 0;
+    uint32_t telemetry_counter_ = 0;
+    AudioTelemetry telemetry_{};  // built in place: 4.3 KB is too much for the callback's stack
+    SampleUploadChunk upload_{};
+};
+
+}  // namespace kilnmoth

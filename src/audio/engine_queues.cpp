@@ -1,0 +1,19 @@
+#include "audio/engine_queues.h"
+
+namespace kilnmoth {
+
+EngineQueues make_engine_queues(const QueueCapacities& capacities) {
+    auto commands = std::make_shared<SpscRing<EngineCommand>>(capacities.commands);
+    auto uploads = std::make_shared<SpscRing<SampleUploadChunk>>(capacities.uploads);
+    auto telemetry = std::make_shared<SpscRing<AudioTelemetry>>(capacities.telemetry);
+    auto midi_out = std::make_shared<SpscRing<MidiPacket>>(capacities.midi_out);
+    EngineQueues q;
+    q.ui = UiQueueEnds{RingProducer<EngineCommand>(commands), RingProducer<SampleUploadChunk>(uploads),
+                       RingConsumer<AudioTelemetry>(telemetry), RingConsumer<MidiPacket>(midi_out)};
+    q.engine =
+        EngineQueueEnds{RingConsumer<EngineCommand>(commands), RingConsumer<SampleUploadChunk>(uploads),
+                        RingProducer<AudioTelemetry>(telemetry), RingProducer<MidiPacket>(midi_out)};
+    return q;
+}
+
+}  // namespace kilnmoth

@@ -1,0 +1,82 @@
+// A private engine at a chosen rate with its four rings and an EngineFeed, as the export builds one.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "audio/audio_engine_core.h"
+#include "audio/engine_feed.h"
+
+namespace kilnmoth::test {
+
+struct EngineHarness {
+    EngineQueues queues;
+    std::unique_ptr<AudioEngineCore> engine;
+    EngineFeed feed;
+
+    explicit EngineHarness(uint32_t rate = 48000, const QueueCapacities& capacities = {})
+        : queues(make_engine_queues(capacities)),
+          engine(std::make_unique<AudioEngineCore>(rate, queues.engine)),
+          feed(queues.ui.commands, queues.ui.uploads) {}
+
+    void send(const EngineCommand& c) { feed.send(c); }
+    EngineFrame frame() {
+        feed.flush();
+        return engine->render_stereo_frame_with_stems();
+    }
+    std::vector<EngineFrame> frames(int n) {
+        std::vector<EngineFrame> out;
+        out.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) out.push_back(frame());
+        return out;
+    }
+    // Renders until everything sent has been taken in by the engine.
+    void settle() {
+        do {
+            frame();
+        } while (!feed.idle() || queues.engine.commands.read_available() > 0 ||
+                 queues.engine.uploads.read_available() > 0);
+    }
+    std::vector<AudioTelemetry> telemetry() {
+        std::vector<AudioTelemetry> out;
+        AudioTelemetry t;
+        while (queues.ui.telemetry.pop(t)) out.push_back(t);
+        return out;
+    }
+    // A strip at full volume, centred, no sends.
+    void open_strip(int track, uint8_t volume = 0xFF, uint8_t pan = 0x80) {
+        ChannelStrip strip{volume, pan, false, false, 0, 0, 0};
+        send(cmd::SetMixerChannel{static_cast<uint8_t>(track), strip});
+    }
+};
+
+// An instrument without sends, so the master carries only the dry mix: a triangle at full level.
+inline InstrumentSlot dry_triangle() {
+    InstrumentSlot s;
+    s.engine = 0;
+    s.param_a = 3;  // TRIANGLE
+    s.cutoff = 0xFF;
+    s.resonance = 0;
+    s.send_chorus = s.send_delay = s.send_reverb = 0;
+    s.modulators[0] = {0x01, 0xFF, 0x00, 0xFF, 0xFF};  // fast attack, long decay, sustain 0.9
+    s.modulators[1] = {0, 0, 0, 0, 0};
+    s.modulators[2] = {0, 0, 0, 0, 0};
+    s.modulators[3] = {0, 0, 0, 0, 0};
+    return s;
+}
+
+// Frequency of a signal from its rising zero crossings.
+inline double rising_crossing_hz(const std::vector<float>& s, double rate) {
+    int first = -1, last = -1, count = 0;
+    for (size_t i = 1; i < s.size(); ++i) {
+        if (s[i - 1] <= 0.0f && s[i] > 0.0f) {
+            if (first < 0) first = static_cast<int>(i);
+            last = static_cast<int>(i);
+            ++count;
+        }
+    }
+    if (count < 2) return 0.0;
+    return (count - 1) * rate / (last - first);
+}
+
+}  // namespace kilnmoth::test

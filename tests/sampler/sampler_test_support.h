@@ -1,0 +1,151 @@
+// Shared helpers for the sampler tests: a scratch folder, WAV fixtures written with libsndfile,
+// and signal measurements.
+#pragma once
+
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kilnmoth::testing {
+
+// A fresh folder under the system temp folder, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir() {
+        static std::atomic<int> counter{0};
+        path_ = std::filesystem::temp_directory_path() /
+                ("kilnmoth_sampler_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Writes interleaved integer samples (given at their own bit depth, e.g. -128..127 for 8-bit) in
+// the libsndfile `format`; libsndfile wants them left-justified in 32 bits.
+inline bool write_int_fixture(const std::filesystem::path& path, int format, int channels, int rate,
+                              const std::vector<int32_t>& samples, int bits) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) return false;
+    std::vector<int> shifted(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        shifted[i] = static_cast<int>(static_cast<uint32_t>(samples[i]) << (32 - bits));
+    }
+    const bool ok = sf_write_int(f, shifted.data(), static_cast<sf_count_t>(shifted.size())) ==
+                    static_cast<sf_count_t>(shifted.size());
+    return sf_close(f) == 0 && ok;
+}
+
+inline bool write_float_fixture(const std::filesystem::path& path, int channels, int rate,
+                                const std::vector<float>& samples,
+                                int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) return false;
+    const bool ok = sf_write_float(f, samples.data(), static_cast<sf_count_t>(samples.size())) ==
+                    static_cast<sf_count_t>(samples.size());
+    return sf_close(f) == 0 && ok;
+}
+
+inline std::vector<uint8_t> read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_bytes(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+inline uint16_t le16(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+inline void put_le32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
+}
+inline void put_le16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+// Frequency from rising zero crossings between the first and the last one in the range.
+inline double frequency_by_zero_crossings(std::span<const float> x, double rate) {
+    long first = -1, last = -1, count = 0;
+    for (size_t i = 1; i < x.size(); ++i) {
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
+            if (first < 0) first = static_cast<long>(i);
+            last = static_cast<long>(i);
+            ++count;
+        }
+    }
+    if (count < 2) return 0.0;
+    return static_cast<double>(count - 1) * rate / static_cast<double>(last - first);
+}
+
+// Frequency of the strongest period between min_hz and max_hz by normalised autocorrelation, with
+// parabolic refinement of the peak lag.
+inline double frequency_by_autocorrelation(std::span<const float> x, double rate, double min_hz,
+                                           double max_hz) {
+    const auto min_lag = static_cast<size_t>(rate / max_hz);
+    const auto max_lag = static_cast<size_t>(rate / min_hz);
+    if (x.size() <= max_lag + 2) return 0.0;
+    const auto score = [&](size_t lag) {
+        double sum = 0.0, e0 = 0.0, e1 = 0.0;
+        for (size_t i = 0; i + lag < x.size(); ++i) {
+            sum += static_cast<double>(x[i]) * x[i + lag];
+            e0 += static_cast<double>(x[i]) * x[i];
+            e1 += static_cast<double>(x[i + lag]) * x[i + lag];
+        }
+        return sum / std::sqrt(e0 * e1 + 1e-30);
+    };
+    size_t best = min_lag;
+    double best_score = -2.0;
+    for (size_t lag = min_lag; lag <= max_lag; ++lag) {
+        const double s = score(lag);
+        if (s > best_score) best_score = s, best = lag;
+    }
+    const double a = score(best - 1), b = best_score, c = score(best + 1);
+    const double denom = a - 2.0 * b + c;
+    const double refined = static_cast<double>(best) + (denom != 0.0 ? 0.5 * (a - c) / denom : 0.0);
+    return rate / refined;
+}
+
+inline std::vector<float> sine(double frequency, double rate, size_t frames, float amplitude = 0.5f) {
+    std::vector<float> out(frames);
+    for (size_t i = 0; i < frames; ++i) {
+        out[i] =
+            amplitude * static_cast<float>(std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / rate));
+    }
+    return out;
+}
+
+}  // namespace kilnmoth::testing
