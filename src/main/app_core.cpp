@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "input/apply_steam_input_poll.h"
+#include "main/telemetry_view.h"
 #include "persistence/project_folders.h"
 #include "persistence/project_persistence.h"
 
@@ -23,19 +24,30 @@ bool idle_pass_needs_redraw(const TrackerModel& model, const PassActivity& activ
            activity.gamepad_event;
 }
 
-AppCore::AppCore(TrackerModel model, InputSystem input, std::unique_ptr<SteamInputManager> steam,
-                 const Clock& clock)
-    : model_(std::move(model)), input_(std::move(input)), steam_(std::move(steam)), clock_(clock) {}
+AppCore::AppCore(TrackerModel model, InputSystem input, std::unique_ptr<AudioBridge> bridge,
+                 std::unique_ptr<SteamInputManager> steam, const Clock& clock)
+    : model_(std::move(model)),
+      input_(std::move(input)),
+      bridge_(std::move(bridge)),
+      steam_(std::move(steam)),
+      clock_(clock) {}
 
 HeldModifiers AppCore::held_modifiers() const {
     const HeldControlFlags& h = input_.held;
     return {.shift = h.shift_held, .edit = h.edit_held, .opt = h.opt_held, .play = h.play_held};
 }
 
-std::string_view AppCore::audio_status() const { return "NO AUDIO ENGINE"; }
+std::string_view AppCore::audio_status() const { return bridge_ ? std::string_view(bridge_->status_text()) : ""; }
 
 void AppCore::flush_audio_commands() {
-    // The engine bridge takes these once it is part of the program; until then nothing plays them.
+    if (bridge_) {
+        // Samples first: a command queued after an upload may already play the slot.
+        for (uint8_t slot : model_.pending_uploads) {
+            const uint8_t s = slot % NUM_SAMPLE_SLOTS;
+            bridge_->upload_sample_slot(s, model_.sample_bank[s].samples);
+        }
+        for (const EngineCommand& command : model_.pending_commands) bridge_->send(command);
+    }
     model_.pending_uploads.clear();
     model_.pending_commands.clear();
 }
@@ -70,10 +82,20 @@ bool AppCore::about_to_wait() {
     // The microphone (poll_input) and MIDI hot-plug (poll_hotplug) join here with their owners.
     activity.midi_input = model_.poll_midi_input();
     flush_audio_commands();
-    // The engine's outgoing MIDI goes to the router here (flush_outbound), and telemetry arrives
-    // here, once the engine bridge is part of the program.
+    // The engine's outgoing MIDI goes to the router here (flush_outbound) once the router is owned.
+
+    // Only the newest telemetry counts. The engine reports about 90 times a second even when
+    // stopped and silent; such a message changes nothing on screen and causes no redraw.
+    bool telemetry_visible = false;
+    if (bridge_ && bridge_->poll_telemetry()) {
+        const AudioTelemetry& latest = bridge_->latest();
+        telemetry_visible = telemetry_changes_view(model_.telemetry, latest);
+        model_.telemetry = latest;
+        for (std::size_t pad = 0; pad < model_.pad_flash.size(); ++pad)
+            if (latest.drum_hits & (1u << pad)) model_.pad_flash[pad] = 1.0f;
+    }
     model_.tick_ui_visuals(clock_.now());
-    return idle_pass_needs_redraw(model_, activity);
+    return telemetry_visible || idle_pass_needs_redraw(model_, activity);
 }
 
 void AppCore::close_requested() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "audio/audio_bridge.h"
 #include "input/input_system.h"
 #include "input/key_event.h"
 #include "main/environment.h"
@@ -31,15 +32,17 @@ bool idle_pass_needs_redraw(const TrackerModel& model, const PassActivity& activ
 
 class AppCore {
 public:
-    // steam may be null (tests); clock times the splash and must outlive the core.
-    AppCore(TrackerModel model, InputSystem input, std::unique_ptr<SteamInputManager> steam, const Clock& clock);
+    // bridge and steam may be null (tests without an engine or Steam); clock times the splash and
+    // must outlive the core.
+    AppCore(TrackerModel model, InputSystem input, std::unique_ptr<AudioBridge> bridge,
+            std::unique_ptr<SteamInputManager> steam, const Clock& clock);
 
     TrackerModel& model() { return model_; }
     const TrackerModel& model() const { return model_; }
     InputSystem& input() { return input_; }
     const InputSystem& input() const { return input_; }
     HeldModifiers held_modifiers() const;  // for the header indicators
-    std::string_view audio_status() const;
+    std::string_view audio_status() const;  // the bridge's status text ("ALSA 48kHz/256f", "CLOCK (...)")
     const Clock& clock() const { return clock_; }
 
     // Hands the model's queued sample uploads, then its engine commands, to the engine; both
@@ -60,6 +63,7 @@ public:
 private:
     TrackerModel model_;
     InputSystem input_;
+    std::unique_ptr<AudioBridge> bridge_;
     std::unique_ptr<SteamInputManager> steam_;
     const Clock& clock_;
 };

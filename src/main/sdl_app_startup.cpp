@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "audio/sdl_audio_host.h"
 #include "input/sdl_gamepad_source.h"
 #include "main/kilnmoth_app.h"
 #include "main/posix_environment.h"
@@ -42,16 +43,20 @@ int run_tracker_window() {
     static const SteadyClock clock;
     int exit_code = 0;
     {
-        // 2. The model. load_or_default (demo arrangement, full engine sync, restore from the state
-        // file) takes the place of this fresh model once it exists.
+        // 2. The model: a fresh one with its full engine sync queued. load_or_default (built-in bank,
+        // demo arrangement, restore from the state file, the services it owns) replaces these lines
+        // once it exists; until then the Steam manager lives beside the model.
         TrackerModel model;
+        model.queue_full_audio_sync();
         PosixEnvironment env;
         auto steam = std::make_unique<SteamInputManager>(env, make_steam_api_loader(env));
         // 3. The input system, which opens the gamepad library.
         InputSystem input(SdlGamepadSource::open());
-        // 4. The engine bridge joins here (audio stream or fallback clock).
+        // 4. The engine bridge: the default output, or the fallback clock when none opens.
+        auto bridge = std::make_unique<AudioBridge>(std::make_unique<SdlAudioHost>());
         // 5. The application, with no window yet.
-        KilnmothApp app(AppCore(std::move(model), std::move(input), std::move(steam), clock));
+        KilnmothApp app(
+            AppCore(std::move(model), std::move(input), std::move(bridge), std::move(steam), clock));
         // 6. The engine gets the sample bank and the whole project before the first frame.
         app.core().flush_audio_commands();
         // 7. The loop; leaving this block drops the application (stream and ports close with it).

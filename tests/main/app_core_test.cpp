@@ -32,7 +32,7 @@ struct CoreRig {
         auto p = std::make_unique<ScriptedGamepad>();
         pad = p.get();
         clock.advance(std::chrono::seconds(100));
-        core = std::make_unique<AppCore>(TrackerModel{}, InputSystem(std::move(p)), nullptr, clock);
+        core = std::make_unique<AppCore>(TrackerModel{}, InputSystem(std::move(p)), nullptr, nullptr, clock);
     }
     TrackerModel& model() { return core->model(); }
     void dismiss_splash() {

@@ -150,7 +150,8 @@ TEST_F(GuiEndToEnd, TypedEditsAndTheScreenSurviveSigterm) {
     kilnmoth_ = std::make_unique<Child>(
         std::vector<std::string>{KILNMOTH_BINARY_PATH}, dir_,
         std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0",
-                                 "SDL_DISKAUDIOFILE=" + (dir_ / "out.raw").string(),
+                                 // Faster than real time: the output would grow by megabytes a second.
+                                 "SDL_DISKAUDIOFILE=/dev/null",
                                  // Under the sanitizer build: Mesa's GPU drivers and D-Bus keep memory
                                  // until exit by design, which leak checking would report as our failure.
                                  "ASAN_OPTIONS=detect_leaks=0"},
