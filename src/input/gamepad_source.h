@@ -11,11 +11,21 @@
 namespace kilnmoth {
 
 enum class GamepadButton : uint8_t {
-    South, East, West, North,
-    LeftShoulder, RightShoulder,  // the upper shoulder buttons (L1, R1)
-    Select, Start, Mode,
-    LeftStickClick, RightStickClick,
-    DPadUp, DPadDown, DPadLeft, DPadRight,
+    South,
+    East,
+    West,
+    North,
+    LeftShoulder,
+    RightShoulder,  // the upper shoulder buttons (L1, R1)
+    Select,
+    Start,
+    Mode,
+    LeftStickClick,
+    RightStickClick,
+    DPadUp,
+    DPadDown,
+    DPadLeft,
+    DPadRight,
     Other,  // paddles, touchpad, share and anything else the library reports
 };
 
@@ -41,13 +51,13 @@ struct GamepadConnected {};
 struct GamepadDisconnected {};
 struct GamepadIgnoredEvent {};  // other axes, sensors and the like: taken, but nothing to do
 
-using GamepadEvent =
-    std::variant<GamepadButtonChange, GamepadStickMove, GamepadConnected, GamepadDisconnected, GamepadIgnoredEvent>;
+using GamepadEvent = std::variant<GamepadButtonChange, GamepadStickMove, GamepadConnected,
+                                  GamepadDisconnected, GamepadIgnoredEvent>;
 
 class GamepadSource {
-public:
+  public:
     virtual ~GamepadSource() = default;
-    virtual std::size_t connected_count() const = 0;            // gamepads open right now
+    virtual std::size_t connected_count() const = 0;                       // gamepads open right now
     virtual void take_pending_events(std::vector<GamepadEvent>& out) = 0;  // appends, oldest first
 };
 

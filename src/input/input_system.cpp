@@ -76,13 +76,13 @@ const KeyBinding* find_key_binding(PhysicalKey key) {
 
 // What a gamepad button does on press besides its held flag.
 enum class ButtonRole : uint8_t {
-    Edit,               // South: clear with OPT held, else tap
-    CloseOrSlice,       // East: close the top overlay, else preview in slice mode
-    Preview,            // North: audition the browser file, else preview (slice mode with SHIFT)
-    Opt,                // West: clear with EDIT held
-    ModifierOnly,       // shoulders and Select: SHIFT
-    Play,               // Start: toggle the transport
-    Direction,          // d-pad
+    Edit,          // South: clear with OPT held, else tap
+    CloseOrSlice,  // East: close the top overlay, else preview in slice mode
+    Preview,       // North: audition the browser file, else preview (slice mode with SHIFT)
+    Opt,           // West: clear with EDIT held
+    ModifierOnly,  // shoulders and Select: SHIFT
+    Play,          // Start: toggle the transport
+    Direction,     // d-pad
 };
 
 struct ButtonBinding {

@@ -29,7 +29,7 @@ struct StickLatches {
 };
 
 class InputSystem {
-public:
+  public:
     // gamepad: the opened gamepad library, or null when it failed to start (gamepad polling then
     // does nothing and the keyboard stays fully usable). All flags start false.
     explicit InputSystem(std::unique_ptr<GamepadSource> gamepad);
@@ -53,7 +53,7 @@ public:
     const StickLatches& stick_latches() const { return latches_; }
     bool has_gamepad_library() const { return gamepad_ != nullptr; }
 
-private:
+  private:
     void apply_gamepad_action(const GamepadAction& action, TrackerModel& model);
     void apply_button(const GamepadButtonChange& change, TrackerModel& model);
     void apply_stick(const GamepadStickMove& move, TrackerModel& model);

@@ -8,6 +8,7 @@
 
 namespace kilnmoth {
 
+// clang-format off
 enum class PhysicalKey : uint8_t {
     Unidentified,  // the window system could not name the key's position
     ArrowUp, ArrowDown, ArrowLeft, ArrowRight,
@@ -19,6 +20,7 @@ enum class PhysicalKey : uint8_t {
     KeyN, KeyO, KeyP, KeyQ, KeyR, KeyS, KeyT, KeyU, KeyV, KeyW, KeyX, KeyY, KeyZ,
     Other,  // a known position the tracker does not use
 };
+// clang-format on
 
 enum class KeyState : uint8_t { Pressed, Released };
 

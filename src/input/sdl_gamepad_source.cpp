@@ -11,13 +11,13 @@ namespace {
 
 // Indexed by SDL_GameControllerButton. SDL's A/B/X/Y are the south/east/west/north positions.
 constexpr std::array<GamepadButton, SDL_CONTROLLER_BUTTON_MAX> SDL_BUTTONS = {
-    GamepadButton::South,           GamepadButton::East,          GamepadButton::West,
-    GamepadButton::North,           GamepadButton::Select,        GamepadButton::Mode,
-    GamepadButton::Start,           GamepadButton::LeftStickClick, GamepadButton::RightStickClick,
-    GamepadButton::LeftShoulder,    GamepadButton::RightShoulder, GamepadButton::DPadUp,
-    GamepadButton::DPadDown,        GamepadButton::DPadLeft,      GamepadButton::DPadRight,
-    GamepadButton::Other,           GamepadButton::Other,         GamepadButton::Other,
-    GamepadButton::Other,           GamepadButton::Other,         GamepadButton::Other,
+    GamepadButton::South,        GamepadButton::East,           GamepadButton::West,
+    GamepadButton::North,        GamepadButton::Select,         GamepadButton::Mode,
+    GamepadButton::Start,        GamepadButton::LeftStickClick, GamepadButton::RightStickClick,
+    GamepadButton::LeftShoulder, GamepadButton::RightShoulder,  GamepadButton::DPadUp,
+    GamepadButton::DPadDown,     GamepadButton::DPadLeft,       GamepadButton::DPadRight,
+    GamepadButton::Other,        GamepadButton::Other,          GamepadButton::Other,
+    GamepadButton::Other,        GamepadButton::Other,          GamepadButton::Other,
 };
 
 constexpr int EVENT_BATCH = 32;
@@ -29,7 +29,9 @@ GamepadButton gamepad_button_from_sdl(SDL_GameControllerButton button) {
     return SDL_BUTTONS[static_cast<std::size_t>(button)];
 }
 
-float stick_value_from_sdl(Sint16 value) { return std::max(-1.0f, static_cast<float>(value) / 32767.0f); }
+float stick_value_from_sdl(Sint16 value) {
+    return std::max(-1.0f, static_cast<float>(value) / 32767.0f);
+}
 
 std::unique_ptr<SdlGamepadSource> SdlGamepadSource::open() {
     // With automatic updates SDL's event wait polls every millisecond while a pad is attached;

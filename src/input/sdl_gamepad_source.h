@@ -13,7 +13,7 @@
 namespace kilnmoth {
 
 class SdlGamepadSource final : public GamepadSource {
-public:
+  public:
     // Starts SDL's game-controller subsystem and opens every pad already connected; null when the
     // subsystem cannot start (the keyboard still works, and no message is shown).
     static std::unique_ptr<SdlGamepadSource> open();
@@ -26,7 +26,7 @@ public:
     // then takes every joystick and controller event waiting in SDL's queue.
     void take_pending_events(std::vector<GamepadEvent>& out) override;
 
-private:
+  private:
     SdlGamepadSource() = default;
     void open_device(int device_index);
     void close_instance(SDL_JoystickID instance);

@@ -37,7 +37,9 @@ HeldModifiers AppCore::held_modifiers() const {
     return {.shift = h.shift_held, .edit = h.edit_held, .opt = h.opt_held, .play = h.play_held};
 }
 
-std::string_view AppCore::audio_status() const { return bridge_ ? std::string_view(bridge_->status_text()) : ""; }
+std::string_view AppCore::audio_status() const {
+    return bridge_ ? std::string_view(bridge_->status_text()) : "";
+}
 
 void AppCore::flush_audio_commands() {
     if (bridge_) {
@@ -52,7 +54,9 @@ void AppCore::flush_audio_commands() {
     model_.pending_commands.clear();
 }
 
-void AppCore::window_created() { model_.splash_started = clock_.now(); }
+void AppCore::window_created() {
+    model_.splash_started = clock_.now();
+}
 
 bool AppCore::handle_key_event(const KeyEvent& event) {
     if (!input_.handle_key_event(event, model_)) return false;

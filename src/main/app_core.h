@@ -31,7 +31,7 @@ struct PassActivity {
 bool idle_pass_needs_redraw(const TrackerModel& model, const PassActivity& activity);
 
 class AppCore {
-public:
+  public:
     // bridge and steam may be null (tests without an engine or Steam); clock times the splash and
     // must outlive the core.
     AppCore(TrackerModel model, InputSystem input, std::unique_ptr<AudioBridge> bridge,
@@ -41,7 +41,7 @@ public:
     const TrackerModel& model() const { return model_; }
     InputSystem& input() { return input_; }
     const InputSystem& input() const { return input_; }
-    HeldModifiers held_modifiers() const;  // for the header indicators
+    HeldModifiers held_modifiers() const;   // for the header indicators
     std::string_view audio_status() const;  // the bridge's status text ("ALSA 48kHz/256f", "CLOCK (...)")
     const Clock& clock() const { return clock_; }
 
@@ -60,7 +60,7 @@ public:
     // The window is closing (close button, SIGTERM or SIGINT): save the project.
     void close_requested();
 
-private:
+  private:
     TrackerModel model_;
     InputSystem input_;
     std::unique_ptr<AudioBridge> bridge_;

@@ -3,8 +3,8 @@
 namespace kilnmoth {
 
 std::optional<std::size_t> choose_adapter(std::span<const AdapterCandidate> candidates) {
-    constexpr AdapterKind PREFERENCE[] = {AdapterKind::Discrete, AdapterKind::Integrated, AdapterKind::Virtual,
-                                          AdapterKind::Other, AdapterKind::Cpu};
+    constexpr AdapterKind PREFERENCE[] = {AdapterKind::Discrete, AdapterKind::Integrated,
+                                          AdapterKind::Virtual, AdapterKind::Other, AdapterKind::Cpu};
     for (AdapterKind kind : PREFERENCE)
         for (std::size_t i = 0; i < candidates.size(); ++i)
             if (candidates[i].can_present && candidates[i].kind == kind) return i;

@@ -27,6 +27,8 @@ std::optional<std::size_t> choose_surface_format(std::span<const SurfaceFormatCl
 
 // Vsync only where there is a display refresh to wait for: a software rasteriser (as under Xvfb)
 // presents at once, and the event loop paces its frames itself.
-constexpr bool wants_vsync(AdapterKind kind) { return kind != AdapterKind::Cpu; }
+constexpr bool wants_vsync(AdapterKind kind) {
+    return kind != AdapterKind::Cpu;
+}
 
 }  // namespace kilnmoth

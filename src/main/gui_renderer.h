@@ -15,11 +15,11 @@ struct ClearColour {
 };
 
 class GuiRenderer {
-public:
+  public:
     virtual ~GuiRenderer() = default;
-    virtual const char* backend_name() const = 0;   // "Vulkan" or "OpenGL 3"
+    virtual const char* backend_name() const = 0;  // "Vulkan" or "OpenGL 3"
     virtual const std::string& adapter_name() const = 0;
-    virtual void new_frame() = 0;                   // before ImGui::NewFrame
+    virtual void new_frame() = 0;  // before ImGui::NewFrame
     // Draws the GUI over the clear colour and presents. A surface that cannot give an image costs
     // this frame only; the next call configures it again and tries once more.
     virtual void render(ImDrawData* draw_data, ClearColour clear) = 0;

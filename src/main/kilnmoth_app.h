@@ -21,7 +21,7 @@ inline constexpr std::chrono::milliseconds GAMEPAD_PASS_INTERVAL{4};
 inline constexpr std::chrono::milliseconds FRAME_INTERVAL{16};
 
 class KilnmothApp {
-public:
+  public:
     explicit KilnmothApp(AppCore core);
     ~KilnmothApp();
     KilnmothApp(const KilnmothApp&) = delete;
@@ -33,10 +33,10 @@ public:
 
     AppCore& core() { return core_; }
 
-private:
-    bool resumed();                            // creates the window and GPU state if absent
-    void new_events();                         // the next wake-up: at the latest one pass interval from now
-    void wait_for_events();                    // sleeps until an event or the wake-up, never spins
+  private:
+    bool resumed();          // creates the window and GPU state if absent
+    void new_events();       // the next wake-up: at the latest one pass interval from now
+    void wait_for_events();  // sleeps until an event or the wake-up, never spins
     void window_event(const SDL_Event& event);
     void about_to_wait();
     void render_frame();

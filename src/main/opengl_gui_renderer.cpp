@@ -2,9 +2,9 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
 #include <memory>
 #include <optional>
@@ -17,12 +17,12 @@ namespace {
 
 // Mesa's software rasterisers: there is no display refresh to wait for.
 bool is_software_renderer(std::string_view name) {
-    return name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos ||
-           name.find("swrast") != std::string_view::npos;
+    return name.find("llvmpipe") != std::string_view::npos ||
+           name.find("softpipe") != std::string_view::npos || name.find("swrast") != std::string_view::npos;
 }
 
 class OpenGlGuiRenderer final : public GuiRenderer {
-public:
+  public:
     explicit OpenGlGuiRenderer(SDL_Window* window) : window_(window) {}
     ~OpenGlGuiRenderer() override {
         if (gl_backend_) ImGui_ImplOpenGL3_Shutdown();
@@ -41,7 +41,8 @@ public:
         SDL_GL_SetSwapInterval(is_software_renderer(adapter_name_) ? 0 : 1);
         sdl_backend_ = ImGui_ImplSDL2_InitForOpenGL(window_, context_);
         gl_backend_ = ImGui_ImplOpenGL3_Init("#version 150");
-        if (!sdl_backend_ || !gl_backend_) return GpuFailure{"no suitable GPU adapter found (OpenGL 3)", false};
+        if (!sdl_backend_ || !gl_backend_)
+            return GpuFailure{"no suitable GPU adapter found (OpenGL 3)", false};
         SDL_GL_GetDrawableSize(window_, &width_, &height_);
         return std::nullopt;
     }
@@ -61,7 +62,7 @@ public:
         SDL_GL_SwapWindow(window_);
     }
 
-private:
+  private:
     SDL_Window* window_;
     SDL_GLContext context_ = nullptr;
     std::string adapter_name_;

@@ -17,13 +17,15 @@ constexpr const char* WINDOW_TITLE = "Kilnmoth v" KILNMOTH_VERSION;
 
 SDL_Window* create_window(Uint32 api_flag) {
     SDL_Window* window =
-        SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH, WINDOW_HEIGHT,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | api_flag);
+        SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
+                         WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | api_flag);
     if (window != nullptr) SDL_SetWindowMinimumSize(window, WINDOW_MIN_WIDTH, WINDOW_MIN_HEIGHT);
     return window;
 }
 
-ImVec4 rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }
+ImVec4 rgb(int r, int g, int b) {
+    return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};
+}
 
 // Dark visuals with our panel fill and text colour; no settings or log files in the working folder.
 void configure_gui_context() {
@@ -72,7 +74,9 @@ void GpuState::drawable_size(int& w, int& h) const {
         SDL_GL_GetDrawableSize(window, &w, &h);
 }
 
-bool GpuState::minimised() const { return (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0; }
+bool GpuState::minimised() const {
+    return (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
+}
 
 GpuStateResult create_gpu_state() {
     auto state = std::make_unique<GpuState>();
@@ -99,10 +103,12 @@ GpuStateResult create_gpu_state() {
         std::fprintf(stderr, "kilnmoth: %s; falling back to OpenGL 3\n", vulkan_problem.c_str());
         prepare_opengl_window_attributes();
         state->window = create_window(SDL_WINDOW_OPENGL);
-        if (state->window == nullptr) return std::string("Failed to create Kilnmoth window: ") + SDL_GetError();
+        if (state->window == nullptr)
+            return std::string("Failed to create Kilnmoth window: ") + SDL_GetError();
         start_gui_context(*state, false);
         GuiRendererResult gl = create_opengl_gui_renderer(state->window);
-        if (auto* failure = std::get_if<GpuFailure>(&gl)) return "Kilnmoth GPU set-up failed: " + failure->message;
+        if (auto* failure = std::get_if<GpuFailure>(&gl))
+            return "Kilnmoth GPU set-up failed: " + failure->message;
         state->renderer = std::move(std::get<std::unique_ptr<GuiRenderer>>(gl));
     }
 

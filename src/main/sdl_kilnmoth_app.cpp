@@ -1,8 +1,8 @@
 #include "main/kilnmoth_app.h"
 
 #include <SDL2/SDL.h>
-#include <imgui.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,7 +68,8 @@ bool KilnmothApp::resumed() {
 }
 
 void KilnmothApp::new_events() {
-    wake_at_ = steady_clock::now() + (core_.input().gamepad_connected ? GAMEPAD_PASS_INTERVAL : PASS_INTERVAL);
+    wake_at_ =
+        steady_clock::now() + (core_.input().gamepad_connected ? GAMEPAD_PASS_INTERVAL : PASS_INTERVAL);
 }
 
 void KilnmothApp::wait_for_events() {

@@ -18,7 +18,8 @@ struct SurfaceSize {
 };
 
 // A frame is drawn only into a configured surface of a window that is visible and not 0 x 0 now.
-constexpr bool can_render_frame(const SurfaceSize& configured, int drawable_w, int drawable_h, bool minimised) {
+constexpr bool can_render_frame(const SurfaceSize& configured, int drawable_w, int drawable_h,
+                                bool minimised) {
     return configured.width > 0 && configured.height > 0 && drawable_w > 0 && drawable_h > 0 && !minimised;
 }
 

@@ -6,7 +6,9 @@ namespace kilnmoth {
 
 namespace {
 
-bool differs(float a, float b) { return std::fabs(a - b) > TELEMETRY_VISIBLE_EPSILON; }
+bool differs(float a, float b) {
+    return std::fabs(a - b) > TELEMETRY_VISIBLE_EPSILON;
+}
 
 }  // namespace
 
@@ -19,7 +21,8 @@ bool telemetry_changes_view(const AudioTelemetry& shown, const AudioTelemetry& n
     for (std::size_t i = 0; i < next.bus_peaks.size(); ++i)
         if (differs(shown.bus_peaks[i], next.bus_peaks[i])) return true;
     for (std::size_t i = 0; i < next.scope.size(); ++i)
-        if (differs(shown.scope[i].left, next.scope[i].left) || differs(shown.scope[i].right, next.scope[i].right))
+        if (differs(shown.scope[i].left, next.scope[i].left) ||
+            differs(shown.scope[i].right, next.scope[i].right))
             return true;
     return false;
 }

@@ -1,9 +1,9 @@
 #include "main/vulkan_gui_renderer.h"
 
 #include <SDL2/SDL_vulkan.h>
-#include <imgui.h>
 #include <backends/imgui_impl_sdl.h>
 #include <backends/imgui_impl_vulkan.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,16 +25,22 @@ std::string vk_error(const char* what, VkResult result) {
 
 // ImGui's back end reports errors through this; there is nobody to return them to mid-frame.
 void report_imgui_vk_result(VkResult result) {
-    if (result < 0) std::fprintf(stderr, "kilnmoth: Vulkan call failed (VkResult %d)\n", static_cast<int>(result));
+    if (result < 0)
+        std::fprintf(stderr, "kilnmoth: Vulkan call failed (VkResult %d)\n", static_cast<int>(result));
 }
 
 AdapterKind adapter_kind(VkPhysicalDeviceType type) {
     switch (type) {
-        case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU: return AdapterKind::Discrete;
-        case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU: return AdapterKind::Integrated;
-        case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU: return AdapterKind::Virtual;
-        case VK_PHYSICAL_DEVICE_TYPE_CPU: return AdapterKind::Cpu;
-        default: return AdapterKind::Other;
+        case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU:
+            return AdapterKind::Discrete;
+        case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU:
+            return AdapterKind::Integrated;
+        case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU:
+            return AdapterKind::Virtual;
+        case VK_PHYSICAL_DEVICE_TYPE_CPU:
+            return AdapterKind::Cpu;
+        default:
+            return AdapterKind::Other;
     }
 }
 
@@ -69,7 +75,7 @@ std::optional<uint32_t> present_queue_family(VkPhysicalDevice device, VkSurfaceK
 }
 
 class VulkanGuiRenderer final : public GuiRenderer {
-public:
+  public:
     explicit VulkanGuiRenderer(SDL_Window* window) : window_(window) {}
     ~VulkanGuiRenderer() override;
 
@@ -85,7 +91,7 @@ public:
         swapchain_stale_ = true;
     }
 
-private:
+  private:
     std::optional<GpuFailure> create_instance_and_surface();
     std::optional<GpuFailure> pick_adapter();
     std::optional<GpuFailure> create_device();
@@ -174,7 +180,8 @@ std::optional<GpuFailure> VulkanGuiRenderer::pick_adapter() {
         VkPhysicalDeviceProperties props;
         vkGetPhysicalDeviceProperties(device, &props);
         const std::optional<uint32_t> family = present_queue_family(device, surface_);
-        candidates.push_back({adapter_kind(props.deviceType), family.has_value() && has_swapchain_extension(device)});
+        candidates.push_back(
+            {adapter_kind(props.deviceType), family.has_value() && has_swapchain_extension(device)});
         families.push_back(family.value_or(0));
     }
     const std::optional<std::size_t> chosen = choose_adapter(candidates);
@@ -276,7 +283,8 @@ std::optional<GpuFailure> VulkanGuiRenderer::init_imgui_backend() {
     info.MSAASamples = VK_SAMPLE_COUNT_1_BIT;  // no depth buffer, one sample per pixel
     info.CheckVkResultFn = report_imgui_vk_result;
     vulkan_backend_ = ImGui_ImplVulkan_Init(&info, wd_.RenderPass);
-    if (!sdl_backend_ || !vulkan_backend_) return GpuFailure{"Dear ImGui Vulkan back end failed to start", false};
+    if (!sdl_backend_ || !vulkan_backend_)
+        return GpuFailure{"Dear ImGui Vulkan back end failed to start", false};
 
     // Upload the font atlas once through the first frame's command buffer.
     const ImGui_ImplVulkanH_Frame& frame = wd_.Frames[wd_.FrameIndex];
@@ -312,7 +320,8 @@ void VulkanGuiRenderer::render(ImDrawData* draw_data, ClearColour clear) {
 
     VkSemaphore acquired = wd_.FrameSemaphores[wd_.SemaphoreIndex].ImageAcquiredSemaphore;
     VkSemaphore finished = wd_.FrameSemaphores[wd_.SemaphoreIndex].RenderCompleteSemaphore;
-    VkResult r = vkAcquireNextImageKHR(device_, wd_.Swapchain, UINT64_MAX, acquired, VK_NULL_HANDLE, &wd_.FrameIndex);
+    VkResult r =
+        vkAcquireNextImageKHR(device_, wd_.Swapchain, UINT64_MAX, acquired, VK_NULL_HANDLE, &wd_.FrameIndex);
     if (r == VK_ERROR_OUT_OF_DATE_KHR || r == VK_SUBOPTIMAL_KHR) swapchain_stale_ = true;
     if (r != VK_SUCCESS && r != VK_SUBOPTIMAL_KHR) return;  // no image: skip this frame, the next one retries
 

@@ -16,7 +16,9 @@ void TrackerModel::trigger_instrument_preview(uint8_t /*mode*/) {}
 void TrackerModel::trigger_virtual_midi_input() {}
 
 // Waits for the MidiIoRouter: applies every inbound MIDI event; true when there was one.
-bool TrackerModel::poll_midi_input() { return false; }
+bool TrackerModel::poll_midi_input() {
+    return false;
+}
 
 // Waits for the sample browser: loads the selected WAV for auditioning without closing.
 void TrackerModel::sample_browser_audition() {}

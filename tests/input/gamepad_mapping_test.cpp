@@ -12,9 +12,15 @@ using testing::InputRig;
 using testing::ready_model;
 using testing::snapshot;
 
-GamepadEvent down(GamepadButton b) { return GamepadButtonChange{b, true}; }
-GamepadEvent up(GamepadButton b) { return GamepadButtonChange{b, false}; }
-GamepadEvent stick(StickAxis axis, float v) { return GamepadStickMove{axis, v}; }
+GamepadEvent down(GamepadButton b) {
+    return GamepadButtonChange{b, true};
+}
+GamepadEvent up(GamepadButton b) {
+    return GamepadButtonChange{b, false};
+}
+GamepadEvent stick(StickAxis axis, float v) {
+    return GamepadStickMove{axis, v};
+}
 
 // A model with the cursor mid-grid so every direction can move.
 TrackerModel centred_model() {
@@ -86,7 +92,8 @@ TEST(GamepadDpad, MovesOncePerPress) {
 }
 
 TEST(GamepadDpad, ShoulderOrSelectHeldHopsScreens) {
-    for (GamepadButton shift : {GamepadButton::LeftShoulder, GamepadButton::RightShoulder, GamepadButton::Select}) {
+    for (GamepadButton shift :
+         {GamepadButton::LeftShoulder, GamepadButton::RightShoulder, GamepadButton::Select}) {
         Pad pad;
         TrackerModel reference = pad.model;
         pad.poll({down(shift), down(GamepadButton::DPadRight)});
@@ -184,7 +191,8 @@ TEST(GamepadSplash, FirstPressOnlyDismissesAndDropsTheRest) {
     EXPECT_TRUE(pad.model.splash_visible);
     EXPECT_EQ(pad.rig.input.stick_latches(), StickLatches{});
 
-    EXPECT_TRUE(pad.poll({down(GamepadButton::DPadDown), down(GamepadButton::South), stick(StickAxis::X, 1.0f)}));
+    EXPECT_TRUE(
+        pad.poll({down(GamepadButton::DPadDown), down(GamepadButton::South), stick(StickAxis::X, 1.0f)}));
     reference.splash_visible = false;
     EXPECT_EQ(snapshot(pad.model), snapshot(reference));
     EXPECT_FALSE(pad.model.splash_started.has_value());

@@ -14,7 +14,7 @@
 namespace kilnmoth::testing {
 
 class ScriptedGamepad : public GamepadSource {
-public:
+  public:
     std::vector<GamepadEvent> pending;  // handed out, then cleared, by the next poll
     std::size_t connected = 0;
 
@@ -48,11 +48,25 @@ struct EditingSnapshot {
 };
 
 inline EditingSnapshot snapshot(const TrackerModel& m) {
-    return {m.project,           m.active_screen,     m.active_track,       m.active_chain,
-            m.active_phrase,     m.active_instrument, m.active_table,       m.song_cursor_row,
-            m.song_cursor_track, m.chain_cursor_row,  m.chain_cursor_col,   m.phrase_cursor_step,
-            m.phrase_cursor_col, m.hex_entry_pending, m.pending_commands.size(), m.sample_browser_open,
-            m.delete_confirm_open, m.project_browser_open, m.splash_visible};
+    return {m.project,
+            m.active_screen,
+            m.active_track,
+            m.active_chain,
+            m.active_phrase,
+            m.active_instrument,
+            m.active_table,
+            m.song_cursor_row,
+            m.song_cursor_track,
+            m.chain_cursor_row,
+            m.chain_cursor_col,
+            m.phrase_cursor_step,
+            m.phrase_cursor_col,
+            m.hex_entry_pending,
+            m.pending_commands.size(),
+            m.sample_browser_open,
+            m.delete_confirm_open,
+            m.project_browser_open,
+            m.splash_visible};
 }
 
 // An input system over a scripted gamepad that the test keeps a handle on.
@@ -62,7 +76,7 @@ struct InputRig {
 
     explicit InputRig(std::size_t connected = 0) : InputRig(std::make_unique<ScriptedGamepad>(), connected) {}
 
-private:
+  private:
     InputRig(std::unique_ptr<ScriptedGamepad> p, std::size_t connected)
         : pad(p.get()), input((p->connected = connected, std::move(p))) {}
 };

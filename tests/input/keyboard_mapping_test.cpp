@@ -14,9 +14,15 @@ using testing::InputRig;
 using testing::ready_model;
 using testing::snapshot;
 
-KeyEvent press(PhysicalKey k) { return {k, KeyState::Pressed, false}; }
-KeyEvent repeat(PhysicalKey k) { return {k, KeyState::Pressed, true}; }
-KeyEvent release(PhysicalKey k) { return {k, KeyState::Released, false}; }
+KeyEvent press(PhysicalKey k) {
+    return {k, KeyState::Pressed, false};
+}
+KeyEvent repeat(PhysicalKey k) {
+    return {k, KeyState::Pressed, true};
+}
+KeyEvent release(PhysicalKey k) {
+    return {k, KeyState::Released, false};
+}
 
 // One key event on a ready Song-screen model: whether it is handled, and what the model must look
 // like afterwards, stated as the model operation(s) it should have run.
@@ -67,17 +73,24 @@ INSTANTIATE_TEST_SUITE_P(
                 [](TrackerModel& m) { m.edit_direction(Direction::Up); }},
         KeyCase{"OptArrowStepsSelection", OPT, press(PhysicalKey::ArrowLeft), true,
                 [](TrackerModel& m) { m.opt_direction(Direction::Left); }},
-        KeyCase{"ShiftWinsOverEdit", {.shift_held = true, .edit_held = true}, press(PhysicalKey::ArrowLeft), true,
+        KeyCase{"ShiftWinsOverEdit",
+                {.shift_held = true, .edit_held = true},
+                press(PhysicalKey::ArrowLeft),
+                true,
                 [](TrackerModel& m) { m.navigate_screen(Direction::Left); }},
         KeyCase{"ZAloneTaps", NONE, press(PhysicalKey::KeyZ), true, [](TrackerModel& m) { m.tap_edit(); }},
-        KeyCase{"EnterAloneTaps", NONE, press(PhysicalKey::Enter), true, [](TrackerModel& m) { m.tap_edit(); }},
-        KeyCase{"ZWithXHeldClears", OPT, press(PhysicalKey::KeyZ), true, [](TrackerModel& m) { m.clear_cell(); }, true},
+        KeyCase{"EnterAloneTaps", NONE, press(PhysicalKey::Enter), true,
+                [](TrackerModel& m) { m.tap_edit(); }},
+        KeyCase{"ZWithXHeldClears", OPT, press(PhysicalKey::KeyZ), true,
+                [](TrackerModel& m) { m.clear_cell(); }, true},
         KeyCase{"ZRepeatDoesNothing", EDIT, repeat(PhysicalKey::KeyZ), true, nullptr},
-        KeyCase{"XWithZHeldClears", EDIT, press(PhysicalKey::KeyX), true, [](TrackerModel& m) { m.clear_cell(); }, true},
+        KeyCase{"XWithZHeldClears", EDIT, press(PhysicalKey::KeyX), true,
+                [](TrackerModel& m) { m.clear_cell(); }, true},
         KeyCase{"AltWithEnterHeldClears", EDIT, press(PhysicalKey::AltRight), true,
                 [](TrackerModel& m) { m.clear_cell(); }, true},
         KeyCase{"XAloneOnlyHolds", NONE, press(PhysicalKey::KeyX), true, nullptr},
-        KeyCase{"BackspaceClears", NONE, press(PhysicalKey::Backspace), true, [](TrackerModel& m) { m.clear_cell(); }, true},
+        KeyCase{"BackspaceClears", NONE, press(PhysicalKey::Backspace), true,
+                [](TrackerModel& m) { m.clear_cell(); }, true},
         KeyCase{"DeleteRepeatClears", NONE, repeat(PhysicalKey::Delete), true,
                 [](TrackerModel& m) { m.clear_cell(); }, true},
         KeyCase{"DigitEntersNibble", NONE, press(PhysicalKey::Digit7), true,
@@ -107,12 +120,18 @@ TEST(KeyHeldFlags, FollowPressRepeatAndRelease) {
         bool HeldControlFlags::*flag;
     };
     const FlagKey keys[] = {
-        {PhysicalKey::ArrowUp, &HeldControlFlags::up_held},       {PhysicalKey::ArrowDown, &HeldControlFlags::down_held},
-        {PhysicalKey::ArrowLeft, &HeldControlFlags::left_held},   {PhysicalKey::ArrowRight, &HeldControlFlags::right_held},
-        {PhysicalKey::ShiftLeft, &HeldControlFlags::shift_held},  {PhysicalKey::ShiftRight, &HeldControlFlags::shift_held},
-        {PhysicalKey::KeyZ, &HeldControlFlags::edit_held},        {PhysicalKey::Enter, &HeldControlFlags::edit_held},
-        {PhysicalKey::KeyX, &HeldControlFlags::opt_held},         {PhysicalKey::AltLeft, &HeldControlFlags::opt_held},
-        {PhysicalKey::AltRight, &HeldControlFlags::opt_held},     {PhysicalKey::Space, &HeldControlFlags::play_held},
+        {PhysicalKey::ArrowUp, &HeldControlFlags::up_held},
+        {PhysicalKey::ArrowDown, &HeldControlFlags::down_held},
+        {PhysicalKey::ArrowLeft, &HeldControlFlags::left_held},
+        {PhysicalKey::ArrowRight, &HeldControlFlags::right_held},
+        {PhysicalKey::ShiftLeft, &HeldControlFlags::shift_held},
+        {PhysicalKey::ShiftRight, &HeldControlFlags::shift_held},
+        {PhysicalKey::KeyZ, &HeldControlFlags::edit_held},
+        {PhysicalKey::Enter, &HeldControlFlags::edit_held},
+        {PhysicalKey::KeyX, &HeldControlFlags::opt_held},
+        {PhysicalKey::AltLeft, &HeldControlFlags::opt_held},
+        {PhysicalKey::AltRight, &HeldControlFlags::opt_held},
+        {PhysicalKey::Space, &HeldControlFlags::play_held},
     };
     for (const FlagKey& k : keys) {
         InputRig rig;
@@ -128,9 +147,10 @@ TEST(KeyHeldFlags, FollowPressRepeatAndRelease) {
 
 // Releases are handled (so the window redraws) except for keys whose only role is an action.
 TEST(KeyRelease, HandledExceptActionOnlyKeys) {
-    const PhysicalKey handled[] = {PhysicalKey::KeyG, PhysicalKey::KeyL, PhysicalKey::KeyM, PhysicalKey::KeyN,
-                                   PhysicalKey::KeyO, PhysicalKey::KeyP, PhysicalKey::KeyR, PhysicalKey::KeyS,
-                                   PhysicalKey::KeyW, PhysicalKey::Backspace, PhysicalKey::Delete, PhysicalKey::Space};
+    const PhysicalKey handled[] = {PhysicalKey::KeyG,      PhysicalKey::KeyL,   PhysicalKey::KeyM,
+                                   PhysicalKey::KeyN,      PhysicalKey::KeyO,   PhysicalKey::KeyP,
+                                   PhysicalKey::KeyR,      PhysicalKey::KeyS,   PhysicalKey::KeyW,
+                                   PhysicalKey::Backspace, PhysicalKey::Delete, PhysicalKey::Space};
     const PhysicalKey unhandled[] = {PhysicalKey::Escape, PhysicalKey::KeyY, PhysicalKey::Digit0,
                                      PhysicalKey::Numpad9, PhysicalKey::KeyB};
     for (PhysicalKey k : handled) {
@@ -205,8 +225,8 @@ TEST(KeyM, ReleaseQueuesNoteOffForTheActiveTrack) {
 
 // While the splash shows, the first press or repeat of any key only hides it.
 TEST(KeySplash, FirstKeyOnlyDismisses) {
-    for (PhysicalKey k : {PhysicalKey::Digit5, PhysicalKey::ArrowDown, PhysicalKey::ShiftLeft, PhysicalKey::Escape,
-                          PhysicalKey::Unidentified, PhysicalKey::KeyQ}) {
+    for (PhysicalKey k : {PhysicalKey::Digit5, PhysicalKey::ArrowDown, PhysicalKey::ShiftLeft,
+                          PhysicalKey::Escape, PhysicalKey::Unidentified, PhysicalKey::KeyQ}) {
         InputRig rig;
         TrackerModel model = ready_model();
         model.splash_visible = true;

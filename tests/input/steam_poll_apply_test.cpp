@@ -21,10 +21,18 @@ TEST(SteamPollAction, EveryFlagAndDirectionCountsButPreviewModeAlone) {
     EXPECT_FALSE(steam_poll_has_action({}));
     EXPECT_FALSE(steam_poll_has_action({.preview_mode = 1}));
     const SteamInputPoll with_action[] = {
-        {.play = true},        {.tap = true},  {.clear = true},       {.preview = true},
-        {.slice = true},       {.new_project = true},                 {.save = true},
-        {.export_audio = true}, {.dir_shift = STEAM_DIRECTION_UP},    {.dir_edit = STEAM_DIRECTION_DOWN},
-        {.dir_opt = STEAM_DIRECTION_LEFT},                            {.dir_plain = STEAM_DIRECTION_RIGHT},
+        {.play = true},
+        {.tap = true},
+        {.clear = true},
+        {.preview = true},
+        {.slice = true},
+        {.new_project = true},
+        {.save = true},
+        {.export_audio = true},
+        {.dir_shift = STEAM_DIRECTION_UP},
+        {.dir_edit = STEAM_DIRECTION_DOWN},
+        {.dir_opt = STEAM_DIRECTION_LEFT},
+        {.dir_plain = STEAM_DIRECTION_RIGHT},
     };
     for (const SteamInputPoll& poll : with_action) EXPECT_TRUE(steam_poll_has_action(poll));
 }
@@ -52,15 +60,23 @@ TEST(SteamPollApply, RunsTheTabledOperations) {
     const SteamCase cases[] = {
         {"tap", {.tap = true}, [](TrackerModel& m) { m.tap_edit(); }},
         {"clear wins over tap", {.tap = true, .clear = true}, [](TrackerModel& m) { m.clear_cell(); }},
-        {"shift direction", {.dir_shift = STEAM_DIRECTION_RIGHT},
+        {"shift direction",
+         {.dir_shift = STEAM_DIRECTION_RIGHT},
          [](TrackerModel& m) { m.navigate_screen(Direction::Right); }},
-        {"edit direction", {.dir_edit = STEAM_DIRECTION_UP}, [](TrackerModel& m) { m.edit_direction(Direction::Up); }},
-        {"opt direction", {.dir_opt = STEAM_DIRECTION_LEFT}, [](TrackerModel& m) { m.opt_direction(Direction::Left); }},
-        {"plain direction", {.dir_plain = STEAM_DIRECTION_DOWN},
-         [](TrackerModel& m) { m.move_cursor(Direction::Down); }},
-        {"only the first direction acts", {.dir_edit = STEAM_DIRECTION_UP, .dir_plain = STEAM_DIRECTION_DOWN},
+        {"edit direction",
+         {.dir_edit = STEAM_DIRECTION_UP},
          [](TrackerModel& m) { m.edit_direction(Direction::Up); }},
-        {"tap then move", {.tap = true, .dir_plain = STEAM_DIRECTION_RIGHT},
+        {"opt direction",
+         {.dir_opt = STEAM_DIRECTION_LEFT},
+         [](TrackerModel& m) { m.opt_direction(Direction::Left); }},
+        {"plain direction",
+         {.dir_plain = STEAM_DIRECTION_DOWN},
+         [](TrackerModel& m) { m.move_cursor(Direction::Down); }},
+        {"only the first direction acts",
+         {.dir_edit = STEAM_DIRECTION_UP, .dir_plain = STEAM_DIRECTION_DOWN},
+         [](TrackerModel& m) { m.edit_direction(Direction::Up); }},
+        {"tap then move",
+         {.tap = true, .dir_plain = STEAM_DIRECTION_RIGHT},
          [](TrackerModel& m) {
              m.tap_edit();
              m.move_cursor(Direction::Right);

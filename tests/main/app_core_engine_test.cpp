@@ -20,7 +20,8 @@ struct EngineRig {
 
     EngineRig() {
         auto bridge = std::make_unique<AudioBridge>(std::make_unique<test::FakeAudioHost>(device));
-        core = std::make_unique<AppCore>(TrackerModel{}, InputSystem(nullptr), std::move(bridge), nullptr, clock);
+        core = std::make_unique<AppCore>(TrackerModel{}, InputSystem(nullptr), std::move(bridge), nullptr,
+                                         clock);
         core->model().splash_visible = false;
     }
     void render() { device->pump(ONE_TELEMETRY_PERIOD); }

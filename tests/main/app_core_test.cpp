@@ -14,7 +14,7 @@ namespace kilnmoth {
 namespace {
 
 class ScriptedGamepad : public GamepadSource {
-public:
+  public:
     std::vector<GamepadEvent> pending;
     std::size_t connected_count() const override { return 0; }
     void take_pending_events(std::vector<GamepadEvent>& out) override {
@@ -41,7 +41,9 @@ struct CoreRig {
     }
 };
 
-KeyEvent press(PhysicalKey k) { return {k, KeyState::Pressed, false}; }
+KeyEvent press(PhysicalKey k) {
+    return {k, KeyState::Pressed, false};
+}
 
 TEST(IdleRedraw, NothingHappeningMeansNoRedraw) {
     TrackerModel model;
@@ -54,8 +56,9 @@ TEST(IdleRedraw, NothingHappeningMeansNoRedraw) {
 TEST(IdleRedraw, InputOrAnimationRedraws) {
     TrackerModel idle;
     idle.splash_visible = false;
-    const PassActivity activities[] = {{.gamepad_event = true}, {.steam_action = true}, {.mic_recording = true},
-                                       {.midi_input = true},    {.midi_output = true},  {.midi_port_changed = true}};
+    const PassActivity activities[] = {{.gamepad_event = true}, {.steam_action = true},
+                                       {.mic_recording = true}, {.midi_input = true},
+                                       {.midi_output = true},   {.midi_port_changed = true}};
     for (const PassActivity& a : activities) EXPECT_TRUE(idle_pass_needs_redraw(idle, a));
     TrackerModel m = idle;
     m.splash_visible = true;
@@ -139,8 +142,8 @@ TEST(AppCorePass, DrainsTheOutboxEveryPass) {
 // Closing saves the song file, the metadata and the state file into the working folder.
 TEST(AppCoreClose, SavesTheProjectAndTheScreen) {
     std::random_device rd;
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("kilnmoth_shell_" + std::to_string(rd()) + std::to_string(rd()));
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("kilnmoth_shell_" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir);

@@ -12,7 +12,7 @@ namespace kilnmoth {
 namespace {
 
 class VirtualPad : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto source = SdlGamepadSource::open();
         ASSERT_NE(source, nullptr) << SDL_GetError();

@@ -41,9 +41,9 @@ std::optional<fs::path> find_on_path(const std::string& name) {
 
 // A child process started with fork and exec, killed and reaped when the handle goes.
 class Child {
-public:
-    Child(const std::vector<std::string>& argv, const fs::path& cwd, const std::vector<std::string>& env_overrides,
-          const fs::path& log, int keep_fd = -1) {
+  public:
+    Child(const std::vector<std::string>& argv, const fs::path& cwd,
+          const std::vector<std::string>& env_overrides, const fs::path& log, int keep_fd = -1) {
         pid_ = ::fork();
         if (pid_ != 0) return;
         if (::chdir(cwd.c_str()) != 0) ::_exit(126);
@@ -73,14 +73,16 @@ public:
         const auto until = std::chrono::steady_clock::now() + timeout;
         while (!status_ && std::chrono::steady_clock::now() < until) {
             int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
-            else std::this_thread::sleep_for(20ms);
+            if (::waitpid(pid_, &status, WNOHANG) == pid_)
+                status_ = status;
+            else
+                std::this_thread::sleep_for(20ms);
         }
         if (!status_ || !WIFEXITED(*status_)) return std::nullopt;
         return WEXITSTATUS(*status_);
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     std::optional<int> status_;
 };
@@ -101,11 +103,12 @@ std::string read_text(const fs::path& p) {
 }
 
 class GuiEndToEnd : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         xvfb_ = find_on_path("Xvfb");
         xdotool_ = find_on_path("xdotool");
-        if (!xvfb_ || !xdotool_) GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup-deps.sh installs them)";
+        if (!xvfb_ || !xdotool_)
+            GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup-deps.sh installs them)";
         std::random_device rd;
         dir_ = fs::temp_directory_path() / ("kilnmoth_e2e_" + std::to_string(rd()) + std::to_string(rd()));
         fs::create_directories(dir_);
@@ -158,7 +161,8 @@ TEST_F(GuiEndToEnd, TypedEditsAndTheScreenSurviveSigterm) {
         dir_ / "kilnmoth.log");
 
     std::string window;
-    for (auto until = std::chrono::steady_clock::now() + 60s; window.empty() && std::chrono::steady_clock::now() < until;) {
+    for (auto until = std::chrono::steady_clock::now() + 60s;
+         window.empty() && std::chrono::steady_clock::now() < until;) {
         std::this_thread::sleep_for(200ms);
         window = xdotool("search --name '^Kilnmoth v" KILNMOTH_VERSION "$'");
         ASSERT_FALSE(kilnmoth_->wait_exit(0ms).has_value()) << read_text(dir_ / "kilnmoth.log");
