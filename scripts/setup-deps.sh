@@ -9,12 +9,15 @@ packages=(
   libimgui-dev libstb-dev libfreetype-dev
   libvulkan-dev libgl-dev mesa-vulkan-drivers
   librtmidi-dev
+  # JACK server for the MIDI tests on real ports. jackd1, not jackd2: it shares the JACK library
+  # librtmidi-dev pulls in, where jackd2 would replace that library and uninstall librtmidi-dev.
+  jackd1
   libsndfile1-dev
   libtomlplusplus-dev nlohmann-json3-dev
   libboost-dev
   fonts-jetbrains-mono fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xdotool
 )
 
 missing=()

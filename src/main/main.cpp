@@ -2,6 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "main/export_command.h"
+#include "main/kilnmoth_app.h"
+
 namespace {
 
 constexpr const char* USAGE =
@@ -27,9 +30,9 @@ int main(int argc, char** argv) {
             std::printf("kilnmoth %s\n", KILNMOTH_VERSION);
             return 0;
         }
+        if (std::strcmp(argv[1], "--export") == 0) return kilnmoth::run_export_command();
         std::fprintf(stderr, "kilnmoth: unknown option '%s'\n%s", argv[1], USAGE);
         return 2;
     }
-    std::printf("Kilnmoth v%s\n", KILNMOTH_VERSION);
-    return 0;
+    return kilnmoth::run_tracker_window();
 }

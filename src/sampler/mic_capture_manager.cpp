@@ -14,10 +14,10 @@ namespace kilnmoth {
 
 namespace {
 
-constexpr size_t MIN_TAKE_SAMPLES = 1200;  // 25 ms: shorter takes become the vocal phrase
-constexpr int SYNTH_FILL_SAMPLES = 768;    // per silent poll, about one 16 ms pass
-constexpr float SILENCE_LEVEL = 0.001f;    // a pass whose input never reaches this counts as silent
-constexpr size_t TRIM_MARGIN = 240;        // 5 ms of lead-in and tail
+constexpr size_t MIN_TAKE_SAMPLES = 1200;   // 25 ms: shorter takes become the vocal phrase
+constexpr size_t SYNTH_FILL_SAMPLES = 768;  // per pass without a microphone, about one 16 ms pass
+constexpr float SILENCE_LEVEL = 0.001f;     // a pass whose input never reaches this counts as silent
+constexpr size_t TRIM_MARGIN = 240;         // 5 ms of lead-in and tail
 constexpr float MIN_TRIM_GATE = 0.01f;
 constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
 
@@ -109,6 +109,7 @@ void MicCaptureManager::open_input(AudioHost* host) {
 void MicCaptureManager::start_recording() {
     ring_->consume_all([](float) {});
     take_.clear();
+    heard_input_ = false;
     recording_ = true;
 }
 
@@ -120,25 +121,37 @@ void MicCaptureManager::poll_input() {
         const size_t count = ring_->pop(drain_buffer_.data(), drain_buffer_.size());
         if (count == 0) break;
         received += count;
-        for (size_t k = 0; k < count; ++k) {
-            const float x = drain_buffer_[k];
-            const float magnitude = std::fabs(x);
-            level_ = std::max(level_, std::min(magnitude, 1.0f));
-            loudest = std::max(loudest, magnitude);
-            if (!recording_) continue;
-            if (magnitude >= threshold_) triggered_ = true;
-            if (triggered_ && take_.size() < static_cast<size_t>(MAX_SAMPLE_FRAMES)) take_.push_back(x);
-        }
+        for (size_t k = 0; k < count; ++k) capture_sample(drain_buffer_[k], loudest);
     }
-    if (recording_ && (received == 0 || loudest < SILENCE_LEVEL)) {
+    if (!recording_ || (received > 0 && loudest >= SILENCE_LEVEL)) return;
+
+    if (!stream_) {
+        // No microphone at all: one pass worth of tone every pass.
         triggered_ = true;
-        append_synthetic_tone();
+        append_synthetic_tone(SYNTH_FILL_SAMPLES);
+    } else if (received > 0 && !heard_input_) {
+        // A device that delivers only silence: the tone stands in for exactly what arrived. A pass
+        // that received nothing adds nothing, as the device's next buffer (SDL's default is about
+        // 43 ms, longer than a pass) is still on its way; filling there would splice the tone
+        // into a real take.
+        triggered_ = true;
+        append_synthetic_tone(received);
     }
 }
 
+void MicCaptureManager::capture_sample(float x, float& loudest) {
+    const float magnitude = std::fabs(x);
+    level_ = std::max(level_, std::min(magnitude, 1.0f));
+    loudest = std::max(loudest, magnitude);
+    if (!recording_) return;
+    if (magnitude >= threshold_) triggered_ = heard_input_ = true;
+    // Before a real trigger the take holds nothing, or only the tone that stands in for silence.
+    if (heard_input_ && take_.size() < static_cast<size_t>(MAX_SAMPLE_FRAMES)) take_.push_back(x);
+}
+
 // A stepped two-partial tone from middle C, so a machine without a microphone still records.
-void MicCaptureManager::append_synthetic_tone() {
-    for (int k = 0; k < SYNTH_FILL_SAMPLES && take_.size() < static_cast<size_t>(MAX_SAMPLE_FRAMES); ++k) {
+void MicCaptureManager::append_synthetic_tone(size_t count) {
+    for (size_t k = 0; k < count && take_.size() < static_cast<size_t>(MAX_SAMPLE_FRAMES); ++k) {
         const float t = static_cast<float>(take_.size()) / 48000.0f;
         const float envelope = (1.0f - std::exp(-35.0f * t)) * std::exp(-1.4f * t);
         // Rises a quarter of the base frequency every eighth of a second, wrapping after three.
@@ -168,6 +181,7 @@ std::pair<size_t, size_t> mic_take_trim_range(const std::vector<float>& take, fl
 MicTakeResult MicCaptureManager::finish_recording(const std::filesystem::path& folder) {
     recording_ = false;
     triggered_ = false;
+    heard_input_ = false;
     if (take_.size() < MIN_TAKE_SAMPLES) {
         const std::vector<float> phrase = synthesize_vocal_phrase();
         take_.assign(phrase.begin(), phrase.end());  // keeps the reserved capacity

@@ -1,6 +1,7 @@
 // Records takes from the default audio input into the sample bank folder, trims them and returns
-// them as a SampleSlotData. Works without a microphone: a silent pass fills the take with a
-// synthetic tone, and a take that stays too short becomes the built-in vocal phrase.
+// them as a SampleSlotData. Works without a microphone: without an input stream, or while the
+// device delivers only silence, the take fills with a synthetic tone (never mixed into real
+// input), and a take that stays too short becomes the built-in vocal phrase.
 #pragma once
 
 #include <array>
@@ -51,7 +52,8 @@ public:
 
 private:
     void open_input(AudioHost* host);
-    void append_synthetic_tone();
+    void capture_sample(float x, float& loudest);
+    void append_synthetic_tone(size_t count);
 
     // Declared before the stream so that it outlives the input callback that pushes into it.
     std::unique_ptr<MicSampleRing> ring_;
@@ -65,6 +67,7 @@ private:
     float synth_phase_ = 0.0f;
     bool recording_ = false;
     bool triggered_ = false;
+    bool heard_input_ = false;  // a real sample reached the threshold in this take
 };
 
 // Trim bounds of a take: from 240 samples (5 ms) before the first sample at or above `gate` to 240

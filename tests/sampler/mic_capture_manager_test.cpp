@@ -171,14 +171,41 @@ TEST(MicCaptureTake, SilentPassesFillTheTakeWithTheSyntheticTone) {
     EXPECT_NEAR(testing::frequency_by_autocorrelation(second_eighth, 48000.0, 100.0, 1000.0), 261.63 * 1.25,
                 1.0);
 
-    // A device that delivers only near-silence gets the same fill.
+    // A device that delivers only near-silence gets the tone in place of what it delivered.
     FakeAudioHost host;
     MicCaptureManager quiet(&host);
     quiet.start_recording();
-    host.deliver_f32(std::vector<float>(768, 0.0005f));
+    host.deliver_f32(std::vector<float>(1000, 0.0005f));
     quiet.poll_input();
-    EXPECT_EQ(quiet.take().size(), 768u);
     EXPECT_TRUE(quiet.triggered());
+    ASSERT_EQ(quiet.take().size(), 1000u);
+    EXPECT_EQ(std::vector<float>(quiet.take().begin(), quiet.take().begin() + 768),
+              std::vector<float>(take.begin(), take.begin() + 768));
+}
+
+// Device buffers arrive less often than the loop polls; the passes in between must not splice the
+// synthetic tone into a real take, and silence after a real trigger stays silence.
+TEST(MicCaptureTake, ARealTakeHoldsOnlyWhatTheDeviceDelivered) {
+    FakeAudioHost host;
+    MicCaptureManager mic(&host);
+    mic.start_recording();
+    mic.poll_input();  // the first buffer is still on its way
+    EXPECT_TRUE(mic.take().empty());
+    EXPECT_FALSE(mic.triggered());
+
+    std::vector<float> expected;
+    const std::vector<float> voice = {0.3f, -0.2f, 0.1f, 0.0f};
+    const std::vector<float> pause(2048, 0.0f);
+    host.deliver_f32(voice);
+    mic.poll_input();
+    expected.insert(expected.end(), voice.begin(), voice.end());
+    mic.poll_input();
+    mic.poll_input();
+    host.deliver_f32(pause);
+    mic.poll_input();
+    expected.insert(expected.end(), pause.begin(), pause.end());
+    mic.poll_input();
+    EXPECT_EQ(mic.take(), expected);
 }
 
 TEST(MicCaptureTrim, KeepsFiveMillisecondsAroundTheLoudPart) {

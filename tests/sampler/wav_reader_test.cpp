@@ -208,6 +208,7 @@ TEST(WavReader, BadFilesGiveAnOpenErrorWithTheReason) {
         EXPECT_GT(error.size(), 14u) << "the reason is missing";
     }
     EXPECT_NE(load_error(dir / "missing.wav").find("No such file"), std::string::npos);
+    EXPECT_EQ(load_error(dir.path()).rfind("WAV OPEN ERR: ", 0), 0u);  // a folder
 }
 
 TEST(WavReader, RejectsOtherContainersAndSampleFormats) {

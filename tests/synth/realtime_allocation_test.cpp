@@ -9,56 +9,13 @@
 #include <numbers>
 
 #include "synth/engine_tables.h"
+#include "support/counting_operator_new.h"
 #include "synth_test_util.h"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// GCC cannot see that these replacements pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace kilnmoth {
 namespace {
 
-class CountAllocations {
-  public:
-    CountAllocations() {
-        g_allocations = 0;
-        g_counting = true;
-    }
-    ~CountAllocations() { g_counting = false; }
-    long count() const { return g_allocations.load(); }
-};
+using CountAllocations = test::AllocationCounter;
 
 TEST(RealtimeAllocation, HookCountsAllocations) {
     CountAllocations counter;
@@ -72,8 +29,7 @@ TEST(RealtimeAllocation, HookCountsAllocations) {
 TEST(RealtimeAllocation, EveryEngineRendersWithoutAllocating) {
     auto pool = PreallocatedSamplePool::create();
     std::vector<float> x(24000);
-    for (size_t i = 0; i < x.size(); ++i)
-        x[i] = 0.5f * static_cast<float>(std::sin(0.03 * static_cast<double>(i)));
+    for (size_t i = 0; i < x.size(); ++i) x[i] = 0.5f * static_cast<float>(std::sin(0.03 * static_cast<double>(i)));
     pool->write(0, 0, x.data(), 24000);
     pool->set_length(0, 24000);
     DrumKit kit = default_kit();

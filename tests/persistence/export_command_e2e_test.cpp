@@ -1,0 +1,118 @@
+// End to end: the real `kilnmoth --export` in an empty working directory, with no display and SDL's
+// disk audio driver armed so that any audio output it opened would leave a file behind.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "persistence/file_io.h"
+#include "persistence/smf_test_reader.h"
+#include "persistence/test_temp_dir.h"
+
+namespace kilnmoth {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string text_of(const fs::path& p) {
+    auto r = read_file_text(p);
+    return std::holds_alternative<std::string>(r) ? std::get<std::string>(r) : std::string();
+}
+
+class ExportCommandTest : public ::testing::Test {
+  protected:
+    ExportCommandTest() { fs::create_directories(work); }
+
+    CommandRun run_export() {
+        const std::string command = "cd '" + work.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                                    "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + audio_trap.string() + "' '" +
+                                    KILNMOTH_BINARY_PATH + "' --export >'" + (outside.path() / "out.txt").string() +
+                                    "' 2>'" + (outside.path() / "err.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        CommandRun r;
+        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = text_of(outside.path() / "out.txt");
+        r.err = text_of(outside.path() / "err.txt");
+        return r;
+    }
+
+    TempDir outside;
+    fs::path work = outside.path() / "work";
+    fs::path audio_trap = outside.path() / "audio_out.raw";
+};
+
+sf_count_t wav_frames(const fs::path& p, int& channels) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(p.c_str(), SFM_READ, &info);
+    if (f == nullptr) return -1;
+    sf_close(f);
+    channels = info.channels;
+    return info.frames;
+}
+
+TEST_F(ExportCommandTest, FreshDirectoryGetsTheDefaultProjectSavedAndExported) {
+    const CommandRun r = run_export();
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::regex status(
+        R"(EXPORTED (\d+\.\d\d)s \((\d+)f\): master_mix\.wav \+ 16 STEMS \+ song\.mid -> projects/([A-Za-z0-9_-]+)/exports\n)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(r.out, m, status)) << r.out;
+    const auto frames = static_cast<sf_count_t>(std::stoll(m[2].str()));
+    EXPECT_GT(frames, 0);
+    const fs::path project = work / "projects" / m[3].str();
+
+    EXPECT_TRUE(fs::is_regular_file(work / "state.toml"));
+    EXPECT_TRUE(fs::is_regular_file(project / "song.kmb"));
+    EXPECT_TRUE(fs::is_regular_file(project / "project.json"));
+    EXPECT_TRUE(fs::is_regular_file(work / "samples" / "drum_break_128.wav"));  // the built-in bank
+
+    const fs::path exports = project / "exports";
+    std::vector<std::string> wavs = {"master_mix.wav"};
+    for (int i = 1; i <= 16; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%02d_Track%02d.wav", i, i);
+        wavs.push_back(name);
+    }
+    for (const std::string& name : wavs) {
+        int channels = 0;
+        EXPECT_EQ(wav_frames(exports / name, channels), frames) << name;
+        EXPECT_EQ(channels, 2) << name;
+    }
+    const auto midi = read_file_bytes(exports / "song.mid");
+    ASSERT_TRUE(std::holds_alternative<std::vector<uint8_t>>(midi));
+    const auto parsed = testing::parse_smf(std::get<std::vector<uint8_t>>(midi));
+    ASSERT_TRUE(parsed.file) << parsed.error;
+    EXPECT_EQ(parsed.file->tracks.size(), 17u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(exports), fs::directory_iterator()), 18);
+
+    EXPECT_FALSE(fs::exists(audio_trap)) << "the export opened an audio output";
+
+    // A second run restores the saved project from "state.toml" and exports it again.
+    const CommandRun again = run_export();
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_EQ(again.out, r.out);
+}
+
+TEST_F(ExportCommandTest, FailedExportPrintsTheErrorAndExitsWithOne) {
+    ASSERT_EQ(run_export().exit_code, 0);
+    const fs::path exports = work / "projects" / "CHIP_SYNTH_16" / "exports";
+    fs::remove_all(exports);
+    ASSERT_FALSE(write_file_replacing(exports, std::string_view("not a folder")));
+
+    const CommandRun r = run_export();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_TRUE(r.err.starts_with("EXPORT ERR: MKDIR EXPORT ERR: ")) << r.err;
+}
+
+}  // namespace
+}  // namespace kilnmoth

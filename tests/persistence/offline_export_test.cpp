@@ -1,0 +1,254 @@
+// Offline export: the frame-count rule, the seventeen WAV files and "song.mid" in the project's
+// exports folder, silent stems for empty tracks, samples reaching the private engine, the model left
+// untouched, and every error text.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "persistence/file_io.h"
+#include "persistence/offline_export.h"
+#include "persistence/smf_test_reader.h"
+#include "persistence/test_temp_dir.h"
+#include "state/tracker_model.h"
+
+namespace kilnmoth {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct WavContents {
+    int channels = 0;
+    int sample_rate = 0;
+    int format = 0;
+    std::vector<float> samples;  // interleaved
+    uint64_t frames() const { return channels ? samples.size() / static_cast<size_t>(channels) : 0; }
+};
+
+WavContents read_wav(const fs::path& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (f == nullptr) {
+        ADD_FAILURE() << "cannot open " << path;
+        return {};
+    }
+    WavContents w{info.channels, info.samplerate, info.format,
+                  std::vector<float>(static_cast<size_t>(info.frames * info.channels))};
+    sf_read_float(f, w.samples.data(), static_cast<sf_count_t>(w.samples.size()));
+    sf_close(f);
+    return w;
+}
+
+float peak(const std::vector<float>& s) {
+    float p = 0.0f;
+    for (float x : s) p = std::max(p, std::fabs(x));
+    return p;
+}
+
+TEST(ExportFrameCount, FollowsTempoGroovesAndBlocks) {
+    struct Case {
+        float bpm;
+        uint8_t even, odd;
+        int blocks;
+        uint64_t frames;
+    };
+    const Case cases[] = {
+        {120.0f, 6, 6, 2, 192000},  // 1000 frames per tick: 4.00 s
+        {128.0f, 6, 6, 2, 180000},  // the default project
+        {120.0f, 0, 0, 2, 32000},   // grooves 0 count as 1
+        {120.0f, 5, 6, 2, 176000},  // average of 5.5 ticks per step
+        {10.0f, 6, 6, 2, 768000},   // tempo below 30 counts as 30: 4000 frames per tick
+        {140.0f, 6, 6, 2, 164571},  // 164571.43 rounds down
+        {300.0f, 1, 1, 1, 6400},
+        {600.0f, 1, 1, 1, 3200},  // no upper tempo limit here
+        {std::numeric_limits<float>::quiet_NaN(), 6, 6, 1, 384000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(export_frame_count(c.bpm, c.even, c.odd, c.blocks), c.frames) << c.bpm << " " << c.blocks;
+}
+
+TEST(ExportNames, StemNamesAndStatusText) {
+    EXPECT_EQ(stem_file_name(0), "01_Track01.wav");
+    EXPECT_EQ(stem_file_name(15), "16_Track16.wav");
+
+    ExportReport r;
+    r.export_dir = fs::path("projects") / "Demo_Song" / "exports";
+    r.master_wav = r.export_dir / "master_mix.wav";
+    r.midi_file = r.export_dir / "song.mid";
+    r.frames = 192000;
+    r.seconds = 4.0f;
+    EXPECT_EQ(export_status_text(r),
+              "EXPORTED 4.00s (192000f): master_mix.wav + 16 STEMS + song.mid -> projects/Demo_Song/exports");
+    r.master_wav.clear();  // a path without a file name falls back to the fixed name
+    r.midi_file = "/";
+    r.seconds = 3.749f;
+    EXPECT_EQ(export_status_text(r),
+              "EXPORTED 3.75s (192000f): master_mix.wav + 16 STEMS + song.mid -> projects/Demo_Song/exports");
+}
+
+// A short song: 300 BPM with three ticks per step (1200 frames a step). Track 0 plays a wave
+// instrument, track 2 a sampler on slot 0.
+class OfflineExportTest : public ::testing::Test {
+  protected:
+    OfflineExportTest() {
+        ProjectData& p = model.project;
+        p.project_name = "Demo Song";
+        p.bpm = 300.0f;
+        p.project_params[PARAM_GROOVE_EVEN] = 3;
+        p.project_params[PARAM_GROOVE_ODD] = 3;
+
+        p.song_chains[0][0] = 0x00;
+        p.chains[0][0] = ChainRow{0x00, 0};
+        p.phrases[0][0] = PhraseStep{48, 0x70, 0x00, {}};
+        p.phrases[0][8] = PhraseStep{0x80, std::nullopt, std::nullopt, {}};
+
+        p.song_chains[0][2] = 0x01;
+        p.chains[1][0] = ChainRow{0x01, 0};
+        p.phrases[1][0] = PhraseStep{60, 0x70, 0x01, {}};
+        InstrumentSlot& sampler = p.instruments[1];
+        sampler.engine = 4;
+        sampler.param_a = 0x00;  // forward one-shot
+        sampler.param_b = 0x00;  // slot 0
+        sampler.param_c = 0xFF;
+        sampler.param_d = 0x80;
+
+        std::vector<float> tone(24000);
+        for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.8f * std::sin(0.0576f * static_cast<float>(i));
+        model.sample_bank[0] = SampleSlotData::from_samples("tone.wav", {}, std::move(tone));
+    }
+
+    ExportReport export_ok(int blocks = 2) {
+        ExportResult r = export_offline_bundle(model, dir.path() / "projects", blocks);
+        if (auto* e = std::get_if<std::string>(&r)) ADD_FAILURE() << *e;
+        return std::get_if<ExportReport>(&r) ? std::get<ExportReport>(r) : ExportReport{};
+    }
+
+    TempDir dir;
+    TrackerModel model;
+};
+
+TEST_F(OfflineExportTest, WritesMasterSixteenStemsAndMidiIntoTheProjectsExportsFolder) {
+    const ExportReport r = export_ok();
+    const fs::path exports = dir.path() / "projects" / "Demo_Song" / "exports";
+    EXPECT_EQ(r.export_dir, exports);
+    EXPECT_EQ(r.master_wav, exports / "master_mix.wav");
+    EXPECT_EQ(r.midi_file, exports / "song.mid");
+    EXPECT_EQ(r.frames, 38400u);  // 2 x 16 steps x 1200 frames
+    EXPECT_FLOAT_EQ(r.seconds, 0.8f);
+
+    std::vector<fs::path> files = {r.master_wav};
+    for (int t = 0; t < NUM_TRACKS; ++t) {
+        EXPECT_EQ(r.stem_wavs[static_cast<size_t>(t)], exports / stem_file_name(t));
+        files.push_back(r.stem_wavs[static_cast<size_t>(t)]);
+    }
+    for (const fs::path& f : files) {
+        const WavContents w = read_wav(f);
+        EXPECT_EQ(w.channels, 2) << f;
+        EXPECT_EQ(w.sample_rate, 48000) << f;
+        EXPECT_EQ(w.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16) << f;
+        EXPECT_EQ(w.frames(), r.frames) << f;
+    }
+
+    const std::vector<uint8_t> midi = std::get<std::vector<uint8_t>>(read_file_bytes(r.midi_file));
+    const auto parsed = testing::parse_smf(midi);
+    ASSERT_TRUE(parsed.file) << parsed.error;
+    EXPECT_EQ(parsed.file->tracks.size(), 17u);
+}
+
+TEST_F(OfflineExportTest, TracksWithNotesSoundFromTheStartAndEmptyTracksAreSilent) {
+    const ExportReport r = export_ok();
+    const WavContents master = read_wav(r.master_wav);
+    EXPECT_GT(peak(master.samples), 0.01f);
+    for (float x : master.samples) ASSERT_LE(std::fabs(x), 1.0f);
+
+    const WavContents wave = read_wav(r.stem_wavs[0]);
+    // Playback starts at song row 0 with the first recorded frame: the first step already sounds.
+    const std::vector<float> first_step(wave.samples.begin(), wave.samples.begin() + 2 * 1200);
+    EXPECT_GT(peak(first_step), 0.01f);
+    EXPECT_GT(peak(read_wav(r.stem_wavs[2]).samples), 0.01f);  // the uploaded sample plays
+
+    for (int t : {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})
+        EXPECT_EQ(peak(read_wav(r.stem_wavs[static_cast<size_t>(t)]).samples), 0.0f) << "track " << t;
+}
+
+TEST_F(OfflineExportTest, SamplerStemIsSilentWithoutTheSlotsSamples) {
+    model.sample_bank[0] = SampleSlotData{};
+    const ExportReport r = export_ok();
+    EXPECT_EQ(peak(read_wav(r.stem_wavs[2]).samples), 0.0f);
+    EXPECT_GT(peak(read_wav(r.stem_wavs[0]).samples), 0.01f);
+}
+
+TEST_F(OfflineExportTest, LeavesTheModelAsItWas) {
+    model.pending_commands.push_back(cmd::NoteOff{3});
+    model.pending_uploads.push_back(5);
+    const ProjectData project = model.project;
+    const std::string status = model.status_line;
+    export_ok();
+    EXPECT_EQ(model.project, project);
+    EXPECT_EQ(model.pending_commands.size(), 1u);
+    EXPECT_EQ(model.pending_uploads, std::vector<uint8_t>{5});
+    EXPECT_EQ(model.status_line, status);
+    EXPECT_FALSE(model.playing);
+}
+
+TEST_F(OfflineExportTest, BlockCountIsLimitedToOneThroughEight) {
+    model.project.project_params[PARAM_GROOVE_EVEN] = 1;
+    model.project.project_params[PARAM_GROOVE_ODD] = 1;
+    EXPECT_EQ(export_ok(0).frames, 6400u);
+    EXPECT_EQ(export_ok(-3).frames, 6400u);
+    EXPECT_EQ(export_ok(9).frames, 51200u);
+}
+
+TEST_F(OfflineExportTest, EmptyProjectNameExportsIntoTheFallbackFolder) {
+    model.project.project_name = "";
+    const ExportReport r = export_ok();
+    EXPECT_EQ(r.export_dir, dir.path() / "projects" / "KILNMOTH_PROJECT" / "exports");
+    EXPECT_TRUE(fs::exists(r.master_wav));
+}
+
+TEST_F(OfflineExportTest, FailuresReportTheStepThatFailed) {
+    const fs::path base = dir.path() / "projects";
+    const fs::path exports = base / "Demo_Song" / "exports";
+
+    {  // the base folder is a file: the exports folder cannot be made
+        const fs::path file_base = dir.path() / "plain_file";
+        ASSERT_FALSE(write_file_replacing(file_base, std::string_view("x")));
+        ExportResult r = export_offline_bundle(model, file_base, 2);
+        ASSERT_TRUE(std::holds_alternative<std::string>(r));
+        EXPECT_TRUE(std::get<std::string>(r).starts_with("MKDIR EXPORT ERR: ")) << std::get<std::string>(r);
+        const ExportStatus s = run_offline_export(model, file_base);
+        EXPECT_FALSE(s.ok);
+        EXPECT_TRUE(s.text.starts_with("EXPORT ERR: MKDIR EXPORT ERR: ")) << s.text;
+    }
+    {  // a folder where stem 3 goes: the WAV writer's text, earlier files stay, later ones are not written
+        fs::create_directories(exports / "03_Track03.wav");
+        ExportResult r = export_offline_bundle(model, base, 2);
+        ASSERT_TRUE(std::holds_alternative<std::string>(r));
+        EXPECT_TRUE(std::get<std::string>(r).starts_with("WAV ")) << std::get<std::string>(r);
+        EXPECT_TRUE(fs::exists(exports / "master_mix.wav"));
+        EXPECT_TRUE(fs::exists(exports / "02_Track02.wav"));
+        EXPECT_FALSE(fs::exists(exports / "04_Track04.wav"));
+        EXPECT_FALSE(fs::exists(exports / "song.mid"));
+        fs::remove(exports / "03_Track03.wav");
+    }
+    {  // a non-empty folder where the MIDI file goes
+        fs::create_directories(exports / "song.mid" / "inside");
+        const ExportStatus s = run_offline_export(model, base);
+        EXPECT_FALSE(s.ok);
+        EXPECT_TRUE(s.text.starts_with("EXPORT ERR: MIDI SAVE ERR: ")) << s.text;
+    }
+}
+
+TEST_F(OfflineExportTest, ExportActionTextOnSuccess) {
+    const ExportStatus s = run_offline_export(model, dir.path() / "projects");
+    EXPECT_TRUE(s.ok);
+    EXPECT_EQ(s.text, "EXPORTED 0.80s (38400f): master_mix.wav + 16 STEMS + song.mid -> " +
+                          (dir.path() / "projects" / "Demo_Song" / "exports").string());
+}
+
+}  // namespace
+}  // namespace kilnmoth
