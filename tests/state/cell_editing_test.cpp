@@ -10,8 +10,13 @@ namespace {
 using testing::last_command;
 using testing::model_on;
 
-// Rows whose tap, step or clear runs a project or sample action that reads and writes files.
-using ActionRows = testing::TempWorkingDirTest;
+// Rows whose tap, step or clear runs a project or sample action that reads and writes files. The
+// export stops at once (a file stands where its folder goes): rendering is tested with the project
+// actions, and would only slow these tests down.
+class ActionRows : public testing::TempWorkingDirTest {
+  protected:
+    ActionRows() { write_text("projects/CHIP_SYNTH_16/exports", "blocks the export"); }
+};
 
 // ---- set_current_cell_u8 / current_cell_u8 on every screen ----
 
@@ -408,7 +413,7 @@ TEST_F(ActionRows, EditStepOnProjectActionRowsRunsTheirActionInsteadOfAValue) {
                              RowCase{PROJECT_ROW_SAVE, "SAVED BUNDLE: "},
                              RowCase{PROJECT_ROW_NEW, "CREATED NEW BLANK PROJECT [SONG_01]"},
                              RowCase{PROJECT_ROW_DELETE, "SELECTED PROJECT ["},
-                             RowCase{PROJECT_ROW_EXPORT, "EXPORT"}}) {
+                             RowCase{PROJECT_ROW_EXPORT, "EXPORT ERR: MKDIR EXPORT ERR: "}}) {
         TrackerModel m = model_on(ScreenId::Project);
         m.project_cursor_row = c.row;
         m.last_entered_value = 0x22;

@@ -247,6 +247,37 @@ TEST_F(ProjectActions, ProjectNamesBecomeFolderNamesOnlyThroughTheFolderRule) {
     EXPECT_FALSE(fs::exists("../escape"));
 }
 
+TEST_F(ProjectActions, ExportSavesThenWritesTheMixStemsAndMidiFile) {
+    // The fastest tempo and one tick per step keep the render short.
+    m.project.project_params[PARAM_TEMPO_INTEGER] = 0xFF;
+    m.project.project_params[PARAM_GROOVE_EVEN] = 1;
+    m.project.project_params[PARAM_GROOVE_ODD] = 1;
+    m.project.bpm = tempo_from_params(m.project.project_params);
+    m.project.song_chains[0][0] = 0x00;
+    m.project.chains[0][0].phrase = 0x00;
+    m.project.phrases[0][0] = PhraseStep{0x3C, 0x60, 0x01, FxTriple{}};
+    m.project_cursor_row = PROJECT_ROW_EXPORT;
+    m.tap_edit();
+    EXPECT_EQ(m.status_line.rfind("EXPORTED ", 0), 0u) << m.status_line;
+    EXPECT_NE(m.status_line.find("master_mix.wav + 16 STEMS + song.mid -> projects/CHIP_SYNTH_16/exports"),
+              std::string::npos)
+        << m.status_line;
+    EXPECT_EQ(m.activity_line, m.status_line);
+    EXPECT_TRUE(fs::exists("projects/CHIP_SYNTH_16/song.kmb"));
+    EXPECT_TRUE(fs::exists("projects/CHIP_SYNTH_16/exports/master_mix.wav"));
+    EXPECT_TRUE(fs::exists("projects/CHIP_SYNTH_16/exports/16_Track16.wav"));
+    EXPECT_TRUE(fs::exists("projects/CHIP_SYNTH_16/exports/song.mid"));
+    EXPECT_TRUE(m.pending_commands.empty());  // the live engine is not touched
+}
+
+TEST_F(ProjectActions, ExportErrorsReachTheStatusLine) {
+    write_text("projects/CHIP_SYNTH_16/exports", "a file where the exports folder should be");
+    const std::string activity = m.activity_line;
+    m.run_offline_export();
+    EXPECT_EQ(m.status_line.rfind("EXPORT ERR: MKDIR EXPORT ERR: ", 0), 0u) << m.status_line;
+    EXPECT_EQ(m.activity_line.rfind("SAVED BUNDLE: ", 0), 0u) << m.activity_line;  // the save still ran
+}
+
 TEST_F(ProjectActions, DemoResetKeepsNameAndTempoAndKeepsTheEditedSongAsABackup) {
     m.project.project_name = "MYSONG";
     m.project.project_params[0] = 0x64;
