@@ -97,7 +97,8 @@ std::variant<OfflineMix, std::string> render_offline_mix(const TrackerModel& mod
 
     float* master = mix.master.data();
     std::array<float*, NUM_TRACKS> stems{};
-    for (int t = 0; t < NUM_TRACKS; ++t) stems[static_cast<size_t>(t)] = mix.stems[static_cast<size_t>(t)].data();
+    for (int t = 0; t < NUM_TRACKS; ++t)
+        stems[static_cast<size_t>(t)] = mix.stems[static_cast<size_t>(t)].data();
 
     for (uint64_t i = 0; i < frames; ++i) {
         if (i % EXPORT_QUEUE_DRAIN_FRAMES == 0) engine.drain_outgoing();

@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cstdint>
-#include <variant>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "state/project_records.h"

@@ -35,8 +35,9 @@ class ExportCommandTest : public ::testing::Test {
     CommandRun run_export() {
         const std::string command = "cd '" + work.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
                                     "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + audio_trap.string() + "' '" +
-                                    KILNMOTH_BINARY_PATH + "' --export >'" + (outside.path() / "out.txt").string() +
-                                    "' 2>'" + (outside.path() / "err.txt").string() + "'";
+                                    KILNMOTH_BINARY_PATH + "' --export >'" +
+                                    (outside.path() / "out.txt").string() + "' 2>'" +
+                                    (outside.path() / "err.txt").string() + "'";
         const int status = std::system(command.c_str());
         CommandRun r;
         r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
