@@ -39,6 +39,13 @@ class PrivateEngine {
                 if (queues_.ui.uploads.write_available() < EXPORT_FEED_HEADROOM) render_unrecorded();
             }
         }
+        // The ring may still hold thousands of chunks (64 go in per frame): take them all before the
+        // song starts, or a note on the last slots would start on a slot that has not arrived yet.
+        for (;;) {
+            const std::size_t free_before = queues_.ui.uploads.write_available();
+            render_unrecorded();
+            if (queues_.ui.uploads.write_available() == free_before) break;  // the engine took nothing
+        }
     }
 
     // The working copy holds the project's records and nothing else: a fresh model opens no device,
