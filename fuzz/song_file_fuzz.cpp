@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (bundle == nullptr) return 0;
 
     const std::vector<uint8_t> encoded = encode_song_file(*bundle);
-    const bool current_layout =
-        std::holds_alternative<ProjectBinaryBundle>(decode_project_bundle(std::span<const uint8_t>(data, size)));
+    const bool current_layout = std::holds_alternative<ProjectBinaryBundle>(
+        decode_project_bundle(std::span<const uint8_t>(data, size)));
     // 64 kits of 16 pads of 7 bytes, after their count
     const size_t added_kits = current_layout ? 0 : 8 + NUM_INSTRUMENTS * ROWS_PER_BLOCK * 7;
     const size_t read_back = encoded.size() - added_kits;

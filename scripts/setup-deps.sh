@@ -17,7 +17,7 @@ packages=(
   libboost-dev
   fonts-jetbrains-mono fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xdotool
 )
 
 missing=()

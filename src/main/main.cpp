@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "main/export_command.h"
+#include "main/kilnmoth_app.h"
 
 namespace {
 
@@ -33,6 +34,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kilnmoth: unknown option '%s'\n%s", argv[1], USAGE);
         return 2;
     }
-    std::printf("Kilnmoth v%s\n", KILNMOTH_VERSION);
-    return 0;
+    return kilnmoth::run_tracker_window();
 }

@@ -55,13 +55,27 @@ std::string toml_basic_string(std::string_view utf8) {
     for (const char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 if (c < 0x20 || c == 0x7F) {
                     out += "\\u00";
@@ -76,8 +90,12 @@ std::string toml_basic_string(std::string_view utf8) {
     return out;
 }
 
-void at_most(size_t& v, size_t limit) { v = std::min(v, limit); }
-void at_most(uint8_t& v, uint8_t limit) { v = std::min(v, limit); }
+void at_most(size_t& v, size_t limit) {
+    v = std::min(v, limit);
+}
+void at_most(uint8_t& v, uint8_t limit) {
+    v = std::min(v, limit);
+}
 
 BootStateParseError key_error(std::string_view key, std::string_view what) {
     return BootStateParseError{"key \"" + std::string(key) + "\" " + std::string(what)};
@@ -95,9 +113,10 @@ const std::array<std::string_view, BOOT_STATE_KEY_COUNT> BOOT_STATE_KEYS = [] {
 
 std::string encode_boot_state_toml(const BootStateToml& state) {
     std::string out;
-    out += std::string(LAST_PROJECT_DIR_KEY) + " = " + toml_basic_string(lossy_utf8(state.last_project_dir)) + "\n";
-    out += std::string(ACTIVE_SCREEN_KEY) + " = " + toml_basic_string(screen_variant_name(state.active_screen)) +
+    out += std::string(LAST_PROJECT_DIR_KEY) + " = " + toml_basic_string(lossy_utf8(state.last_project_dir)) +
            "\n";
+    out += std::string(ACTIVE_SCREEN_KEY) + " = " +
+           toml_basic_string(screen_variant_name(state.active_screen)) + "\n";
     for (const IntegerKey& k : INTEGER_KEYS) {
         const uint64_t value = k.word ? static_cast<uint64_t>(state.*k.word) : state.*k.byte;
         out += std::string(k.key) + " = " + std::to_string(value) + "\n";

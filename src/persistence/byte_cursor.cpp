@@ -54,8 +54,8 @@ bool ByteCursor::read_count(size_t min_element_size, size_t& out) {
     // Division instead of multiplication: count * size could overflow.
     const uint64_t fits = min_element_size == 0 ? remaining() : remaining() / min_element_size;
     if (count > fits) {
-        return fail("count " + std::to_string(count) + " at byte " + std::to_string(at) +
-                    " exceeds the " + std::to_string(remaining()) + " bytes left");
+        return fail("count " + std::to_string(count) + " at byte " + std::to_string(at) + " exceeds the " +
+                    std::to_string(remaining()) + " bytes left");
     }
     out = static_cast<size_t>(count);
     return true;

@@ -10,7 +10,7 @@
 namespace kilnmoth {
 
 class ByteCursor {
-public:
+  public:
     explicit ByteCursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
     // Each read returns false on failure and records the first error; after one failure
@@ -31,7 +31,7 @@ public:
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
 
-private:
+  private:
     bool need(size_t n, const char* what);
 
     std::span<const uint8_t> bytes_;

@@ -21,7 +21,9 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-FileError errno_error(int err) { return FileError{std::generic_category().message(err)}; }
+FileError errno_error(int err) {
+    return FileError{std::generic_category().message(err)};
+}
 
 FileHandle open_file(const std::filesystem::path& path, const char* mode) {
 #ifdef _WIN32
@@ -78,7 +80,8 @@ std::filesystem::path replacement_temp_path(const std::filesystem::path& path) {
     return temp;
 }
 
-std::optional<FileError> write_file_replacing(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+std::optional<FileError> write_file_replacing(const std::filesystem::path& path,
+                                              std::span<const uint8_t> bytes) {
     const std::filesystem::path temp = replacement_temp_path(path);
     errno = 0;
     FileHandle f = open_file(temp, "wb");

@@ -21,7 +21,8 @@ std::variant<std::string, FileError> read_file_text(const std::filesystem::path&
 
 // Writes to "<name>.tmp" beside the file, flushes it to disk and renames it over the old file,
 // so a failed or interrupted save leaves the previous file whole. nullopt on success.
-std::optional<FileError> write_file_replacing(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+std::optional<FileError> write_file_replacing(const std::filesystem::path& path,
+                                              std::span<const uint8_t> bytes);
 std::optional<FileError> write_file_replacing(const std::filesystem::path& path, std::string_view text);
 
 // The temporary file write_file_replacing uses for a path.

@@ -19,7 +19,8 @@ namespace {
 // Takes a decoded record into the model and reloads the samples it names from samples_dir.
 // An entry that is empty, names no readable WAV, or is more than a bare file name (a song file
 // could otherwise point the load, and the next save, outside the project) leaves its slot as it is.
-void apply_loaded_project(const ProjectBinaryBundle& bundle, const fs::path& samples_dir, TrackerModel& model) {
+void apply_loaded_project(const ProjectBinaryBundle& bundle, const fs::path& samples_dir,
+                          TrackerModel& model) {
     apply_project_bundle(bundle, model.project);
     model.pending_uploads.clear();
     const size_t entries = std::min<size_t>(bundle.sample_filenames.size(), NUM_SAMPLE_SLOTS);
@@ -52,7 +53,8 @@ PersistResult load_project_by_name(TrackerModel& model, const fs::path& base, co
     model.queue_full_audio_sync();
     // Rewrites the file in the current layout and points the state file at this project.
     (void)save_project_bundle(model, base, state_path);
-    return PersistResult::success("LOADED PROJECT [" + model.project.project_name + "] FROM " + song_path.string());
+    return PersistResult::success("LOADED PROJECT [" + model.project.project_name + "] FROM " +
+                                  song_path.string());
 }
 
 PersistResult load_project_from_state_toml(TrackerModel& model, const fs::path& state_path) {

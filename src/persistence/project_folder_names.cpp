@@ -36,10 +36,14 @@ bool is_white_space(uint32_t cp) {
 uint32_t decode_code_point(std::string_view seq) {
     const auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(seq[i])); };
     switch (seq.size()) {
-        case 1: return b(0);
-        case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-        case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-        default: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+        case 1:
+            return b(0);
+        case 2:
+            return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+        case 3:
+            return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+        default:
+            return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
     }
 }
 
@@ -77,7 +81,8 @@ bool is_plain_folder_name(std::string_view name) {
 std::string_view trim_white_space(std::string_view text) {
     while (!text.empty()) {
         const size_t n = sequence_length(static_cast<uint8_t>(text.front()));
-        if (n > text.size() || !is_valid_utf8(text.substr(0, n)) || !is_white_space(decode_code_point(text.substr(0, n))))
+        if (n > text.size() || !is_valid_utf8(text.substr(0, n)) ||
+            !is_white_space(decode_code_point(text.substr(0, n))))
             break;
         text.remove_prefix(n);
     }

@@ -35,7 +35,8 @@ PersistResult delete_project_by_name(const fs::path& base, std::string_view name
     const fs::path folder = base / trimmed;
     std::error_code ec;
     // symlink_status: a link is removed as a link, never followed.
-    if (!fs::exists(fs::symlink_status(folder, ec))) return PersistResult::failure("PROJECT NOT FOUND: " + trimmed);
+    if (!fs::exists(fs::symlink_status(folder, ec)))
+        return PersistResult::failure("PROJECT NOT FOUND: " + trimmed);
     fs::remove_all(folder, ec);
     if (ec) return PersistResult::failure("DELETE DIR ERR: " + ec.message());
     return PersistResult::success("DELETED projects/" + trimmed);

@@ -17,7 +17,7 @@ struct ProjectJsonMetadata {
     uint8_t groove_even = 0;
     uint8_t groove_odd = 0;
     uint32_t format_version = 1;
-    uint32_t active_tracks = 0;  // tracks with a chain in at least one song row
+    uint32_t active_tracks = 0;             // tracks with a chain in at least one song row
     std::vector<std::string> sample_files;  // non-empty slot file names in slot order
 };
 

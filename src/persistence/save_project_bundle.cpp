@@ -44,7 +44,8 @@ SampleFilenames store_slot_samples(const TrackerModel& model, const fs::path& sa
 
 }  // namespace
 
-PersistResult save_project_bundle(const TrackerModel& model, const fs::path& base, const fs::path& state_path) {
+PersistResult save_project_bundle(const TrackerModel& model, const fs::path& base,
+                                  const fs::path& state_path) {
     const fs::path folder = base / project_folder_name(model.project.project_name);
     const fs::path samples_dir = folder / SAMPLES_FOLDER_NAME;
 
@@ -70,8 +71,8 @@ PersistResult save_project_bundle(const TrackerModel& model, const fs::path& bas
     if (auto err = write_file_replacing(state_path, state))
         return PersistResult::failure("WRITE STATE.TOML ERR: " + err->description);
 
-    return PersistResult::success("SAVED BUNDLE: " + folder_text + "/ (song.kmb " + std::to_string(song.size()) +
-                                  "B + project.json + samples/ + state.toml)");
+    return PersistResult::success("SAVED BUNDLE: " + folder_text + "/ (song.kmb " +
+                                  std::to_string(song.size()) + "B + project.json + samples/ + state.toml)");
 }
 
 }  // namespace kilnmoth

@@ -30,11 +30,17 @@ void write_u64(Sink& s, uint64_t v) {
 }
 
 template <class Sink>
-void write(Sink& s, uint8_t v) { s.put(v); }
+void write(Sink& s, uint8_t v) {
+    s.put(v);
+}
 template <class Sink>
-void write(Sink& s, int8_t v) { s.put(static_cast<uint8_t>(v)); }
+void write(Sink& s, int8_t v) {
+    s.put(static_cast<uint8_t>(v));
+}
 template <class Sink>
-void write(Sink& s, bool v) { s.put(v ? 1 : 0); }
+void write(Sink& s, bool v) {
+    s.put(v ? 1 : 0);
+}
 
 template <class Sink>
 void write(Sink& s, float v) {
@@ -95,8 +101,8 @@ void write(Sink& s, const TableRow& r) {
 template <class Sink>
 void write(Sink& s, const InstrumentSlot& i) {
     for (uint8_t b : {i.engine, static_cast<uint8_t>(i.transpose), i.table_tic, i.param_a, i.param_b,
-                      i.param_c, i.param_d, i.filter_type, i.cutoff, i.resonance, i.amp, i.pan,
-                      i.send_chorus, i.send_delay, i.send_reverb})
+                      i.param_c, i.param_d, i.filter_type, i.cutoff, i.resonance, i.amp, i.pan, i.send_chorus,
+                      i.send_delay, i.send_reverb})
         s.put(b);
     write(s, i.modulators);
 }
@@ -113,9 +119,13 @@ void write(Sink& s, const ChannelStrip& c) {
 }
 
 template <class Sink>
-void write(Sink& s, const TrackFxSlot& t) { write(s, t.params); }
+void write(Sink& s, const TrackFxSlot& t) {
+    write(s, t.params);
+}
 template <class Sink>
-void write(Sink& s, const ThemePalette& t) { write(s, t.rgb); }
+void write(Sink& s, const ThemePalette& t) {
+    write(s, t.rgb);
+}
 
 template <class Sink>
 void write(Sink& s, const DrumPadConfig& d) {
@@ -154,7 +164,7 @@ constexpr size_t MIN_ENCODED_SIZE = 1;  // single bytes, booleans, optional byte
 template <>
 constexpr size_t MIN_ENCODED_SIZE<std::string> = 8;
 template <class T, size_t N>
-constexpr size_t MIN_ENCODED_SIZE<std::array<T, N>> = N * MIN_ENCODED_SIZE<T>;
+constexpr size_t MIN_ENCODED_SIZE<std::array<T, N>> = N* MIN_ENCODED_SIZE<T>;
 template <>
 constexpr size_t MIN_ENCODED_SIZE<ChainRow> = 2;
 template <>
@@ -164,7 +174,7 @@ constexpr size_t MIN_ENCODED_SIZE<PhraseStep> = 3 + 3 * MIN_ENCODED_SIZE<FxSlot>
 template <>
 constexpr size_t MIN_ENCODED_SIZE<TableRow> = 2 + 3 * MIN_ENCODED_SIZE<FxSlot>;
 template <>
-constexpr size_t MIN_ENCODED_SIZE<InstrumentSlot> = 15 + NUM_MODULATORS * MODULATOR_BYTES;
+constexpr size_t MIN_ENCODED_SIZE<InstrumentSlot> = 15 + NUM_MODULATORS* MODULATOR_BYTES;
 template <>
 constexpr size_t MIN_ENCODED_SIZE<DrumPadConfig> = 7;
 
@@ -175,7 +185,9 @@ static_assert(MIN_ENCODED_SIZE<InstrumentSlot> == 35);
 static_assert(MIN_ENCODED_SIZE<Table> == 128);
 static_assert(MIN_ENCODED_SIZE<DrumKit> == 112);
 
-bool read(ByteCursor& c, uint8_t& v) { return c.read_u8(v); }
+bool read(ByteCursor& c, uint8_t& v) {
+    return c.read_u8(v);
+}
 
 bool read(ByteCursor& c, int8_t& v) {
     uint8_t b = 0;
@@ -193,7 +205,9 @@ bool read(ByteCursor& c, bool& v) {
     return true;
 }
 
-bool read(ByteCursor& c, float& v) { return c.read_f32_le(v); }
+bool read(ByteCursor& c, float& v) {
+    return c.read_f32_le(v);
+}
 
 bool read(ByteCursor& c, OptByte& v) {
     const size_t at = c.offset();
@@ -255,21 +269,26 @@ bool read(ByteCursor& c, std::vector<T>& items) {
     return true;
 }
 
-bool read(ByteCursor& c, ChainRow& r) { return read(c, r.phrase) && read(c, r.transpose); }
-bool read(ByteCursor& c, FxSlot& f) { return read(c, f.cmd) && read(c, f.val); }
+bool read(ByteCursor& c, ChainRow& r) {
+    return read(c, r.phrase) && read(c, r.transpose);
+}
+bool read(ByteCursor& c, FxSlot& f) {
+    return read(c, f.cmd) && read(c, f.val);
+}
 
 bool read(ByteCursor& c, PhraseStep& p) {
     return read(c, p.note) && read(c, p.velocity) && read(c, p.instrument) && read(c, p.fx);
 }
 
-bool read(ByteCursor& c, TableRow& r) { return read(c, r.transpose) && read(c, r.velocity) && read(c, r.fx); }
+bool read(ByteCursor& c, TableRow& r) {
+    return read(c, r.transpose) && read(c, r.velocity) && read(c, r.fx);
+}
 
 bool read(ByteCursor& c, InstrumentSlot& i) {
     return read(c, i.engine) && read(c, i.transpose) && read(c, i.table_tic) && read(c, i.param_a) &&
            read(c, i.param_b) && read(c, i.param_c) && read(c, i.param_d) && read(c, i.filter_type) &&
            read(c, i.cutoff) && read(c, i.resonance) && read(c, i.amp) && read(c, i.pan) &&
-           read(c, i.send_chorus) && read(c, i.send_delay) && read(c, i.send_reverb) &&
-           read(c, i.modulators);
+           read(c, i.send_chorus) && read(c, i.send_delay) && read(c, i.send_reverb) && read(c, i.modulators);
 }
 
 bool read(ByteCursor& c, ChannelStrip& s) {
@@ -282,14 +301,18 @@ bool read(ByteCursor& c, DrumPadConfig& d) {
            read(c, d.tone) && read(c, d.level) && read(c, d.pan);
 }
 
-bool read(ByteCursor& c, TrackFxSlot& t) { return read(c, t.params); }
-bool read(ByteCursor& c, ThemePalette& t) { return read(c, t.rgb); }
+bool read(ByteCursor& c, TrackFxSlot& t) {
+    return read(c, t.params);
+}
+bool read(ByteCursor& c, ThemePalette& t) {
+    return read(c, t.rgb);
+}
 
 bool read_first_13_fields(ByteCursor& c, ProjectBinaryBundle& b) {
-    return read(c, b.project_name) && read(c, b.bpm) && read(c, b.project_params) &&
-           read(c, b.song_chains) && read(c, b.chains) && read(c, b.phrases) && read(c, b.instruments) &&
-           read(c, b.tables) && read(c, b.mixer) && read(c, b.track_fx) && read(c, b.global_fx) &&
-           read(c, b.theme) && read(c, b.sample_filenames);
+    return read(c, b.project_name) && read(c, b.bpm) && read(c, b.project_params) && read(c, b.song_chains) &&
+           read(c, b.chains) && read(c, b.phrases) && read(c, b.instruments) && read(c, b.tables) &&
+           read(c, b.mixer) && read(c, b.track_fx) && read(c, b.global_fx) && read(c, b.theme) &&
+           read(c, b.sample_filenames);
 }
 
 }  // namespace

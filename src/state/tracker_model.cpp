@@ -5,7 +5,9 @@
 
 namespace kilnmoth {
 
-TrackerModel::TrackerModel() {
+TrackerModel::TrackerModel() : TrackerModel(ModelServices{}) {}
+
+TrackerModel::TrackerModel(ModelServices owned_services) : services(std::move(owned_services)) {
     pending_commands.reserve(PENDING_COMMANDS_RESERVE);
 }
 

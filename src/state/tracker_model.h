@@ -16,8 +16,10 @@
 
 #include "audio/audio_telemetry.h"
 #include "audio/engine_command.h"
+#include "midi/parsed_midi_input.h"
 #include "sampler/sample_slot_data.h"
 #include "state/direction.h"
+#include "state/model_services.h"
 #include "state/project_records.h"
 #include "state/sample_browser_entry.h"
 #include "state/screen_id.h"
@@ -33,8 +35,15 @@ inline constexpr std::size_t PENDING_COMMANDS_RESERVE = 1024;
 class TrackerModel {
   public:
     // The fresh model: default project records, Song screen, every cursor and selection at 0, splash
-    // visible. No devices are opened and the demo arrangement is not applied (start-up does that).
+    // visible, empty sample bank. The demo arrangement is not applied (start-up does that). Without
+    // services nothing is opened: tests and the offline export's working copy build it this way.
     TrackerModel();
+    explicit TrackerModel(ModelServices owned_services);
+
+    // Start-up: the built-in sample bank, the fresh model with services built from `platform`, the
+    // demo, a full engine sync, then the restore from "state.toml" (or a first save when there is
+    // none) and the project list. Paths are relative to the working directory.
+    static TrackerModel load_or_default(ModelPlatform platform);
 
     // ---- Project records ----
     ProjectData project;
@@ -102,9 +111,8 @@ class TrackerModel {
     std::string activity_line{FRESH_ACTIVITY_LINE};  // last completed action or MIDI event
     std::string instrument_message;                  // instrument screen
 
-    // ---- Owned services ----
-    // The sample bank (UI-side sampler slots), MicCaptureManager, MidiIoRouter and SteamInputManager
-    // join the model with their subsystems; until then the operations that need them do nothing.
+    // ---- Owned services (besides sample_bank); a missing one makes its operations do nothing ----
+    ModelServices services;
 
     // ---- Engine outbox: appended here, drained by the application ----
     std::vector<EngineCommand> pending_commands;  // reserved for 1024 at creation
@@ -127,6 +135,46 @@ class TrackerModel {
     // ---- Engine synchronisation (appends to pending_commands) ----
     void sync_cell_to_audio();     // queue the record the current cell belongs to
     void queue_full_audio_sync();  // queue the whole project (never a Transport)
+
+    // ---- Transport, previews and visuals ----
+    void toggle_transport();                        // flip playing; play always starts at the song cursor row
+    void trigger_instrument_preview(uint8_t mode);  // 0 the note or sample, 1 the next slice or pad
+    // Once per event-loop pass: decays pad_flash and ends the splash 5.1 s after splash_started.
+    void tick_ui_visuals(std::chrono::steady_clock::time_point now);
+
+    // ---- MIDI input ----
+    bool poll_midi_input();  // apply every inbound MIDI event in arrival order; true when there was one
+    // Plays it on active_track when its channel passes the input filter (project_params byte 7);
+    // records notes into the phrase under the cursor while the Phrase screen is active.
+    void handle_inbound_midi_event(const ParsedMidiInput& event);
+    void trigger_virtual_midi_input();  // the next simulated note, as if it came from a MIDI keyboard
+
+    // ---- Default project ----
+    void populate_default_arrangement();  // the demo song over the current records
+    // Back to the demo under the same name, then save; a song the reset would change is first saved
+    // as a project "<name>_BAKnn" of its own, so the demo never silently replaces it on disk.
+    void reset_default_project();
+    void reset_to_blank_project();        // an empty song under the next free SONG_nn name, then save
+
+    // ---- Project actions (base folder "projects", state file "state.toml") ----
+    void refresh_project_list();          // saved project names plus the current one
+    void cycle_project_slot(int delta);   // select the next (+1) or previous (-1) project, wrapping
+    void load_selected_project();
+    void save_project();                  // errors go to status_line as "SAVE ERR: "
+    void create_new_project();            // save, and only when that worked, a blank project
+    void prompt_delete_project();         // open the confirmation for the selected project
+    void confirm_delete_project();        // delete it; the active one is replaced by a blank project
+    void run_offline_export();            // save, then render the master, stems and MIDI file
+
+    // ---- Samples, microphone and controller profile ----
+    void open_sample_browser(std::optional<std::string_view> category);  // drum category folder or root
+    void refresh_sample_browser_entries();  // list browser_dir: "..", folders, then WAV files
+    void sample_browser_confirm();          // enter a folder, or load the WAV into the target slot
+    void sample_browser_audition();         // load the WAV into the slot and preview, browser stays open
+    void toggle_mic_recording();            // start a take, or finish it into a sampler slot
+    void auto_slice_sampler_to_phrase();    // sixteen slices of the sampler's slot across active_phrase
+    void cycle_glyph_profile(bool forward);  // Mapping screen: the profile then counts as the user's
+    void cycle_output_port();                // the next MIDI output port
 
     // ---- Small queries and helpers ----
     bool overlay_open() const {  // any overlay that captures the directional actions
@@ -166,24 +214,14 @@ class TrackerModel {
     void move_sample_browser_cursor(Direction d);
     void move_project_cursor(Direction d);
 
-    // ---- Operations of services that are not part of the model yet ----
-    // Each does nothing until its subsystem lands; the call sites are final (pending_services.cpp).
-    void cycle_glyph_profile(bool forward);  // waits for the SteamInputManager
-    void cycle_output_port();                // waits for the MidiIoRouter
-    void refresh_project_list();             // waits for the project folders (list_saved_projects)
-    void cycle_project_slot(int delta);      // waits for the project list actions
-    void load_selected_project();            // waits for the project folders (load_project_by_name)
-    void save_project();                     // waits for the project folders (save_project_bundle)
-    void create_new_project();               // waits for save_project and reset_to_blank_project
-    void prompt_delete_project();            // waits for the project list actions
-    void confirm_delete_project();           // waits for the project folders (delete_project_by_name)
-    void run_offline_export();               // waits for the offline export
-    void reset_default_project();            // waits for the demo arrangement and save_project
-    void open_sample_browser(std::optional<std::string_view> category);  // waits for the sample browser
-    void refresh_sample_browser_entries();  // waits for the sample browser's folder listing
-    void sample_browser_confirm();          // waits for WAV loading into the sample bank
-    void toggle_mic_recording();            // waits for the MicCaptureManager
-    void auto_slice_sampler_to_phrase();    // waits for the sample bank (slot names)
+    // Saves and reports like save_project; true when the save worked.
+    bool save_project_reporting();
+    // The name reset_to_blank_project takes, advancing new_song_counter; none when every name the
+    // counter can make is taken (the counter is then left as it was).
+    std::optional<std::string> next_blank_project_name();
+    // refresh_project_list, then the selection goes back to the entry that was selected before.
+    void refresh_project_list_keeping_selection();
+    uint8_t sample_target_slot() const;  // the slot a browsed WAV goes to
 };
 
 }  // namespace kilnmoth

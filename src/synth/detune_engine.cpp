@@ -46,9 +46,12 @@ StereoSample DetuneEngine::render_frame() {
     float left = 0.0f, right = 0.0f;
     for (int k = 0; k < NUM_PAIRS; ++k) {
         const float inc = std::clamp(f * ratios_[k], 20.0f, 18000.0f) * dt;
-        const float signal = 0.72f * blep_saw(saw_phases_[k], inc) + 0.28f * blep_pulse(square_phases_[k], inc, 0.5f);
-        advance_phase(saw_phases_[k], inc);
-        advance_phase(square_phases_[k], inc);
+        const float p = phases_[k];
+        const float wrap = poly_blep(p, inc);
+        const float saw = 2.0f * p - 1.0f - wrap;
+        const float square = (p < 0.5f ? 1.0f : -1.0f) + wrap - poly_blep(p < 0.5f ? p + 0.5f : p - 0.5f, inc);
+        const float signal = 0.72f * saw + 0.28f * square;
+        advance_phase(phases_[k], inc);
         left += (1.0f - pans_[k]) * signal;
         right += pans_[k] * signal;
     }

@@ -42,8 +42,9 @@ private:
     int ratios_voicing_ = -1;
     std::array<float, NUM_PAIRS> pans_{};
 
-    std::array<float, NUM_PAIRS> saw_phases_{};
-    std::array<float, NUM_PAIRS> square_phases_{};
+    // The saw and the square of a pair start together and always advance by the same amount, so one
+    // phase serves both (and their edge corrections share the wrap).
+    std::array<float, NUM_PAIRS> phases_{};
     WavetableOscillator sub_triangle_;
 };
 

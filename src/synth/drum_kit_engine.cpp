@@ -6,6 +6,7 @@
 #include "audio/fast_tanh.h"
 #include "synth/engine_tables.h"
 #include "synth/sample_reader.h"
+#include "synth/state_variable_filter.h"
 
 namespace kilnmoth {
 
@@ -18,7 +19,7 @@ constexpr float KIT_GAIN = 0.7f;
 
 // One-pole low-pass y += (u - y) k on the voice's filter state.
 float lowpass(DrumVoice& v, float u, float k) {
-    v.filter_state += (u - v.filter_state) * k;
+    v.filter_state = (v.filter_state + (u - v.filter_state) * k + DENORMAL_GUARD) - DENORMAL_GUARD;
     return v.filter_state;
 }
 float highpass(DrumVoice& v, float u, float k) { return u - lowpass(v, u, k); }
@@ -30,10 +31,16 @@ float lcg_noise(uint32_t& s) {
 }
 
 // Square from the hit counter: +amp while the fractional phase c x ratio x f / sr is above 0.5.
-float counter_square(uint32_t c, float ratio_times_hz, float sample_rate, float amp) {
-    const double phase = fractional(static_cast<double>(c) * ratio_times_hz / sample_rate);
-    return phase > 0.5 ? amp : -amp;
+float counter_square(uint32_t c, double ratio_times_cycles, float amp) {
+    return fractional(static_cast<double>(c) * ratio_times_cycles) > 0.5 ? amp : -amp;
 }
+
+// Models that use the noise source; the others leave its state alone.
+constexpr bool USES_NOISE[16] = {false, true, true, true, true, false, false, false,
+                                 false, false, true, true, true, false, true, false};
+// Models that read the running phase (the hats, crash and ride derive theirs from the hit counter).
+constexpr bool USES_PHASE[16] = {true,  true,  false, false, false, true, true, true,
+                                 true,  true,  false, false, false, true, false, true};
 
 // CLAP: three bursts counted in samples since the hit, then a tail.
 float clap_shape(uint32_t c) {
@@ -47,7 +54,12 @@ float clap_shape(uint32_t c) {
 }  // namespace
 
 DrumKitEngine::DrumKitEngine(float sample_rate, const PreallocatedSamplePool* pool)
-    : stage_(sample_rate), pool_(pool), sample_rate_(std::max(sample_rate, 8000.0f)), kit_(default_kit()) {}
+    : stage_(sample_rate),
+      pool_(pool),
+      sample_rate_(std::max(sample_rate, 8000.0f)),
+      inverse_rate_(1.0f / sample_rate_),
+      max_age_samples_(static_cast<uint32_t>(MAX_AGE_SECONDS * sample_rate_)),
+      kit_(default_kit()) {}
 
 int DrumKitEngine::active_drum_voices() const {
     return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const DrumVoice& v) { return v.active; }));
@@ -74,7 +86,11 @@ void DrumKitEngine::start_voice(DrumVoice& v, int pad, float velocity) {
     const float p = std::min(cfg.pan / 255.0f, 1.0f);
     v.gain_left = std::min(std::max(2.0f * (1.0f - p), 0.0f), 1.0f);
     v.gain_right = std::min(2.0f * p, 1.0f);
+    v.mix_left = v.velocity * v.level * v.gain_left;
+    v.mix_right = v.velocity * v.level * v.gain_right;
     v.tone = cfg.tone / 255.0f;
+    v.body_level = 1.0f - 0.6f * v.tone;
+    v.noise_level = 0.2f + 0.8f * v.tone;
     // 5.333 tune steps per semitone: +-24 semitones over the byte.
     v.pitch_ratio = std::exp2(((static_cast<float>(cfg.tune) - 128.0f) / 5.333f) / 12.0f);
     v.is_sample = cfg.source == 1;
@@ -97,6 +113,7 @@ void DrumKitEngine::start_voice(DrumVoice& v, int pad, float velocity) {
     }
     const DrumModelSpec& model = DRUM_MODELS[v.model_or_slot];
     v.frequency = model.start_hz * v.pitch_ratio;
+    v.cycles_per_sample = static_cast<double>(v.frequency) / sr;
     v.end_frequency = model.end_hz * v.pitch_ratio;
     v.sweep = model.sweep_seconds > 0.0f ? std::exp(-1.0f / (model.sweep_seconds * sr)) : 1.0f;
     switch (v.model_or_slot) {
@@ -125,26 +142,27 @@ void DrumKitEngine::note_off() {
     for (DrumVoice& v : voices_) v.active = false;
 }
 
-float DrumKitEngine::model_output(DrumVoice& v) {
-    const float sr = sample_rate_;
+inline float DrumKitEngine::model_output(DrumVoice& v) {
+    const float inv_sr = inverse_rate_;
     const uint32_t c = v.counter;
-    const float u = lcg_noise(v.noise);
+    const float u = USES_NOISE[v.model_or_slot] ? lcg_noise(v.noise) : 0.0f;
     // ZAP's end frequency is 0, so the same step makes it fall exponentially.
     if (v.sweep != 1.0f) v.frequency = v.end_frequency + (v.frequency - v.end_frequency) * v.sweep;
     const float f = v.frequency;
-    advance_phase(v.phase, f / sr);
+    if (USES_PHASE[v.model_or_slot]) advance_phase(v.phase, f * inv_sr);
 
     switch (v.model_or_slot) {
         case DRUM_KICK: {
-            const float click = c <= 159 ? 0.9f * v.tone * (1.0f - static_cast<float>(c) / 160.0f) : 0.0f;
+            const float click = c <= 159 ? 0.9f * v.tone * (1.0f - static_cast<float>(c) * (1.0f / 160.0f)) : 0.0f;
             return fast_tanh(sin2pi(v.phase) + click);
         }
         case DRUM_SNARE:
-            return (1.0f - 0.6f * v.tone) * sin2pi(v.phase) + (0.2f + 0.8f * v.tone) * highpass(v, u, v.filter_coefficient);
+            return v.body_level * sin2pi(v.phase) + v.noise_level * highpass(v, u, v.filter_coefficient);
         case DRUM_CHH:
         case DRUM_OHH: {
-            const float metal = counter_square(c, 2.0f * f, sr, 0.4f) + counter_square(c, 3.14f * f, sr, 0.3f) +
-                                counter_square(c, 4.67f * f, sr, 0.3f);
+            const double cps = v.cycles_per_sample;
+            const float metal = counter_square(c, 2.0 * cps, 0.4f) + counter_square(c, 3.14 * cps, 0.3f) +
+                                counter_square(c, 4.67 * cps, 0.3f);
             if (v.model_or_slot == DRUM_CHH) return 0.5f * highpass(v, u, 0.3f) + 0.5f * metal;
             return 0.55f * highpass(v, u, 0.25f) + 0.45f * metal;
         }
@@ -153,24 +171,24 @@ float DrumKitEngine::model_output(DrumVoice& v) {
         case DRUM_TOM_L:
         case DRUM_TOM_M:
         case DRUM_TOM_H: {
-            const float thump = c <= 99 ? (1.0f - static_cast<float>(c) / 100.0f) * v.tone * 0.4f : 0.0f;
+            const float thump = c <= 99 ? (1.0f - static_cast<float>(c) * 0.01f) * v.tone * 0.4f : 0.0f;
             return sin2pi(v.phase) + thump;
         }
         case DRUM_RIM: {
-            advance_phase(v.phase2, 1.62f * f / sr);
+            advance_phase(v.phase2, 1.62f * f * inv_sr);
             return 0.6f * sin2pi(v.phase) + 0.4f * sin2pi(v.phase2) + (c < 80 ? 0.5f : 0.0f);
         }
         case DRUM_COWBELL: {
-            advance_phase(v.phase2, 1.481f * f / sr);
+            advance_phase(v.phase2, 1.481f * f * inv_sr);
             const float squares = (v.phase > 0.5f ? 0.5f : -0.5f) + (v.phase2 > 0.5f ? 0.5f : -0.5f);
             return lowpass(v, squares, 0.25f);
         }
         case DRUM_CRASH: {
-            const bool high = fractional(static_cast<double>(c) * f / sr) > 0.5;
+            const bool high = fractional(static_cast<double>(c) * v.cycles_per_sample) > 0.5;
             return 0.7f * highpass(v, u, 0.2f) + (high ? 0.09f : 0.0f);
         }
         case DRUM_RIDE: {
-            const auto bell = static_cast<float>(fractional(static_cast<double>(c) * 3.2 * f / sr));
+            const auto bell = static_cast<float>(fractional(static_cast<double>(c) * 3.2 * v.cycles_per_sample));
             return 0.4f * highpass(v, u, 0.25f) + 0.6f * sin2pi(bell);
         }
         case DRUM_SHAKER:
@@ -181,9 +199,9 @@ float DrumKitEngine::model_output(DrumVoice& v) {
             return highpass(v, u, v.filter_coefficient);
         default: {  // GLITCH: a square whose rate a fast sine bends
             const float m = sin2pi(v.phase2);
-            advance_phase(v.phase2, 3.7f * f / sr);
+            advance_phase(v.phase2, 3.7f * f * inv_sr);
             // The main phase moved by f above; add the bend on top.
-            advance_phase(v.phase, 500.0f * v.tone * m / sr);
+            advance_phase(v.phase, 500.0f * v.tone * m * inv_sr);
             return v.phase > 0.5f ? 0.7f : -0.7f;
         }
     }
@@ -197,17 +215,14 @@ float DrumKitEngine::sample_output(DrumVoice& v) {
 }
 
 StereoSample DrumKitEngine::render_frame() {
-    bool any_active = false;
-    for (const DrumVoice& v : voices_) any_active |= v.active;
-    if (!any_active && stage_.amp_envelope_idle()) return {};
+    if (stage_.amp_envelope_idle() && active_drum_voices() == 0) return {};
 
     const ModulationFrame mod = stage_.tick_modulators();
-    const float max_age = MAX_AGE_SECONDS * sample_rate_;
     float left = 0.0f, right = 0.0f;
     for (DrumVoice& v : voices_) {
         if (!v.active) continue;
         v.counter += 1;
-        if (v.amplitude < SILENCE_AMPLITUDE || static_cast<float>(v.counter) > max_age) {
+        if (v.amplitude < SILENCE_AMPLITUDE || v.counter > max_age_samples_) {
             v.active = false;
             continue;
         }
@@ -223,9 +238,9 @@ StereoSample DrumKitEngine::render_frame() {
             out = model_output(v);
         }
         v.amplitude *= v.amplitude_factor;
-        const float a = v.amplitude * out * v.velocity * v.level;
-        left += a * v.gain_left;
-        right += a * v.gain_right;
+        const float a = v.amplitude * out;
+        left += a * v.mix_left;
+        right += a * v.mix_right;
     }
     // With ENV1 idle the gain is zero: the voices above still age, but nothing is heard.
     if (stage_.amp_envelope_idle()) return {};

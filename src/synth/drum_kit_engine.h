@@ -25,9 +25,14 @@ struct DrumVoice {
     float level = 1.0f;
     float gain_left = 1.0f;
     float gain_right = 1.0f;
+    float mix_left = 1.0f;   // velocity x level x left gain, fixed for the hit
+    float mix_right = 1.0f;
     float tone = 0.5f;
+    float body_level = 1.0f;   // SNARE: 1 - 0.6 tone, the share of the tuned body
+    float noise_level = 0.0f;  // SNARE: 0.2 + 0.8 tone, the share of the filtered noise
     float pitch_ratio = 1.0f;
     float frequency = 0.0f;
+    double cycles_per_sample = 0.0;  // frequency / sample rate at the hit, for the counter-driven models
     float end_frequency = 0.0f;
     float sweep = 1.0f;
     float phase = 0.0f;
@@ -62,12 +67,14 @@ public:
 private:
     int choose_voice() const;
     void start_voice(DrumVoice& v, int pad, float velocity);
-    float model_output(DrumVoice& v);
+    [[gnu::always_inline]] inline float model_output(DrumVoice& v);
     float sample_output(DrumVoice& v);
 
     VoiceModFilterStage stage_;
     const PreallocatedSamplePool* pool_;
     float sample_rate_;  // at least 8000
+    float inverse_rate_;
+    uint32_t max_age_samples_;  // 3 s
     DrumKit kit_{};
     std::array<DrumVoice, NUM_DRUM_VOICES> voices_{};
 };

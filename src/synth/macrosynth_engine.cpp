@@ -44,7 +44,7 @@ StereoSample MacrosynthEngine::algorithm_signal(float f, float t, float c) {
         case RESO_FOLD: {
             const float x = 0.5f * c * saw(saw_phase_, f) +
                             (1.0f - 0.5f * c) * triangle_.next(*tables_, Wavetable::Triangle, f, dt);
-            const float v = std::sin((1.0f + 6.5f * (t + 0.5f * p)) * (x + 0.6f * (c - 0.5f)));
+            const float v = sin_radians((1.0f + 6.5f * (t + 0.5f * p)) * (x + 0.6f * (c - 0.5f)));
             return {v, v};
         }
         case VOWEL_FORMANT: {

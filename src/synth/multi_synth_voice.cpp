@@ -91,11 +91,28 @@ StereoSample MultiSynthVoice::render_frame() {
     }
 }
 
-void MultiSynthVoice::render_stereo(float* interleaved, int frames) {
+namespace {
+// One engine for the whole block: the engine choice is made once, not per frame.
+template <typename RenderFrame>
+void render_block(float* interleaved, int frames, RenderFrame&& render) {
     for (int i = 0; i < frames; ++i) {
-        const StereoSample s = render_frame();
+        const StereoSample s = render();
         interleaved[2 * i] = s.left;
         interleaved[2 * i + 1] = s.right;
+    }
+}
+}  // namespace
+
+void MultiSynthVoice::render_stereo(float* interleaved, int frames) {
+    switch (active_engine_) {
+        case ENGINE_WAVE: return render_block(interleaved, frames, [this] { return wave_.render_frame(); });
+        case ENGINE_FM: return render_block(interleaved, frames, [this] { return fm_.render_frame(); });
+        case ENGINE_MACRO: return render_block(interleaved, frames, [this] { return macro_.render_frame(); });
+        case ENGINE_DETUNE: return render_block(interleaved, frames, [this] { return detune_.render_frame(); });
+        case ENGINE_SAMPLER: return render_block(interleaved, frames, [this] { return sampler_.render_frame(); });
+        case ENGINE_MIDI_OUT:
+            return render_block(interleaved, frames, [this] { return midi_engine_.render_frame(midi_out_); });
+        default: return render_block(interleaved, frames, [this] { return drum_.render_frame(); });
     }
 }
 

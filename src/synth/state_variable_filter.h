@@ -29,6 +29,10 @@ struct SvfOutputs {
     float notch = 0.0f;
 };
 
+// Adding and removing this flushes a state that has decayed into the denormal range (where every
+// operation costs a hundred cycles) to zero; values above about 1e-11 pass unchanged.
+inline constexpr float DENORMAL_GUARD = 1e-18f;
+
 struct SvfState {
     float ic1eq = 0.0f;
     float ic2eq = 0.0f;
@@ -38,8 +42,8 @@ struct SvfState {
         const float v3 = input - ic2eq;
         const float v1 = c.a1 * ic1eq + c.a2 * v3;
         const float v2 = ic2eq + c.a2 * ic1eq + c.a3 * v3;
-        ic1eq = 2.0f * v1 - ic1eq;
-        ic2eq = 2.0f * v2 - ic2eq;
+        ic1eq = (2.0f * v1 - ic1eq + DENORMAL_GUARD) - DENORMAL_GUARD;
+        ic2eq = (2.0f * v2 - ic2eq + DENORMAL_GUARD) - DENORMAL_GUARD;
         band = v1;
         low = v2;
     }

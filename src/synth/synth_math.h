@@ -17,22 +17,96 @@ inline constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
 
 inline float clampf(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 
-// sin(2 pi p)
-inline float sin2pi(float p) { return std::sin(TWO_PI * p); }
+// floor for the small magnitudes of phases and counters (|v| < 2^31), without a library call.
+inline float floor_small(float v) {
+    float i = static_cast<float>(static_cast<int>(v));
+    return i > v ? i - 1.0f : i;
+}
+
+// The series are summed in pairs (Estrin's scheme) rather than nested: the same terms, but a chain of
+// dependent operations half as long, which matters for the filter coefficients that wait on them
+// every sample.
+
+// sin(r)/r as a series in r^2, to the r^10 term.
+inline float sine_series(float r2) {
+    const float r4 = r2 * r2;
+    const float r8 = r4 * r4;
+    return (1.0f - r2 * (1.0f / 6.0f)) + r4 * (1.0f / 120.0f - r2 * (1.0f / 5040.0f)) +
+           r8 * (1.0f / 362880.0f - r2 * (1.0f / 39916800.0f));
+}
+
+// cos(r) as a series in r^2, to the r^12 term.
+inline float cosine_series(float r2) {
+    const float r4 = r2 * r2;
+    const float r8 = r4 * r4;
+    return (1.0f - r2 * 0.5f) + r4 * (1.0f / 24.0f - r2 * (1.0f / 720.0f)) +
+           r8 * ((1.0f / 40320.0f - r2 * (1.0f / 3628800.0f)) + r4 * (1.0f / 479001600.0f));
+}
+
+// sin(2 pi p) for any phase p (cycles). Reduced to a quarter cycle and evaluated by its Taylor series
+// to the 11th power: the error stays below 1e-7, the float resolution of the result, at a fraction of
+// the cost of the library sine, which matters with up to ten sines per sample in one voice.
+inline float sin2pi(float p) {
+    // -0.5 .. 0.5 cycles; phases are nearly always within [0, 1) already.
+    float x = p >= 0.0f && p < 1.0f ? (p < 0.5f ? p : p - 1.0f) : p - floor_small(p + 0.5f);
+    if (x > 0.25f) x = 0.5f - x;
+    if (x < -0.25f) x = -0.5f - x;
+    const float r = TWO_PI * x;  // -pi/2 .. pi/2
+    return r * sine_series(r * r);
+}
+
+// sin of an angle in radians through the same evaluation.
+inline float sin_radians(float radians) { return sin2pi(radians * (1.0f / TWO_PI)); }
 
 // Advances a phase in [0, 1) by inc and wraps it back into [0, 1); reports whether it wrapped.
 inline bool advance_phase(float& phase, float inc) {
     phase += inc;
     if (phase >= 1.0f) {
-        phase -= std::floor(phase);
+        phase -= 1.0f;
+        if (phase >= 1.0f) phase -= floor_small(phase);  // increments of a cycle or more per sample
         return true;
     }
-    if (phase < 0.0f) phase -= std::floor(phase);
+    if (phase < 0.0f) {
+        phase += 1.0f;
+        if (phase < 0.0f) phase -= floor_small(phase);
+        if (phase >= 1.0f) phase = 0.0f;  // a tiny negative phase rounds up to a whole cycle
+    }
     return false;
 }
 
-inline float fractional(float v) { return v - std::floor(v); }
-inline double fractional(double v) { return v - std::floor(v); }
+inline float fractional(float v) { return v - floor_small(v); }
+// For the small magnitudes of sample counters times frequencies (|v| < 2^31).
+inline double fractional(double v) {
+    double i = static_cast<double>(static_cast<long long>(v));
+    return v - (i > v ? i - 1.0 : i);
+}
+
+// tan(x) for 0 <= x < pi/2 as the ratio of the sine and cosine series (to x^11 and x^12). Relative error
+// below 4e-6 up to 0.49 pi, where filter corners are kept (a corner shift far below a cent); several
+// times cheaper than the library tan, and a modulated filter needs one every sample.
+inline float tan_first_quadrant(float x) {
+    const float x2 = x * x;
+    return x * sine_series(x2) / cosine_series(x2);
+}
+
+// 2^x for -126 < x < 127: the integer part goes into the exponent bits, the fraction (within +-0.5)
+// through the Taylor series of e^(f ln 2) to the 6th power. Relative error below 3e-7 (a pitch error of
+// 0.0003 cent); the stage needs up to four exponentials per sample and this is cheaper than the
+// library's.
+inline float exp2_fast(float x) {
+    const float n = floor_small(x + 0.5f);
+    const float f = (x - n) * 0.69314718f;
+    const float f2 = f * f;
+    const float f4 = f2 * f2;
+    const float p = (1.0f + f) + f2 * (0.5f + f * (1.0f / 6.0f)) +
+                    f4 * ((1.0f / 24.0f + f * (1.0f / 120.0f)) + f2 * (1.0f / 720.0f));
+    const auto bits = static_cast<uint32_t>(static_cast<int>(n) + 127) << 23;
+    float scale;
+    static_assert(sizeof scale == sizeof bits);
+    __builtin_memcpy(&scale, &bits, sizeof scale);
+    return p * scale;
+}
+
 
 // Nearest integer, halves away from zero.
 inline int round_to_int(float v) { return static_cast<int>(std::lround(v)); }
@@ -48,6 +122,6 @@ inline float counter_noise(uint32_t& counter) {
 }
 
 // 440 Hz at note 69, twelve semitones per octave.
-inline float note_to_hz(float semitones) { return 440.0f * std::exp2((semitones - 69.0f) / 12.0f); }
+inline float note_to_hz(float semitones) { return 440.0f * exp2_fast((semitones - 69.0f) * (1.0f / 12.0f)); }
 
 }  // namespace kilnmoth

@@ -44,6 +44,7 @@ VoiceModFilterStage::VoiceModFilterStage(float sample_rate) { set_sample_rate(sa
 void VoiceModFilterStage::set_sample_rate(float sample_rate) {
     sample_rate_ = std::max(sample_rate, MIN_SAMPLE_RATE);
     dt_ = 1.0f / sample_rate_;
+    update_envelope_steps();
     if (coefficients_.frequency > 0.0f) {
         coefficients_.recompute(coefficients_.frequency, coefficients_.q, sample_rate_);
     }
@@ -58,10 +59,21 @@ void VoiceModFilterStage::apply_instrument_params(const InstrumentSlot& slot) {
     pan_ = unit(slot.pan);
     envelopes_[0].settings = envelope_from(slot.modulators[0]);
     envelopes_[1].settings = envelope_from(slot.modulators[1]);
+    update_envelope_steps();
     env2_destination_ = slot.modulators[1][0];
     env2_amount_ = unit(slot.modulators[1][1]);
     lfo_from(slot.modulators[2], lfos_[0]);
     lfo_from(slot.modulators[3], lfos_[1]);
+}
+
+void VoiceModFilterStage::update_envelope_steps() {
+    for (Envelope& env : envelopes_) {
+        const EnvelopeSettings& s = env.settings;
+        env.steps.attack = dt_ / std::max(s.attack, 0.0005f);
+        env.steps.decay = (1.0f - s.sustain) / std::max(s.decay, 0.005f) * dt_;
+        env.steps.fade = dt_ / std::max(2.5f * s.decay, 0.08f);
+        env.steps.release = dt_ / std::max(s.release, 0.005f);
+    }
 }
 
 void VoiceModFilterStage::note_on(float note, float velocity) {
@@ -89,7 +101,7 @@ void VoiceModFilterStage::tick_envelope(Envelope& env) {
             env.level = 0.0f;
             break;
         case EnvelopeState::Attack:
-            env.level += dt_ / std::max(s.attack, 0.0005f);
+            env.level += env.steps.attack;
             if (env.level >= 1.0f) {
                 env.level = 1.0f;
                 env.state = EnvelopeState::Hold;
@@ -101,7 +113,7 @@ void VoiceModFilterStage::tick_envelope(Envelope& env) {
             if (env.hold_timer >= HOLD_SECONDS) env.state = EnvelopeState::Decay;
             break;
         case EnvelopeState::Decay:
-            env.level -= (1.0f - s.sustain) / std::max(s.decay, 0.005f) * dt_;
+            env.level -= env.steps.decay;
             if (env.level <= s.sustain) {
                 env.level = s.sustain;
                 env.state = s.sustain <= 0.001f ? EnvelopeState::Idle : EnvelopeState::Fade;
@@ -109,14 +121,14 @@ void VoiceModFilterStage::tick_envelope(Envelope& env) {
             }
             break;
         case EnvelopeState::Fade:
-            env.level -= dt_ / std::max(2.5f * s.decay, 0.08f);
+            env.level -= env.steps.fade;
             if (env.level <= 0.0f) {
                 env.level = 0.0f;
                 env.state = EnvelopeState::Idle;
             }
             break;
         case EnvelopeState::Release:
-            env.level -= dt_ / std::max(s.release, 0.005f);
+            env.level -= env.steps.release;
             if (env.level <= 0.0f) {
                 env.level = 0.0f;
                 env.state = EnvelopeState::Idle;
@@ -155,20 +167,19 @@ ModulationFrame VoiceModFilterStage::tick_modulators() {
     tick_envelope(envelopes_[0]);
     tick_envelope(envelopes_[1]);
 
+    // Slot 0 collects contributions routed nowhere; 1..6 are the destinations.
     std::array<float, 7> sums{};
-    auto route = [&sums](uint8_t destination, float value) {
-        if (destination >= 1 && destination <= 6) sums[destination] += value * DESTINATION_SCALE[destination];
-    };
-    // The sine LFO is the only one that costs a transcendental; skip LFOs routed nowhere.
     for (Lfo& lfo : lfos_) {
-        if (lfo.destination >= 1 && lfo.destination <= 6) {
-            route(lfo.destination, tick_lfo(lfo));
+        if (routed(lfo.destination)) {
+            sums[lfo.destination] += tick_lfo(lfo) * DESTINATION_SCALE[lfo.destination];
         } else {
             lfo.phase += lfo.frequency * dt_;
             if (lfo.phase >= 1.0f) lfo.phase -= 1.0f;
         }
     }
-    route(env2_destination_, envelopes_[1].level * env2_amount_);
+    if (routed(env2_destination_)) {
+        sums[env2_destination_] += envelopes_[1].level * env2_amount_ * DESTINATION_SCALE[env2_destination_];
+    }
 
     ModulationFrame m;
     m.env1_level = envelopes_[0].level;
@@ -178,16 +189,28 @@ ModulationFrame VoiceModFilterStage::tick_modulators() {
     m.y = sums[MOD_DEST_Y];
     m.pan = sums[MOD_DEST_PAN];
     const float semitones = std::clamp(sums[MOD_DEST_PITCH] + note_ + pitch_offsets(), 12.0f, 120.0f);
-    m.pitch_hz = std::clamp(note_to_hz(semitones), 20.0f, 18000.0f);
+    if (semitones != pitch_key_) {  // the exponential only when the pitch moves
+        pitch_key_ = semitones;
+        pitch_hz_ = std::clamp(note_to_hz(semitones), 20.0f, 18000.0f);
+    }
+    m.pitch_hz = pitch_hz_;
     return m;
 }
 
-float VoiceModFilterStage::cutoff_hz(float cutoff_mod) const {
-    const float base = fx_.cutoff.active ? fx_.cutoff.value : base_cutoff_;
-    const float c = std::max(base + cutoff_mod, 0.02f);
-    // Exponential sweep: 0 -> 60 Hz, 1 -> 16800 Hz.
-    return std::clamp(60.0f * std::pow(280.0f, std::min(c, 1.0f)), 60.0f, 18000.0f);
+namespace {
+// Exponential sweep: 0 -> 60 Hz, 1 -> 16800 Hz; 280^c taken as 2^(c log2 280).
+float cutoff_curve(float c) {
+    constexpr float LOG2_280 = 8.12928301694497f;
+    return std::clamp(60.0f * exp2_fast(LOG2_280 * c), 60.0f, 18000.0f);
 }
+}  // namespace
+
+float VoiceModFilterStage::normalised_cutoff(float cutoff_mod) const {
+    const float base = fx_.cutoff.active ? fx_.cutoff.value : base_cutoff_;
+    return std::min(std::max(base + cutoff_mod, 0.02f), 1.0f);
+}
+
+float VoiceModFilterStage::cutoff_hz(float cutoff_mod) const { return cutoff_curve(normalised_cutoff(cutoff_mod)); }
 
 float VoiceModFilterStage::filter_q() const {
     const float r = std::clamp(fx_.resonance.active ? fx_.resonance.value : base_resonance_, 0.0f, 0.95f);
@@ -195,20 +218,35 @@ float VoiceModFilterStage::filter_q() const {
 }
 
 StereoSample VoiceModFilterStage::filter_and_pan_stereo(float left, float right, const ModulationFrame& mod) {
-    coefficients_.update(cutoff_hz(mod.cutoff), filter_q(), sample_rate_);
-    auto& pair = filters_[static_cast<int>(filter_mode_)];
-    const float fl = pair[0].process(left, coefficients_, filter_mode_);
-    const float fr = pair[1].process(right, coefficients_, filter_mode_);
+    const float c = normalised_cutoff(mod.cutoff);
+    if (c != cutoff_key_) {  // the exponential only when the cutoff moves
+        cutoff_key_ = c;
+        cutoff_hz_ = cutoff_curve(c);
+    }
+    coefficients_.update(cutoff_hz_, filter_q(), sample_rate_);
 
     const float volume = fx_.volume.active ? fx_.volume.value : 1.0f;
     const float gain = std::clamp(
         (1.0f + mod.amplitude) * mod.env1_level * velocity_ * amp_level_ * volume * fx_.retrigger_level, 0.0f,
         1.5f);
     const float p = std::clamp((fx_.pan.active ? fx_.pan.value : pan_) + mod.pan, 0.02f, 0.98f);
-    StereoSample out;
-    out.left = std::sqrt(1.0f - p) * 1.35f * fast_tanh(fl * gain);
-    out.right = std::sqrt(p) * 1.35f * fast_tanh(fr * gain);
-    return out;
+    if (p != pan_key_) {  // the square roots change only with the pan
+        pan_key_ = p;
+        pan_left_ = std::sqrt(1.0f - p) * 1.35f;
+        pan_right_ = std::sqrt(p) * 1.35f;
+    }
+
+    auto& pair = filters_[static_cast<int>(filter_mode_)];
+    // A mono signal through two filters in the same state: the right side is the left side exactly.
+    const bool mono = right == left && pair[1].ic1eq == pair[0].ic1eq && pair[1].ic2eq == pair[0].ic2eq;
+    const float shaped_left = fast_tanh(pair[0].process(left, coefficients_, filter_mode_) * gain);
+    float shaped_right = shaped_left;
+    if (mono) {
+        pair[1] = pair[0];
+    } else {
+        shaped_right = fast_tanh(pair[1].process(right, coefficients_, filter_mode_) * gain);
+    }
+    return {pan_left_ * shaped_left, pan_right_ * shaped_right};
 }
 
 }  // namespace kilnmoth

@@ -33,8 +33,17 @@ struct EnvelopeSettings {
     float release = 0.01f;   // seconds
 };
 
+// Per-sample level steps of each phase, derived from the settings and dt whenever either changes.
+struct EnvelopeSteps {
+    float attack = 0.0f;   // dt / max(attack, 0.0005)
+    float decay = 0.0f;    // (1 - sustain) / max(decay, 0.005) x dt
+    float fade = 0.0f;     // dt / max(2.5 decay, 0.08)
+    float release = 0.0f;  // dt / max(release, 0.005)
+};
+
 struct Envelope {
     EnvelopeSettings settings;
+    EnvelopeSteps steps;
     EnvelopeState state = EnvelopeState::Idle;
     float level = 0.0f;
     float hold_timer = 0.0f;
@@ -95,11 +104,14 @@ public:
     FilterMode filter_mode() const { return filter_mode_; }
     // The filter's current cutoff in Hz and Q for a given cutoff modulation (what the next sample uses).
     float cutoff_hz(float cutoff_mod) const;
+    float normalised_cutoff(float cutoff_mod) const;  // base (or CUT) + modulation, within 0.02..1
     float filter_q() const;
     const SvfCoefficients& filter_coefficients() const { return coefficients_; }
 
 private:
+    static bool routed(uint8_t destination) { return destination >= 1 && destination <= 6; }
     void tick_envelope(Envelope& env);
+    void update_envelope_steps();
     float tick_lfo(Lfo& lfo);
 
     float sample_rate_ = 48000.0f;
@@ -122,6 +134,13 @@ private:
 
     SvfCoefficients coefficients_;
     std::array<std::array<SvfState, 2>, 4> filters_{};  // [mode][side]
+    float pitch_key_ = -1.0f;  // the semitones pitch_hz_ belongs to
+    float pitch_hz_ = 440.0f;
+    float cutoff_key_ = -1.0f;  // the normalised cutoff cutoff_hz_ belongs to
+    float cutoff_hz_ = 16800.0f;
+    float pan_key_ = -1.0f;  // the pan position the two gains below belong to
+    float pan_left_ = 0.0f;
+    float pan_right_ = 0.0f;
     TrackFxState fx_{};
 };
 

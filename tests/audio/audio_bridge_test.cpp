@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "audio/audio_bridge.h"
@@ -176,6 +179,25 @@ TEST(BridgeFallback, WithoutADeviceTheClockStillAdvancesThePositions) {
     while (bridge->midi_out().pop(p)) clocks += p.status == 0xF8;
     EXPECT_GE(clocks, 3);
 }
+
+#if defined(__linux__)
+TEST(BridgeFallback, ClockThreadCarriesTheStartOfItsName) {
+    auto device = std::make_shared<FakeDevice>();
+    device->has_output = false;
+    auto bridge = bridge_on(device);
+    bool found = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!found && std::chrono::steady_clock::now() < deadline) {
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::string name;
+            std::getline(std::ifstream(task.path() / "comm"), name);
+            found |= name == "kilnmoth_audio_";  // 15 of "kilnmoth_audio_fallback"
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(found);
+}
+#endif
 
 }  // namespace
 }  // namespace kilnmoth

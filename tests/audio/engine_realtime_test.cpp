@@ -8,68 +8,7 @@
 #include "../../bench/engine_scenarios.h"
 #include "audio/sample_upload_chunks.h"
 #include "engine_harness.h"
-
-namespace {
-thread_local bool counting = false;
-thread_local long allocations = 0;
-
-void* counted_alloc(std::size_t n) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-void* counted_aligned_alloc(std::size_t n, std::align_val_t a) {
-    if (counting) ++allocations;
-    const auto align = static_cast<std::size_t>(a);
-    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) {
-    return counted_alloc(n);
-}
-void* operator new[](std::size_t n) {
-    return counted_alloc(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    if (counting) ++allocations;
-    return std::malloc(n == 0 ? 1 : n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    if (counting) ++allocations;
-    return std::malloc(n == 0 ? 1 : n);
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-    return counted_aligned_alloc(n, a);
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-    return counted_aligned_alloc(n, a);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
+#include "support/counting_operator_new.h"
 
 namespace kilnmoth {
 namespace {
@@ -117,11 +56,12 @@ TEST(EngineRealTime, TenSecondsOfABusySongAllocateNothing) {
         if (i == FRAMES / 2) h.queues.ui.commands.push(cmd::Transport{0, false});
         if (i == FRAMES / 2 + 4800) h.queues.ui.commands.push(cmd::Transport{1, true});
 
-        counting = true;
-        const EngineFrame f = h.engine->render_stereo_frame_with_stems();
-        counting = false;
-        total_allocations += allocations;
-        allocations = 0;
+        EngineFrame f;
+        {
+            const test::AllocationCounter counter;
+            f = h.engine->render_stereo_frame_with_stems();
+            total_allocations += counter.count();
+        }
 
         frames_with_sound += std::fabs(f.master.left) > 1e-4f;
         for (int t = 0; t < NUM_TRACKS; ++t) {
@@ -144,11 +84,12 @@ TEST(EngineRealTime, TenSecondsOfABusySongAllocateNothing) {
 }
 
 TEST(EngineRealTime, CountingHookSeesAnAllocation) {
-    counting = true;
-    auto* p = new std::vector<int>(100);
-    counting = false;
-    EXPECT_GE(allocations, 1);
-    allocations = 0;
+    std::vector<int>* p = nullptr;
+    {
+        const test::AllocationCounter counter;
+        p = new std::vector<int>(100);
+        EXPECT_GE(counter.count(), 1);
+    }
     delete p;
 }
 

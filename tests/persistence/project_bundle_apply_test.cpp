@@ -86,8 +86,8 @@ TEST(ApplyProjectBundle, TempoIsClampedNotRecomputed) {
         float loaded;
     };
     const float inf = std::numeric_limits<float>::infinity();
-    for (const Case& c : {Case{10.0f, 30.0f}, Case{300.0f, 255.9f}, Case{120.25f, 120.25f},
-                          Case{-inf, 30.0f}, Case{inf, 255.9f}}) {
+    for (const Case& c : {Case{10.0f, 30.0f}, Case{300.0f, 255.9f}, Case{120.25f, 120.25f}, Case{-inf, 30.0f},
+                          Case{inf, 255.9f}}) {
         ProjectBinaryBundle b = make_project_bundle(ProjectData{}, {});
         b.bpm = c.stored;
         ProjectData target;

@@ -43,8 +43,9 @@ TEST(DeleteProjectByName, RefusesNamesOutsideTheBaseFolder) {
     const fs::path base = dir.path() / "projects";
     make_project(base / "x");
     make_project(dir.path() / "x");
-    for (std::string name : {std::string("../x"), std::string("a\\b"), std::string(".."), std::string("."),
-                             std::string("   "), std::string(""), std::string("/tmp"), std::string("x\0", 2)}) {
+    for (std::string name :
+         {std::string("../x"), std::string("a\\b"), std::string(".."), std::string("."), std::string("   "),
+          std::string(""), std::string("/tmp"), std::string("x\0", 2)}) {
         const PersistResult r = delete_project_by_name(base, name);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.text, "INVALID PROJECT NAME") << name;

@@ -38,7 +38,8 @@ TEST(ProjectJson, SampleFilesInSlotOrderWithoutEmptyOnes) {
     files[2] = "b.wav";
     files[0] = "a.wav";
     const std::string text = serialized(make_project_json_metadata(ProjectData{}, files));
-    EXPECT_NE(text.find("  \"sample_files\": [\n    \"a.wav\",\n    \"b.wav\"\n  ]\n}"), std::string::npos) << text;
+    EXPECT_NE(text.find("  \"sample_files\": [\n    \"a.wav\",\n    \"b.wav\"\n  ]\n}"), std::string::npos)
+        << text;
 }
 
 TEST(ProjectJson, TempoInShortestFloatForm) {
@@ -46,9 +47,9 @@ TEST(ProjectJson, TempoInShortestFloatForm) {
         float bpm;
         const char* text;
     };
-    for (const Case& c : {Case{120.1f, "120.1"}, Case{30.5f, "30.5"}, Case{255.9f, "255.9"},
-                          Case{128.0f, "128.0"}, Case{0.1f, "0.1"}, Case{NAN, "null"},
-                          Case{INFINITY, "null"}}) {
+    for (const Case& c :
+         {Case{120.1f, "120.1"}, Case{30.5f, "30.5"}, Case{255.9f, "255.9"}, Case{128.0f, "128.0"},
+          Case{0.1f, "0.1"}, Case{NAN, "null"}, Case{INFINITY, "null"}}) {
         ProjectJsonMetadata meta;
         meta.bpm = c.bpm;
         const std::string text = serialized(meta);

@@ -20,7 +20,7 @@ std::vector<uint8_t> file_bytes(const fs::path& p) {
     auto r = read_file_bytes(p);
     EXPECT_TRUE(std::holds_alternative<std::vector<uint8_t>>(r)) << p;
     return std::holds_alternative<std::vector<uint8_t>>(r) ? std::get<std::vector<uint8_t>>(r)
-                                                            : std::vector<uint8_t>{};
+                                                           : std::vector<uint8_t>{};
 }
 
 std::string file_text(const fs::path& p) {
@@ -31,7 +31,8 @@ std::string file_text(const fs::path& p) {
 ProjectBinaryBundle decode_file(const fs::path& p) {
     auto r = decode_project_bundle(file_bytes(p));
     EXPECT_TRUE(std::holds_alternative<ProjectBinaryBundle>(r));
-    return std::holds_alternative<ProjectBinaryBundle>(r) ? std::get<ProjectBinaryBundle>(r) : ProjectBinaryBundle{};
+    return std::holds_alternative<ProjectBinaryBundle>(r) ? std::get<ProjectBinaryBundle>(r)
+                                                          : ProjectBinaryBundle{};
 }
 
 std::vector<float> tone(size_t n, float level) {
@@ -41,7 +42,7 @@ std::vector<float> tone(size_t n, float level) {
 }
 
 class ProjectFolderTest : public testing::Test {
-protected:
+  protected:
     fs::path base() const { return dir_.path() / "projects"; }
     fs::path state() const { return dir_.path() / "state.toml"; }
     fs::path root() const { return dir_.path(); }
@@ -125,9 +126,8 @@ TEST_F(ProjectFolderTest, SampleSlotsAreCopiedOrWrittenOnceUnderTheirFileNames) 
     ASSERT_TRUE(std::holds_alternative<std::vector<float>>(written));
     EXPECT_EQ(std::get<std::vector<float>>(written).size(), 96u);
     const ProjectBinaryBundle b = decode_file(base() / "CHIP_SYNTH_16" / "song.kmb");
-    EXPECT_EQ(b.sample_filenames,
-              (std::vector<std::string>{"kick.WAV.wav", "take.wav", "", "", "", "", "", "", "", "", "", "", "",
-                                        "", "", ""}));
+    EXPECT_EQ(b.sample_filenames, (std::vector<std::string>{"kick.WAV.wav", "take.wav", "", "", "", "", "",
+                                                            "", "", "", "", "", "", "", "", ""}));
     EXPECT_NE(file_text(base() / "CHIP_SYNTH_16" / "project.json")
                   .find("\"sample_files\": [\n    \"kick.WAV.wav\",\n    \"take.wav\"\n  ]"),
               std::string::npos);
@@ -235,9 +235,10 @@ TEST_F(ProjectFolderTest, FailedLoadsLeaveTheModelUnchanged) {
         const char* name;
         const char* text_start;
     };
-    for (const Case& c : {Case{"missing", "READ SONG.KMB ERR: No such file or directory"},
-                          Case{"no_song", "READ SONG.KMB ERR: "}, Case{"broken", "KMB DESER ERR: optional tag 2"},
-                          Case{"../broken", "INVALID PROJECT NAME"}, Case{"", "INVALID PROJECT NAME"}}) {
+    for (const Case& c :
+         {Case{"missing", "READ SONG.KMB ERR: No such file or directory"},
+          Case{"no_song", "READ SONG.KMB ERR: "}, Case{"broken", "KMB DESER ERR: optional tag 2"},
+          Case{"../broken", "INVALID PROJECT NAME"}, Case{"", "INVALID PROJECT NAME"}}) {
         TrackerModel m;
         vary(m);
         const ProjectData before = m.project;

@@ -42,7 +42,8 @@ ProjectData varied_project() {
     p.song_chains[31][15] = 0xFF;
     p.chains[1][2] = ChainRow{0x05, -2};
     p.chains[255][15] = ChainRow{std::nullopt, 7};
-    p.phrases[3][4] = PhraseStep{0x3C, std::nullopt, 0x01, {FxSlot{0x02, 0x40}, FxSlot{}, FxSlot{0x1F, 0xFF}}};
+    p.phrases[3][4] =
+        PhraseStep{0x3C, std::nullopt, 0x01, {FxSlot{0x02, 0x40}, FxSlot{}, FxSlot{0x1F, 0xFF}}};
     p.phrases[255][0].note = 0x80;
     p.instruments[63].engine = 6;
     p.instruments[63].transpose = -12;
@@ -149,10 +150,11 @@ TEST(SongFileDecode, BadTagsBooleansAndTextFailBothLayouts) {
         uint8_t value;
         const char* error_part;
     };
-    for (const Case& c : {Case{"optional tag 2 in the song grid", first_song_cell, 2, "optional tag 2"},
-                          Case{"optional tag FF in the song grid", first_song_cell + 37, 0xFF, "optional tag 255"},
-                          Case{"mute byte 2", first_mute, 2, "boolean byte 2"},
-                          Case{"name byte not UTF-8", 8, 0xC0, "UTF-8"}}) {
+    for (const Case& c :
+         {Case{"optional tag 2 in the song grid", first_song_cell, 2, "optional tag 2"},
+          Case{"optional tag FF in the song grid", first_song_cell + 37, 0xFF, "optional tag 255"},
+          Case{"mute byte 2", first_mute, 2, "boolean byte 2"},
+          Case{"name byte not UTF-8", 8, 0xC0, "UTF-8"}}) {
         Bytes bad = good;
         bad[c.offset] = c.value;
         const SongDecodeResult r = decode_song_file(bad);
@@ -163,8 +165,8 @@ TEST(SongFileDecode, BadTagsBooleansAndTextFailBothLayouts) {
 TEST(SongFileDecode, TruncatedFilesFail) {
     const Bytes good = encode_song_file(make_project_bundle(varied_project(), some_sample_names()));
     const size_t legacy_end = good.size() - (8 + 64 * 112);
-    for (size_t cut : {size_t{0}, size_t{1}, size_t{7}, size_t{9}, size_t{30}, good.size() / 2,
-                       legacy_end - 1}) {
+    for (size_t cut :
+         {size_t{0}, size_t{1}, size_t{7}, size_t{9}, size_t{30}, good.size() / 2, legacy_end - 1}) {
         const Bytes part(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
         // Either a value runs past the end or a count promises more than is left.
         EXPECT_FALSE(error_of(decode_song_file(part)).empty()) << "cut at " << cut;

@@ -2,12 +2,16 @@
 
 #include "model_test_helpers.h"
 #include "state/tracker_model.h"
+#include "temp_working_dir.h"
 
 namespace kilnmoth {
 namespace {
 
 using testing::last_command;
 using testing::model_on;
+
+// Rows whose tap, step or clear runs a project or sample action that reads and writes files.
+using ActionRows = testing::TempWorkingDirTest;
 
 // ---- set_current_cell_u8 / current_cell_u8 on every screen ----
 
@@ -394,17 +398,25 @@ TEST(EditStep, ThemeResetRowRestoresThePaletteWithoutSync) {
     EXPECT_TRUE(m.pending_commands.empty());
 }
 
-TEST(EditStep, ProjectActionRowsRunTheirActionInsteadOfAValue) {
-    for (std::size_t row = PROJECT_ROW_BROWSE; row <= PROJECT_ROW_MAX; ++row) {
+TEST_F(ActionRows, EditStepOnProjectActionRowsRunsTheirActionInsteadOfAValue) {
+    struct RowCase {
+        std::size_t row;
+        const char* status_prefix;  // what the action left on the status line
+    };
+    // Browse and delete step the project list; save, new and export act like a tap.
+    for (const RowCase& c : {RowCase{PROJECT_ROW_BROWSE, "SELECTED PROJECT ["},
+                             RowCase{PROJECT_ROW_SAVE, "SAVED BUNDLE: "},
+                             RowCase{PROJECT_ROW_NEW, "CREATED NEW BLANK PROJECT [SONG_01]"},
+                             RowCase{PROJECT_ROW_DELETE, "SELECTED PROJECT ["},
+                             RowCase{PROJECT_ROW_EXPORT, "EXPORT"}}) {
         TrackerModel m = model_on(ScreenId::Project);
-        m.project_cursor_row = row;
+        m.project_cursor_row = c.row;
         m.last_entered_value = 0x22;
-        m.edit_step(row == PROJECT_ROW_DELETE ? -1 : 1);
-        EXPECT_EQ(m.project.project_params, DEFAULT_PROJECT_PARAMS) << "row " << row;
-        EXPECT_EQ(m.last_entered_value, 0x22) << "row " << row;
-        // Browse and delete step the project list; save, new and export act like a tap. None syncs.
-        EXPECT_TRUE(m.pending_commands.empty()) << "row " << row;
-        EXPECT_FALSE(m.project_browser_open) << "row " << row;
+        m.edit_step(c.row == PROJECT_ROW_DELETE ? -1 : 1);
+        EXPECT_EQ(m.project.project_params, DEFAULT_PROJECT_PARAMS) << "row " << c.row;
+        EXPECT_EQ(m.last_entered_value, 0x22) << "row " << c.row;
+        EXPECT_EQ(m.status_line.rfind(c.status_prefix, 0), 0u) << "row " << c.row << ": " << m.status_line;
+        EXPECT_FALSE(m.project_browser_open) << "row " << c.row;
     }
 }
 
@@ -526,7 +538,7 @@ TEST(ClearCell, OpenSampleBrowserOnlyCloses) {
     EXPECT_TRUE(m.pending_commands.empty());
 }
 
-TEST(ClearCell, ProjectScreenClosesTheConfirmationOrRunsItsActions) {
+TEST_F(ActionRows, ClearCellOnTheProjectScreenClosesTheConfirmationOrRunsItsActions) {
     TrackerModel m = model_on(ScreenId::Project);
     m.delete_confirm_open = true;
     m.project_cursor_row = PROJECT_ROW_DELETE;
@@ -535,12 +547,12 @@ TEST(ClearCell, ProjectScreenClosesTheConfirmationOrRunsItsActions) {
     EXPECT_FALSE(m.delete_confirm_open);
     EXPECT_FALSE(m.hex_entry_pending);
 
-    for (std::size_t row : {PROJECT_ROW_NEW, PROJECT_ROW_DELETE}) {
-        TrackerModel a = model_on(ScreenId::Project);
-        a.project_cursor_row = row;
-        a.clear_cell();
-        EXPECT_TRUE(a.pending_commands.empty()) << "row " << row;  // an action ran instead of a sync
-    }
+    TrackerModel del = model_on(ScreenId::Project);
+    del.project_cursor_row = PROJECT_ROW_DELETE;
+    del.clear_cell();
+    EXPECT_TRUE(del.delete_confirm_open);
+    EXPECT_TRUE(del.pending_commands.empty());  // the confirmation opened instead of a sync
+
     TrackerModel v = model_on(ScreenId::Project);
     v.clear_cell();
     EXPECT_EQ(v.project.project_params, DEFAULT_PROJECT_PARAMS);
@@ -628,7 +640,7 @@ TEST(TapEdit, MixerAndThemeRowsRunTheirToggleAndReset) {
     EXPECT_TRUE(t.pending_commands.empty());
 }
 
-TEST(TapEdit, ProjectRowsSyncOnlyWhereNoActionRuns) {
+TEST_F(ActionRows, TapEditOnProjectRowsSyncsOnlyWhereNoActionRuns) {
     struct RowCase {
         std::size_t row;
         bool syncs;
@@ -655,25 +667,32 @@ TEST(TapEdit, DeleteConfirmationOnCancelJustCloses) {
     EXPECT_NE(last_command<cmd::SetTempo>(m), nullptr);  // no save ran
 }
 
-TEST(TapEdit, SamplerAndDrumRowsRunSampleActionsInsteadOfSyncing) {
+TEST_F(ActionRows, TapEditOnSamplerAndDrumRowsRunsSampleActionsInsteadOfSyncing) {
     struct RowCase {
         uint8_t engine;
         std::size_t row;
         bool syncs;
+        bool opens_browser;
     };
-    for (const RowCase& c : {RowCase{ENGINE_SAMPLER, 3, false}, RowCase{ENGINE_SAMPLER, 4, false},
-                             RowCase{ENGINE_SAMPLER, 6, false}, RowCase{ENGINE_SAMPLER, 5, true},
-                             RowCase{ENGINE_DRUM_KIT, 3, false}, RowCase{ENGINE_DRUM_KIT, 4, true},
-                             RowCase{0, 3, true}, RowCase{0, 4, true}}) {
+    for (const RowCase& c :
+         {RowCase{ENGINE_SAMPLER, 3, false, false}, RowCase{ENGINE_SAMPLER, 4, false, true},
+          RowCase{ENGINE_SAMPLER, 6, false, false}, RowCase{ENGINE_SAMPLER, 5, true, false},
+          RowCase{ENGINE_DRUM_KIT, 3, false, true}, RowCase{ENGINE_DRUM_KIT, 4, true, false},
+          RowCase{0, 3, true, false}, RowCase{0, 4, true, false}}) {
         TrackerModel m = model_on(ScreenId::Instrument);
         m.project.instruments[0].engine = c.engine;
         m.inst_cursor_row = c.row;
-        const InstrumentSlot before = m.project.instruments[0];
         m.tap_edit();
-        EXPECT_EQ(m.project.instruments[0], before);
         EXPECT_EQ(last_command<cmd::SetDrumKit>(m) != nullptr, c.syncs)
             << "engine " << int{c.engine} << " row " << c.row;
+        EXPECT_EQ(m.sample_browser_open, c.opens_browser) << "engine " << int{c.engine} << " row " << c.row;
     }
+    // Sampler row 3 slices the sample across the phrase.
+    TrackerModel s = model_on(ScreenId::Instrument);
+    s.project.instruments[0].engine = ENGINE_SAMPLER;
+    s.inst_cursor_row = SAMPLER_ROW_AUTO_SLICE;
+    s.tap_edit();
+    EXPECT_EQ(s.activity_line, "AUTO-SLICED [EMPTY] ACROSS PHRASE 00 (16 SLICES)");
 }
 
 TEST(TapEdit, MappingAndOpenBrowserQueueNothing) {

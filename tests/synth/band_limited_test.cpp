@@ -30,7 +30,9 @@ TEST(BandLimited, LevelKeepsEveryPartialBelowNyquist) {
         if (partials > 1) {
             ASSERT_LE(partials * hz, 24000.0f) << hz;
             // ...and no lower level (more partials) would also have fitted.
-            if (level > 0) ASSERT_GT(2 * partials * hz, 24000.0f) << hz;
+            if (level > 0) {
+                ASSERT_GT(2 * partials * hz, 24000.0f) << hz;
+            }
         }
     }
 }

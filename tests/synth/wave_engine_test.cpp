@@ -42,7 +42,9 @@ TEST(WaveEngine, EveryPitchedShapeFollowsTheNote) {
         EXPECT_NEAR(test::period_hz(out.left, SR, expected, 4800, &correlation), expected, expected * 0.005)
             << WAVE_SHAPE_NAMES[c.shape] << " scan " << int(c.scan) << " note " << c.note;
         EXPECT_GT(correlation, 0.98);
-        if (c.shape != 5) EXPECT_NEAR(test::zero_crossing_hz(out.left, SR), expected, expected * 0.005);
+        if (c.shape != 5) {
+            EXPECT_NEAR(test::zero_crossing_hz(out.left, SR), expected, expected * 0.005);
+        }
     }
 }
 

@@ -1,0 +1,46 @@
+#include "input/apply_steam_input_poll.h"
+
+#include <optional>
+
+#include "input/overlay_actions.h"
+#include "state/direction.h"
+#include "state/tracker_model.h"
+
+namespace kilnmoth {
+
+bool steam_poll_has_action(const SteamInputPoll& poll) {
+    return poll.play || poll.tap || poll.clear || poll.preview || poll.slice || poll.new_project ||
+           poll.save || poll.export_audio || poll.dir_shift != STEAM_NO_DIRECTION ||
+           poll.dir_edit != STEAM_NO_DIRECTION || poll.dir_opt != STEAM_NO_DIRECTION ||
+           poll.dir_plain != STEAM_NO_DIRECTION;
+}
+
+void apply_steam_input_poll(TrackerModel& model, const SteamInputPoll& poll) {
+    if (model.splash_visible) {
+        if (steam_poll_has_action(poll)) dismiss_splash(model);
+        return;
+    }
+    if (poll.play) model.toggle_transport();
+    if (poll.clear)
+        model.clear_cell();
+    else if (poll.tap)
+        model.tap_edit();
+
+    // Only the first direction present acts; the manager fills at most one of them anyway.
+    if (const std::optional<Direction> d = direction_from_code(poll.dir_shift))
+        model.navigate_screen(*d);
+    else if (const std::optional<Direction> d = direction_from_code(poll.dir_edit))
+        model.edit_direction(*d);
+    else if (const std::optional<Direction> d = direction_from_code(poll.dir_opt))
+        model.opt_direction(*d);
+    else if (const std::optional<Direction> d = direction_from_code(poll.dir_plain))
+        model.move_cursor(*d);
+
+    if (poll.preview) model.trigger_instrument_preview(poll.preview_mode);
+    if (poll.slice) model.trigger_instrument_preview(1);
+    if (poll.new_project) model.create_new_project();
+    if (poll.save) model.save_project();
+    if (poll.export_audio) model.run_offline_export();
+}
+
+}  // namespace kilnmoth

@@ -1,0 +1,67 @@
+// Keyboard and gamepad mapping onto the tracker's abstract controls: four directions, SHIFT, EDIT,
+// OPT, PLAY, previews and direct hex entry. Turns key events and gamepad events into TrackerModel
+// calls and keeps the held flags that the direction dispatch and the header indicators read.
+// UI thread only. There is no repeat timer here: repeated directions and digits come from the
+// operating system's key repeat, and gamepad buttons and the stick never repeat.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "input/gamepad_source.h"
+#include "input/held_control_flags.h"
+#include "input/key_event.h"
+#include "state/direction.h"
+
+namespace kilnmoth {
+
+class TrackerModel;
+
+inline constexpr float STICK_THRESHOLD = 0.55f;  // a stick direction counts past this deflection
+
+// True while the left stick is past the threshold in that direction.
+struct StickLatches {
+    bool up = false;
+    bool down = false;
+    bool left = false;
+    bool right = false;
+    bool operator==(const StickLatches&) const = default;
+};
+
+class InputSystem {
+  public:
+    // gamepad: the opened gamepad library, or null when it failed to start (gamepad polling then
+    // does nothing and the keyboard stays fully usable). All flags start false.
+    explicit InputSystem(std::unique_ptr<GamepadSource> gamepad);
+
+    // One key event; true when it was handled (the shell then flushes engine commands and redraws).
+    bool handle_key_event(const KeyEvent& event, TrackerModel& model);
+
+    // Once per event-loop pass: takes every pending gamepad event and applies it; true when at
+    // least one event arrived.
+    bool poll_gamepad(TrackerModel& model);
+
+    // SHIFT held: hop screens; else EDIT: step the value; else OPT: step the selection; else move.
+    void dispatch_direction(TrackerModel& model, Direction d) const;
+
+    // Set on press and cleared on release of any control mapped to them; while a Steam controller
+    // is connected every Steam poll overwrites all eight.
+    HeldControlFlags held;
+    // Whether any gamepad is connected: listed at creation, set on connect, re-counted on disconnect.
+    bool gamepad_connected = false;
+
+    const StickLatches& stick_latches() const { return latches_; }
+    bool has_gamepad_library() const { return gamepad_ != nullptr; }
+
+  private:
+    void apply_gamepad_action(const GamepadAction& action, TrackerModel& model);
+    void apply_button(const GamepadButtonChange& change, TrackerModel& model);
+    void apply_stick(const GamepadStickMove& move, TrackerModel& model);
+
+    std::unique_ptr<GamepadSource> gamepad_;
+    StickLatches latches_;
+    std::vector<GamepadEvent> events_;    // reused by every poll
+    std::vector<GamepadAction> actions_;  // reused by every poll
+};
+
+}  // namespace kilnmoth

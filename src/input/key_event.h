@@ -1,0 +1,45 @@
+// Keyboard events as the input system sees them: a layout-independent physical key position (named
+// after the key at that position on a US layout), press or release, and the OS auto-repeat flag.
+// The window adapter (sdl_keyboard.cpp) translates its own key codes into these.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace kilnmoth {
+
+// clang-format off
+enum class PhysicalKey : uint8_t {
+    Unidentified,  // the window system could not name the key's position
+    ArrowUp, ArrowDown, ArrowLeft, ArrowRight,
+    ShiftLeft, ShiftRight, AltLeft, AltRight,
+    Enter, Space, Backspace, Delete, Escape,
+    Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
+    Numpad0, Numpad1, Numpad2, Numpad3, Numpad4, Numpad5, Numpad6, Numpad7, Numpad8, Numpad9,
+    KeyA, KeyB, KeyC, KeyD, KeyE, KeyF, KeyG, KeyH, KeyI, KeyJ, KeyK, KeyL, KeyM,
+    KeyN, KeyO, KeyP, KeyQ, KeyR, KeyS, KeyT, KeyU, KeyV, KeyW, KeyX, KeyY, KeyZ,
+    Other,  // a known position the tracker does not use
+};
+// clang-format on
+
+enum class KeyState : uint8_t { Pressed, Released };
+
+struct KeyEvent {
+    PhysicalKey key = PhysicalKey::Unidentified;
+    KeyState state = KeyState::Pressed;
+    bool repeat = false;  // an auto-repeat of a held key (only with Pressed)
+};
+
+// Digit0..9 and Numpad0..9 give 0..9, KeyA..KeyF give A..F; every other key gives nothing.
+constexpr std::optional<uint8_t> keycode_to_hex(PhysicalKey key) {
+    const auto k = static_cast<int>(key);
+    if (key >= PhysicalKey::Digit0 && key <= PhysicalKey::Digit9)
+        return static_cast<uint8_t>(k - static_cast<int>(PhysicalKey::Digit0));
+    if (key >= PhysicalKey::Numpad0 && key <= PhysicalKey::Numpad9)
+        return static_cast<uint8_t>(k - static_cast<int>(PhysicalKey::Numpad0));
+    if (key >= PhysicalKey::KeyA && key <= PhysicalKey::KeyF)
+        return static_cast<uint8_t>(10 + k - static_cast<int>(PhysicalKey::KeyA));
+    return std::nullopt;
+}
+
+}  // namespace kilnmoth

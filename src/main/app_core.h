@@ -1,0 +1,71 @@
+// The window-independent half of KilnmothApp: owns the model, the input system, the engine bridge
+// and the Steam manager, and does the work of each event-loop pass. The SDL half (kilnmoth_app.h)
+// feeds it events and asks it whether to redraw. UI thread only.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "audio/audio_bridge.h"
+#include "input/input_system.h"
+#include "input/key_event.h"
+#include "main/environment.h"
+#include "state/tracker_model.h"
+#include "steam/steam_input_manager.h"
+#include "ui/tracker_frame.h"
+
+namespace kilnmoth {
+
+// What one pass saw besides telemetry; any of it means the window must show something new.
+struct PassActivity {
+    bool gamepad_event = false;
+    bool steam_action = false;
+    bool mic_recording = false;
+    bool midi_input = false;
+    bool midi_output = false;
+    bool midi_port_changed = false;
+};
+
+// A pass without new telemetry redraws only for input or a running animation: the splash,
+// playback, a pad flash still fading, a recording.
+bool idle_pass_needs_redraw(const TrackerModel& model, const PassActivity& activity);
+
+class AppCore {
+  public:
+    // bridge and steam may be null (tests without an engine or Steam); clock times the splash and
+    // must outlive the core.
+    AppCore(TrackerModel model, InputSystem input, std::unique_ptr<AudioBridge> bridge,
+            std::unique_ptr<SteamInputManager> steam, const Clock& clock);
+
+    TrackerModel& model() { return model_; }
+    const TrackerModel& model() const { return model_; }
+    InputSystem& input() { return input_; }
+    const InputSystem& input() const { return input_; }
+    HeldModifiers held_modifiers() const;   // for the header indicators
+    std::string_view audio_status() const;  // the bridge's status text ("ALSA 48kHz/256f", "CLOCK (...)")
+    const Clock& clock() const { return clock_; }
+
+    // Hands the model's queued sample uploads, then its engine commands, to the engine; both
+    // outbox lists are left empty.
+    void flush_audio_commands();
+
+    // The window was created: the splash is timed from now.
+    void window_created();
+    // One key event; true when it was handled (commands already flushed, the window must redraw).
+    bool handle_key_event(const KeyEvent& event);
+    // A mouse button went down; true when that hid the splash (redraw).
+    bool mouse_button_pressed();
+    // Once per pass after the events: gamepad, Steam, microphone, MIDI, engine; true to redraw.
+    bool about_to_wait();
+    // The window is closing (close button, SIGTERM or SIGINT): save the project.
+    void close_requested();
+
+  private:
+    TrackerModel model_;
+    InputSystem input_;
+    std::unique_ptr<AudioBridge> bridge_;
+    std::unique_ptr<SteamInputManager> steam_;
+    const Clock& clock_;
+};
+
+}  // namespace kilnmoth

@@ -1,0 +1,58 @@
+// The application object: the window-independent AppCore plus, from the first resume, the window
+// and GPU state, driven by SDL's event loop on the main thread.
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "main/app_core.h"
+
+union SDL_Event;
+
+namespace kilnmoth {
+
+struct GpuState;
+
+// The loop wakes at least this often without input, so polling never waits longer.
+inline constexpr std::chrono::milliseconds PASS_INTERVAL{16};
+// While a gamepad is connected it is read this often (SDL's automatic joystick polling is off).
+inline constexpr std::chrono::milliseconds GAMEPAD_PASS_INTERVAL{4};
+// Frames are paced to at most one per this interval; vsync is off on software renderers.
+inline constexpr std::chrono::milliseconds FRAME_INTERVAL{16};
+
+class KilnmothApp {
+  public:
+    explicit KilnmothApp(AppCore core);
+    ~KilnmothApp();
+    KilnmothApp(const KilnmothApp&) = delete;
+    KilnmothApp& operator=(const KilnmothApp&) = delete;
+
+    // Runs the event loop until the window closes (or SIGTERM / SIGINT arrive): 0 after the save,
+    // 1 when the window or GPU could not be created (the message is already printed).
+    int run();
+
+    AppCore& core() { return core_; }
+
+  private:
+    bool resumed();          // creates the window and GPU state if absent
+    void new_events();       // the next wake-up: at the latest one pass interval from now
+    void wait_for_events();  // sleeps until an event or the wake-up, never spins
+    void window_event(const SDL_Event& event);
+    void about_to_wait();
+    void render_frame();
+    void request_redraw();
+    void close_requested();
+
+    AppCore core_;
+    std::unique_ptr<GpuState> gpu_;
+    bool redraw_requested_ = false;
+    bool exit_requested_ = false;
+    std::chrono::steady_clock::time_point wake_at_{};
+    std::chrono::steady_clock::time_point last_frame_at_{};
+};
+
+// The whole windowed start-up and run: event loop, model, input, engine, window. Returns the
+// process exit code. Without a display it says so (pointing to --export) and returns non-zero.
+int run_tracker_window();
+
+}  // namespace kilnmoth

@@ -1,0 +1,69 @@
+// Windowed start-up in its fixed order: event loop, model, input system, engine, application,
+// first flush, then the loop until the window closes.
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <string_view>
+
+#include "audio/sdl_audio_host.h"
+#include "input/sdl_gamepad_source.h"
+#include "main/kilnmoth_app.h"
+#include "main/posix_environment.h"
+#include "steam/steam_api_loader.h"
+
+namespace kilnmoth {
+
+namespace {
+
+// SDL falls back to these when there is no display; the window would then be invisible.
+bool is_headless_video_driver(const char* driver) {
+    if (driver == nullptr) return true;
+    const std::string_view name(driver);
+    return name == "offscreen" || name == "dummy";
+}
+
+}  // namespace
+
+int run_tracker_window() {
+    // 1. The event loop. SDL turns SIGTERM and SIGINT into quit events, so they save like a close.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "kilnmoth: failed to initialise the SDL event loop: %s\n", SDL_GetError());
+        return 1;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (is_headless_video_driver(driver)) {
+        std::fprintf(stderr,
+                     "kilnmoth: no display available (SDL video driver \"%s\"); for headless work run "
+                     "'kilnmoth --export'\n",
+                     driver != nullptr ? driver : "none");
+        SDL_Quit();
+        return 1;
+    }
+
+    static const SteadyClock clock;
+    int exit_code = 0;
+    {
+        // 2. The model: a fresh one with its full engine sync queued. load_or_default (built-in bank,
+        // demo arrangement, restore from the state file, the services it owns) replaces these lines
+        // once it exists; until then the Steam manager lives beside the model.
+        TrackerModel model;
+        model.queue_full_audio_sync();
+        PosixEnvironment env;
+        auto steam = std::make_unique<SteamInputManager>(env, make_steam_api_loader(env));
+        // 3. The input system, which opens the gamepad library.
+        InputSystem input(SdlGamepadSource::open());
+        // 4. The engine bridge: the default output, or the fallback clock when none opens.
+        auto bridge = std::make_unique<AudioBridge>(std::make_unique<SdlAudioHost>());
+        // 5. The application, with no window yet.
+        KilnmothApp app(
+            AppCore(std::move(model), std::move(input), std::move(bridge), std::move(steam), clock));
+        // 6. The engine gets the sample bank and the whole project before the first frame.
+        app.core().flush_audio_commands();
+        // 7. The loop; leaving this block drops the application (stream and ports close with it).
+        exit_code = app.run();
+    }
+    SDL_Quit();
+    return exit_code;
+}
+
+}  // namespace kilnmoth

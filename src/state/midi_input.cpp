@@ -1,0 +1,99 @@
+// Inbound MIDI: notes play the active instrument on the active track (and are recorded into the
+// phrase on the Phrase screen), controllers 1, 10, 71 and 74 edit the active instrument.
+#include <algorithm>
+#include <cstdio>
+#include <variant>
+
+#include "midi/midi_io_router.h"
+#include "state/tracker_model.h"
+
+namespace kilnmoth {
+
+namespace {
+
+// "CH" and the 1-based channel in two decimal digits.
+std::string channel_text(uint8_t channel) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "CH%02u", static_cast<unsigned>(channel) + 1);
+    return buf;
+}
+
+// Controller number -> the instrument byte it sets.
+struct ControllerTarget {
+    uint8_t controller;
+    uint8_t InstrumentSlot::*field;
+};
+constexpr std::array<ControllerTarget, 4> CONTROLLER_TARGETS = {{
+    {1, &InstrumentSlot::param_c},     // modulation wheel
+    {10, &InstrumentSlot::pan},        // pan
+    {71, &InstrumentSlot::resonance},  // timbre / harmonic content
+    {74, &InstrumentSlot::cutoff},     // brightness
+}};
+
+template <class... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+
+}  // namespace
+
+bool TrackerModel::poll_midi_input() {
+    if (!services.midi_router) return false;
+    const std::vector<ParsedMidiInput> events = services.midi_router->poll_inbound();
+    for (const ParsedMidiInput& e : events) handle_inbound_midi_event(e);
+    return !events.empty();
+}
+
+void TrackerModel::handle_inbound_midi_event(const ParsedMidiInput& event) {
+    const uint8_t channel = std::visit([](const auto& e) { return e.channel; }, event);
+    if (!midi_input_channel_accepts(project.project_params[PARAM_MIDI_INPUT_CHANNEL], channel + 1)) return;
+    const auto track = static_cast<uint8_t>(std::min(active_track, ACTIVE_TRACK_MAX));
+    const uint8_t inst = active_instrument;
+
+    std::visit(
+        Overloaded{
+            [&](const midi_in::NoteOn& on) {
+                const auto v = static_cast<uint8_t>(std::clamp<int>(on.velocity, 1, 127));
+                pending_commands.emplace_back(cmd::NoteOn{track, inst, on.note, v});
+                if (active_screen != ScreenId::Phrase) {
+                    activity_line = "MIDI IN " + channel_text(channel) + " NOTE ON: " + format_note(on.note) +
+                                    " VEL:" + hex_byte(v) + " -> INST " + hex_byte(inst);
+                    return;
+                }
+                // Step recording: the note lands under the cursor, which moves on (wrapping at 16).
+                const auto step = static_cast<uint8_t>(std::min(phrase_cursor_step, PHRASE_STEP_MAX));
+                PhraseStep& s = project.phrases[active_phrase][step];
+                s.note = on.note;
+                s.velocity = v;
+                s.instrument = inst;
+                pending_commands.emplace_back(cmd::SetPhraseStep{active_phrase, step, s});
+                phrase_cursor_step = (step + 1u) % ROWS_PER_BLOCK;
+                activity_line = "MIDI IN " + channel_text(channel) + " REC STEP " + hex_byte(step) + ": " +
+                                format_note(on.note) + " VEL:" + hex_byte(v) + " INST:" + hex_byte(inst);
+            },
+            [&](const midi_in::NoteOff& off) {
+                pending_commands.emplace_back(cmd::NoteOff{track});
+                activity_line = "MIDI IN " + channel_text(channel) + " NOTE OFF: " + format_note(off.note);
+            },
+            [&](const midi_in::ControlChange& cc) {
+                InstrumentSlot& slot = current_instrument();
+                for (const ControllerTarget& t : CONTROLLER_TARGETS) {
+                    if (t.controller == cc.controller)
+                        slot.*t.field = static_cast<uint8_t>(std::min(cc.value * 2, 0xFF));
+                }
+                pending_commands.emplace_back(
+                    cmd::SetInstrument{static_cast<uint8_t>(inst % NUM_INSTRUMENTS), slot});
+            },
+        },
+        event);
+}
+
+void TrackerModel::trigger_virtual_midi_input() {
+    if (!services.midi_router) return;
+    // The input channel setting, 1-based; omni (0 or 1) plays on channel 1.
+    const uint8_t k = project.project_params[PARAM_MIDI_INPUT_CHANNEL];
+    const auto channel = static_cast<uint8_t>(std::min(k >= 1 ? k - 1 : 0, 15));
+    handle_inbound_midi_event(services.midi_router->inject_virtual_midi_note(channel));
+}
+
+}  // namespace kilnmoth

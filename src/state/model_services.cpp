@@ -1,0 +1,32 @@
+#include "state/model_services.h"
+
+#include "midi/midi_io_router.h"
+#include "midi/midi_port_library.h"
+#include "sampler/mic_capture_manager.h"
+#include "steam/steam_input_manager.h"
+
+namespace kilnmoth {
+
+ModelPlatform::ModelPlatform() = default;
+ModelPlatform::~ModelPlatform() = default;
+ModelPlatform::ModelPlatform(ModelPlatform&&) noexcept = default;
+ModelPlatform& ModelPlatform::operator=(ModelPlatform&&) noexcept = default;
+
+ModelServices::ModelServices() = default;
+ModelServices::~ModelServices() = default;
+ModelServices::ModelServices(ModelServices&&) noexcept = default;
+ModelServices& ModelServices::operator=(ModelServices&&) noexcept = default;
+
+ModelServices open_model_services(ModelPlatform platform) {
+    ModelServices services;
+    services.mic_capture = std::make_unique<MicCaptureManager>(platform.audio_host);
+    std::unique_ptr<MidiPortLibrary> ports = std::move(platform.midi_ports);
+    if (!ports) ports = std::make_unique<NullMidiPortLibrary>();
+    services.midi_router = std::make_unique<MidiIoRouter>(std::move(ports));
+    if (platform.environment)
+        services.steam_input =
+            std::make_unique<SteamInputManager>(*platform.environment, platform.steam_loader);
+    return services;
+}
+
+}  // namespace kilnmoth

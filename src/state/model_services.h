@@ -1,0 +1,55 @@
+// The devices the editing model drives besides its own records: microphone capture, the MIDI router
+// and Steam Input. The model owns them; they are built from the platform's interfaces so the real
+// application passes its real adapters, tests pass fakes, and a model that must open nothing (the
+// offline export's working copy) has none.
+#pragma once
+
+#include <memory>
+
+#include "steam/steam_api.h"  // SteamApiLoader
+
+namespace kilnmoth {
+
+class AudioHost;
+class Environment;
+class MicCaptureManager;
+class MidiIoRouter;
+class MidiPortLibrary;
+class SteamInputManager;
+
+// What the services are built from. Every member may be left empty.
+struct ModelPlatform {
+    ModelPlatform();
+    ~ModelPlatform();
+    ModelPlatform(ModelPlatform&&) noexcept;
+    ModelPlatform& operator=(ModelPlatform&&) noexcept;
+
+    // Audio device library for the microphone; must outlive the model. Null: no audio library, the
+    // microphone records its synthetic take ("SYNTH MIC (...)").
+    AudioHost* audio_host = nullptr;
+    // MIDI port library for the router. Null: no MIDI system, the router finds no ports.
+    std::unique_ptr<MidiPortLibrary> midi_ports;
+    // Environment for Steam Input and platform detection, used only while the services are built.
+    // Null: no SteamInputManager (nothing reads controller actions or glyph profiles).
+    Environment* environment = nullptr;
+    SteamApiLoader steam_loader;  // called only when a Steam start condition holds
+};
+
+// The services themselves. A null member means the model runs without that device: the operations
+// that need it do nothing.
+struct ModelServices {
+    std::unique_ptr<MicCaptureManager> mic_capture;
+    std::unique_ptr<MidiIoRouter> midi_router;
+    std::unique_ptr<SteamInputManager> steam_input;
+
+    ModelServices();
+    ~ModelServices();
+    ModelServices(ModelServices&&) noexcept;
+    ModelServices& operator=(ModelServices&&) noexcept;
+};
+
+// UI thread. Opens the default microphone, scans and connects MIDI ports, writes the Steam Input
+// manifest and starts Steam when it should run. Never fails: missing devices become status texts.
+ModelServices open_model_services(ModelPlatform platform);
+
+}  // namespace kilnmoth

@@ -1,0 +1,85 @@
+// Sampler actions of the instrument screen: recording a microphone take into a slot, and slicing the
+// sampler's sample across the active phrase.
+#include <cstdio>
+#include <variant>
+
+#include "sampler/mic_capture_manager.h"
+#include "state/tracker_model.h"
+
+namespace kilnmoth {
+
+namespace {
+
+constexpr int ENV_1 = 0;
+// A one-shot sample envelope: full depth, instant attack, long decay and release.
+constexpr ModulatorGroup SAMPLE_ENVELOPE = {0x01, 0xFF, 0x00, 0x80, 0xE4};
+
+constexpr uint8_t SAMPLER_ONE_SHOT = 0x00;        // param_a: play forward once
+constexpr uint8_t SAMPLER_SIXTEEN_SLICES = 0x06;  // param_a: notes 30..3F play slices 0..F
+// Slots 0 and 1 hold the built-in drum loops; a take whose target would land there goes to slot 3.
+constexpr uint8_t FIRST_TAKE_PARAM_B = 0x20;
+constexpr uint8_t TAKE_FALLBACK_SLOT = 3;
+
+constexpr uint8_t SLICE_FIRST_NOTE = 0x30;
+constexpr uint8_t SLICE_VELOCITY = 0x74;
+
+std::string seconds_text(std::size_t samples) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(samples) / 48000.0);
+    return buf;
+}
+
+}  // namespace
+
+void TrackerModel::toggle_mic_recording() {
+    MicCaptureManager* mic = services.mic_capture.get();
+    if (!mic) return;  // a model without devices records nothing
+    if (!mic->recording()) {
+        mic->start_recording();
+        activity_line = "RECORDING LIVE MIC... (SPEAK/PLAY NOW | PRESS [R] TO STOP & SAVE .WAV)";
+        return;
+    }
+    MicTakeResult take = mic->finish_recording(SAMPLE_ROOT_DIR);
+    if (const auto* err = std::get_if<std::string>(&take)) {
+        activity_line = "MIC REC ERR: " + *err;
+        return;
+    }
+    InstrumentSlot& inst = current_instrument();
+    const uint8_t slot = inst.param_b < FIRST_TAKE_PARAM_B ? TAKE_FALLBACK_SLOT : inst.param_b / 16;
+    SampleSlotData& target = sample_bank[slot];
+    target = std::move(std::get<SampleSlotData>(take));
+    pending_uploads.push_back(slot);
+
+    inst.engine = ENGINE_SAMPLER;
+    inst.param_a = SAMPLER_ONE_SHOT;
+    inst.param_b = static_cast<uint8_t>(slot * 16);
+    inst.param_c = 0xFF;
+    inst.param_d = 0x80;
+    inst.modulators[ENV_1] = SAMPLE_ENVELOPE;
+    const uint8_t n = active_instrument % NUM_INSTRUMENTS;
+    pending_commands.emplace_back(cmd::SetInstrument{n, inst});
+    activity_line = "SAVED samples/" + target.name + " (" + seconds_text(target.samples.size()) +
+                    "s @ 48kHz) -> SLOT " + hex_byte(slot);
+}
+
+void TrackerModel::auto_slice_sampler_to_phrase() {
+    InstrumentSlot& inst = current_instrument();
+    if (inst.engine % NUM_ENGINES != ENGINE_SAMPLER) return;
+    inst.engine = ENGINE_SAMPLER;
+    inst.param_a = SAMPLER_SIXTEEN_SLICES;
+    inst.param_c = 0xFF;
+    inst.modulators[ENV_1] = SAMPLE_ENVELOPE;
+    const uint8_t n = active_instrument % NUM_INSTRUMENTS;
+    pending_commands.emplace_back(cmd::SetInstrument{n, inst});
+
+    for (uint8_t s = 0; s < ROWS_PER_BLOCK; ++s) {
+        PhraseStep& step = project.phrases[active_phrase][s];
+        step = PhraseStep{static_cast<uint8_t>(SLICE_FIRST_NOTE + s), SLICE_VELOCITY, n, FxTriple{}};
+        pending_commands.emplace_back(cmd::SetPhraseStep{active_phrase, s, step});
+    }
+    const std::string& slot_name = sample_bank[inst.param_b / 16].name;
+    activity_line =
+        "AUTO-SLICED [" + slot_name + "] ACROSS PHRASE " + hex_byte(active_phrase) + " (16 SLICES)";
+}
+
+}  // namespace kilnmoth

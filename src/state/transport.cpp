@@ -1,0 +1,29 @@
+// Play and stop, and the two small animations the frame loop ticks: drum-pad flashes and the splash.
+#include <algorithm>
+
+#include "state/tracker_model.h"
+
+namespace kilnmoth {
+
+namespace {
+
+constexpr float PAD_FLASH_DECAY = 0.88f;  // per frame-loop pass, not per unit of time
+constexpr std::chrono::milliseconds SPLASH_DURATION{5100};
+
+}  // namespace
+
+void TrackerModel::toggle_transport() {
+    playing = !playing;
+    const auto row = static_cast<uint8_t>(std::min(song_cursor_row, SONG_ROW_MAX));
+    pending_commands.emplace_back(cmd::Transport{row, playing});
+}
+
+void TrackerModel::tick_ui_visuals(std::chrono::steady_clock::time_point now) {
+    for (float& flash : pad_flash) flash = std::max(flash * PAD_FLASH_DECAY, 0.0f);
+    if (splash_visible && splash_started && now - *splash_started >= SPLASH_DURATION) {
+        splash_visible = false;
+        splash_started.reset();
+    }
+}
+
+}  // namespace kilnmoth

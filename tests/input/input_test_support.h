@@ -1,0 +1,84 @@
+// Helpers for driving the InputSystem against a real TrackerModel: a scripted gamepad, a model with
+// the splash already dismissed, and a snapshot of everything an input can change.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "input/gamepad_source.h"
+#include "input/input_system.h"
+#include "state/tracker_model.h"
+
+namespace kilnmoth::testing {
+
+class ScriptedGamepad : public GamepadSource {
+  public:
+    std::vector<GamepadEvent> pending;  // handed out, then cleared, by the next poll
+    std::size_t connected = 0;
+
+    std::size_t connected_count() const override { return connected; }
+    void take_pending_events(std::vector<GamepadEvent>& out) override {
+        out.insert(out.end(), pending.begin(), pending.end());
+        pending.clear();
+    }
+};
+
+// The model as the input finds it after the splash, on the Song screen with a clean outbox.
+inline TrackerModel ready_model() {
+    TrackerModel m;
+    m.splash_visible = false;
+    m.splash_started.reset();
+    m.pending_commands.clear();
+    return m;
+}
+
+// Everything a key, button or Steam action can change in the model.
+struct EditingSnapshot {
+    ProjectData project;
+    ScreenId screen{};
+    std::size_t active_track = 0;
+    uint8_t chain = 0, phrase = 0, instrument = 0, table = 0;
+    std::size_t song_row = 0, song_track = 0, chain_row = 0, chain_col = 0, phrase_step = 0, phrase_col = 0;
+    bool hex_pending = false;
+    std::size_t commands = 0;
+    bool browser = false, confirm = false, project_list = false, splash = false;
+    bool operator==(const EditingSnapshot&) const = default;
+};
+
+inline EditingSnapshot snapshot(const TrackerModel& m) {
+    return {m.project,
+            m.active_screen,
+            m.active_track,
+            m.active_chain,
+            m.active_phrase,
+            m.active_instrument,
+            m.active_table,
+            m.song_cursor_row,
+            m.song_cursor_track,
+            m.chain_cursor_row,
+            m.chain_cursor_col,
+            m.phrase_cursor_step,
+            m.phrase_cursor_col,
+            m.hex_entry_pending,
+            m.pending_commands.size(),
+            m.sample_browser_open,
+            m.delete_confirm_open,
+            m.project_browser_open,
+            m.splash_visible};
+}
+
+// An input system over a scripted gamepad that the test keeps a handle on.
+struct InputRig {
+    ScriptedGamepad* pad;
+    InputSystem input;
+
+    explicit InputRig(std::size_t connected = 0) : InputRig(std::make_unique<ScriptedGamepad>(), connected) {}
+
+  private:
+    InputRig(std::unique_ptr<ScriptedGamepad> p, std::size_t connected)
+        : pad(p.get()), input((p->connected = connected, std::move(p))) {}
+};
+
+}  // namespace kilnmoth::testing

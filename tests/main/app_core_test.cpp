@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "fakes/fake_environment.h"
+#include "input/input_system.h"
+#include "main/app_core.h"
+#include "persistence/project_folders.h"
+
+namespace kilnmoth {
+namespace {
+
+class ScriptedGamepad : public GamepadSource {
+  public:
+    std::vector<GamepadEvent> pending;
+    std::size_t connected_count() const override { return 0; }
+    void take_pending_events(std::vector<GamepadEvent>& out) override {
+        out.insert(out.end(), pending.begin(), pending.end());
+        pending.clear();
+    }
+};
+
+struct CoreRig {
+    FakeClock clock;
+    ScriptedGamepad* pad = nullptr;
+    std::unique_ptr<AppCore> core;
+
+    CoreRig() {
+        auto p = std::make_unique<ScriptedGamepad>();
+        pad = p.get();
+        clock.advance(std::chrono::seconds(100));
+        core = std::make_unique<AppCore>(TrackerModel{}, InputSystem(std::move(p)), nullptr, nullptr, clock);
+    }
+    TrackerModel& model() { return core->model(); }
+    void dismiss_splash() {
+        model().splash_visible = false;
+        model().splash_started.reset();
+    }
+};
+
+KeyEvent press(PhysicalKey k) {
+    return {k, KeyState::Pressed, false};
+}
+
+TEST(IdleRedraw, NothingHappeningMeansNoRedraw) {
+    TrackerModel model;
+    model.splash_visible = false;
+    EXPECT_FALSE(idle_pass_needs_redraw(model, {}));
+    model.pad_flash[4] = 0.0009f;  // faded below what shows
+    EXPECT_FALSE(idle_pass_needs_redraw(model, {}));
+}
+
+TEST(IdleRedraw, InputOrAnimationRedraws) {
+    TrackerModel idle;
+    idle.splash_visible = false;
+    const PassActivity activities[] = {{.gamepad_event = true}, {.steam_action = true},
+                                       {.mic_recording = true}, {.midi_input = true},
+                                       {.midi_output = true},   {.midi_port_changed = true}};
+    for (const PassActivity& a : activities) EXPECT_TRUE(idle_pass_needs_redraw(idle, a));
+    TrackerModel m = idle;
+    m.splash_visible = true;
+    EXPECT_TRUE(idle_pass_needs_redraw(m, {}));
+    m = idle;
+    m.playing = true;
+    EXPECT_TRUE(idle_pass_needs_redraw(m, {}));
+    m = idle;
+    m.pad_flash[15] = 0.0011f;
+    EXPECT_TRUE(idle_pass_needs_redraw(m, {}));
+}
+
+TEST(AppCoreWindow, CreationTimesTheSplash) {
+    CoreRig rig;
+    rig.model().splash_started.reset();
+    rig.core->window_created();
+    EXPECT_EQ(rig.model().splash_started, rig.clock.now());
+}
+
+TEST(AppCoreMouse, AClickHidesTheSplashOnce) {
+    CoreRig rig;
+    rig.core->window_created();
+    EXPECT_TRUE(rig.core->mouse_button_pressed());
+    EXPECT_FALSE(rig.model().splash_visible);
+    EXPECT_FALSE(rig.model().splash_started.has_value());
+    EXPECT_FALSE(rig.core->mouse_button_pressed());
+}
+
+// A handled key's commands go out at once instead of waiting for the next pass.
+TEST(AppCoreKeys, HandledKeyFlushesTheOutbox) {
+    CoreRig rig;
+    rig.dismiss_splash();
+    rig.model().pending_commands.clear();
+    EXPECT_TRUE(rig.core->handle_key_event(press(PhysicalKey::Digit4)));
+    EXPECT_EQ(rig.model().song_cell_at_cursor(), OptByte{0x40});
+    EXPECT_TRUE(rig.model().pending_commands.empty());
+    EXPECT_FALSE(rig.core->handle_key_event(press(PhysicalKey::KeyQ)));
+}
+
+TEST(AppCoreKeys, HeldModifiersMirrorTheInputSystem) {
+    CoreRig rig;
+    rig.dismiss_splash();
+    rig.core->handle_key_event(press(PhysicalKey::ShiftLeft));
+    rig.core->handle_key_event(press(PhysicalKey::Space));
+    const HeldModifiers held = rig.core->held_modifiers();
+    EXPECT_TRUE(held.shift);
+    EXPECT_TRUE(held.play);
+    EXPECT_FALSE(held.edit);
+    EXPECT_FALSE(held.opt);
+}
+
+TEST(AppCorePass, IdlePassAsksForNoRedraw) {
+    CoreRig rig;
+    rig.dismiss_splash();
+    EXPECT_FALSE(rig.core->about_to_wait());
+    EXPECT_FALSE(rig.core->about_to_wait());
+}
+
+TEST(AppCorePass, SplashGamepadAndPlaybackRedraw) {
+    CoreRig rig;
+    EXPECT_TRUE(rig.core->about_to_wait());  // the splash animates
+    rig.dismiss_splash();
+    rig.pad->pending.push_back(GamepadButtonChange{GamepadButton::DPadDown, true});
+    EXPECT_TRUE(rig.core->about_to_wait());
+    EXPECT_EQ(rig.model().song_cursor_row, 1u);
+    EXPECT_FALSE(rig.core->about_to_wait());
+    rig.model().playing = true;
+    EXPECT_TRUE(rig.core->about_to_wait());
+}
+
+TEST(AppCorePass, DrainsTheOutboxEveryPass) {
+    CoreRig rig;
+    rig.dismiss_splash();
+    rig.model().pending_commands.push_back(cmd::NoteOff{3});
+    rig.model().pending_uploads.push_back(2);
+    rig.core->about_to_wait();
+    EXPECT_TRUE(rig.model().pending_commands.empty());
+    EXPECT_TRUE(rig.model().pending_uploads.empty());
+}
+
+// Closing saves the song file, the metadata and the state file into the working folder.
+TEST(AppCoreClose, SavesTheProjectAndTheScreen) {
+    std::random_device rd;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("kilnmoth_shell_" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    {
+        CoreRig rig;
+        rig.dismiss_splash();
+        rig.core->handle_key_event(press(PhysicalKey::KeyB));
+        rig.core->handle_key_event(press(PhysicalKey::Digit2));
+        rig.model().active_screen = ScreenId::Chain;
+        rig.core->close_requested();
+    }
+    std::filesystem::current_path(previous);
+    const std::filesystem::path folder = dir / PROJECTS_BASE_FOLDER / DEFAULT_PROJECT_NAME;
+    EXPECT_TRUE(std::filesystem::exists(folder / SONG_FILE_NAME));
+    EXPECT_TRUE(std::filesystem::exists(folder / PROJECT_JSON_FILE_NAME));
+    ASSERT_TRUE(std::filesystem::exists(dir / STATE_FILE_PATH));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kilnmoth

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "persistence/project_persistence.h"
+#include "sampler/mic_capture_manager.h"
+#include "state/default_arrangement.h"
+#include "state/tracker_model.h"
+#include "temp_working_dir.h"
+
+namespace kilnmoth {
+namespace {
+
+namespace fs = std::filesystem;
+
+using LoadOrDefault = testing::TempWorkingDirTest;
+
+ProjectData demo_project() {
+    ProjectData p;
+    write_default_arrangement(p);
+    return p;
+}
+
+TEST_F(LoadOrDefault, FirstStartInAnEmptyFolderSavesTheDemo) {
+    TrackerModel m = TrackerModel::load_or_default({});
+
+    EXPECT_TRUE(fs::exists("projects/CHIP_SYNTH_16/song.kmb"));
+    EXPECT_TRUE(fs::exists("projects/CHIP_SYNTH_16/project.json"));
+    EXPECT_TRUE(fs::exists("state.toml"));
+    EXPECT_TRUE(fs::exists("samples/drum_break_128.wav"));
+    EXPECT_EQ(m.status_line, "INITIALIZED projects/CHIP_SYNTH_16/ (song.kmb + project.json + state.toml)");
+    EXPECT_EQ(m.project, demo_project());
+    EXPECT_EQ(m.active_screen, ScreenId::Song);
+    EXPECT_EQ(m.project_list, std::vector<std::string>{"CHIP_SYNTH_16"});
+
+    // The built-in bank fills slots 0..3, each waiting for its upload in slot order.
+    EXPECT_EQ(m.sample_bank[0].name, "drum_break_128.wav");
+    EXPECT_EQ(m.pending_uploads, (std::vector<uint8_t>{0, 1, 2, 3}));
+    // The demo's full sync is queued: empty chains above 0F and phrases above 0F are not sent.
+    ASSERT_FALSE(m.pending_commands.empty());
+    EXPECT_TRUE(std::holds_alternative<cmd::SetTempo>(m.pending_commands.front()));
+
+    // The model owns a microphone even without an audio library, and no Steam without an environment.
+    ASSERT_NE(m.services.mic_capture, nullptr);
+    EXPECT_EQ(m.services.mic_capture->status().rfind("SYNTH MIC (", 0), 0u);
+    EXPECT_EQ(m.services.steam_input, nullptr);
+}
+
+TEST_F(LoadOrDefault, NextStartRestoresTheSavedProjectAndScreen) {
+    {
+        TrackerModel first = TrackerModel::load_or_default({});
+        first.project.phrases[0x30][2].note = 0x51;
+        first.active_screen = ScreenId::Phrase;
+        first.active_phrase = 0x30;
+        first.save_project();
+    }
+    TrackerModel m = TrackerModel::load_or_default({});
+    EXPECT_EQ(m.project.phrases[0x30][2].note, 0x51);
+    EXPECT_EQ(m.active_screen, ScreenId::Phrase);
+    EXPECT_EQ(m.active_phrase, 0x30);
+    EXPECT_EQ(m.status_line.rfind("RESTORED CHIP_SYNTH_16 FROM ", 0), 0u) << m.status_line;
+    EXPECT_NE(m.status_line.find("(SCREEN: PHRASE)"), std::string::npos);
+}
+
+TEST_F(LoadOrDefault, ABrokenStateFileFallsBackToTheDemoAndIsKept) {
+    write_text("state.toml", "last_project_dir = 'projects/X'\n");
+    TrackerModel m = TrackerModel::load_or_default({});
+    EXPECT_EQ(m.status_line.rfind("RESTORE FALLBACK (PARSE STATE.TOML ERR: ", 0), 0u) << m.status_line;
+    EXPECT_EQ(m.project, demo_project());
+    std::ifstream in("state.toml");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "last_project_dir = 'projects/X'\n");
+}
+
+TEST_F(LoadOrDefault, AStateFileNamingAMissingProjectKeepsTheDemo) {
+    { TrackerModel first = TrackerModel::load_or_default({}); }
+    fs::remove_all("projects");
+    TrackerModel m = TrackerModel::load_or_default({});
+    EXPECT_EQ(m.status_line.rfind("RESTORE FALLBACK (READ SONG.KMB ERR: ", 0), 0u) << m.status_line;
+    EXPECT_EQ(m.project, demo_project());
+}
+
+TEST_F(LoadOrDefault, AFirstSaveThatFailsIsNotReportedAsInitialized) {
+    write_text("projects", "a file where the projects folder should be");
+    TrackerModel m = TrackerModel::load_or_default({});
+    EXPECT_EQ(m.status_line.rfind("SAVE ERR: MKDIR ERR: ", 0), 0u) << m.status_line;
+    EXPECT_EQ(m.project, demo_project());
+    EXPECT_FALSE(fs::exists("state.toml"));
+}
+
+}  // namespace
+}  // namespace kilnmoth

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "midi/fake_midi_port_library.h"
+#include "midi/midi_io_router.h"
+#include "model_test_helpers.h"
+#include "state/tracker_model.h"
+
+namespace kilnmoth {
+namespace {
+
+using testing::last_command;
+
+// A model whose MIDI router runs on a fake port library with one input and one output port.
+class MidiInput : public ::testing::Test {
+  protected:
+    MidiInput() : m(services()) {}
+
+    ModelServices services() {
+        system->inputs = {{"KEYS IN"}};
+        system->outputs = {{"SYNTH A"}, {"SYNTH B"}};
+        ModelPlatform platform;
+        platform.midi_ports = std::make_unique<testing::FakeMidiPortLibrary>(system);
+        return open_model_services(std::move(platform));
+    }
+    void deliver(std::vector<uint8_t> bytes) { ASSERT_TRUE(system->deliver(std::move(bytes))); }
+
+    std::shared_ptr<testing::FakeMidiSystem> system = std::make_shared<testing::FakeMidiSystem>();
+    TrackerModel m;
+};
+
+TEST_F(MidiInput, NotesFromTheKeyboardPlayTheActiveInstrumentOnTheActiveTrack) {
+    m.active_track = 4;
+    m.active_instrument = 0x0B;
+    deliver({0x90, 0x3C, 0x7F});
+    deliver({0x80, 0x3C, 0x00});
+    deliver({0x91, 0x40, 0x00});  // velocity 0 arrives as a note-off
+    EXPECT_TRUE(m.poll_midi_input());
+    ASSERT_EQ(m.pending_commands.size(), 3u);
+    const auto& on = std::get<cmd::NoteOn>(m.pending_commands[0]);
+    EXPECT_EQ(on.track, 4);
+    EXPECT_EQ(on.instrument, 0x0B);
+    EXPECT_EQ(on.note, 0x3C);
+    EXPECT_EQ(on.velocity, 127);
+    EXPECT_EQ(std::get<cmd::NoteOff>(m.pending_commands[1]).track, 4);
+    EXPECT_TRUE(std::holds_alternative<cmd::NoteOff>(m.pending_commands[2]));
+    EXPECT_EQ(m.activity_line, "MIDI IN CH02 NOTE OFF: E-5 40");
+    EXPECT_FALSE(m.poll_midi_input());
+}
+
+TEST_F(MidiInput, NoteOnTextNamesChannelNoteVelocityAndInstrument) {
+    m.active_instrument = 0x2A;
+    m.handle_inbound_midi_event(midi_in::NoteOn{9, 0x45, 0x64});
+    EXPECT_EQ(m.activity_line, "MIDI IN CH10 NOTE ON: A-5 45 VEL:64 -> INST 2A");
+}
+
+TEST_F(MidiInput, TheChannelSettingFiltersEveryKindOfEvent) {
+    m.project.project_params[PARAM_MIDI_INPUT_CHANNEL] = 0x03;
+    const std::string before = m.activity_line;
+    m.handle_inbound_midi_event(midi_in::NoteOn{0, 0x3C, 0x40});       // channel 1
+    m.handle_inbound_midi_event(midi_in::NoteOff{1, 0x3C});            // channel 2
+    m.handle_inbound_midi_event(midi_in::ControlChange{3, 74, 0x40});  // channel 4
+    EXPECT_TRUE(m.pending_commands.empty());
+    EXPECT_EQ(m.activity_line, before);
+    m.handle_inbound_midi_event(midi_in::NoteOn{2, 0x3C, 0x40});  // channel 3
+    EXPECT_NE(last_command<cmd::NoteOn>(m), nullptr);
+
+    for (uint8_t omni : {0x00, 0x01}) {
+        m.project.project_params[PARAM_MIDI_INPUT_CHANNEL] = omni;
+        m.pending_commands.clear();
+        m.handle_inbound_midi_event(midi_in::NoteOn{15, 0x3C, 0x40});
+        EXPECT_NE(last_command<cmd::NoteOn>(m), nullptr) << int{omni};
+    }
+}
+
+TEST_F(MidiInput, OnThePhraseScreenNotesAreRecordedAndTheCursorWraps) {
+    m.active_screen = ScreenId::Phrase;
+    m.active_phrase = 0x12;
+    m.active_instrument = 0x03;
+    m.phrase_cursor_step = 15;
+    m.project.phrases[0x12][15].fx[1] = FxSlot{0x05, 0x40};
+    m.handle_inbound_midi_event(midi_in::NoteOn{0, 0x30, 0x50});
+    const PhraseStep& s = m.project.phrases[0x12][15];
+    EXPECT_EQ(s, (PhraseStep{0x30, 0x50, 0x03, FxTriple{FxSlot{}, FxSlot{0x05, 0x40}, FxSlot{}}}));
+    EXPECT_EQ(m.phrase_cursor_step, 0u);
+    ASSERT_NE(last_command<cmd::SetPhraseStep>(m), nullptr);
+    EXPECT_EQ(last_command<cmd::SetPhraseStep>(m)->phrase, 0x12);
+    EXPECT_EQ(last_command<cmd::SetPhraseStep>(m)->step, 15);
+    EXPECT_EQ(last_command<cmd::SetPhraseStep>(m)->value, s);
+    EXPECT_EQ(std::get<cmd::NoteOn>(m.pending_commands[0]).note, 0x30);
+    EXPECT_EQ(m.activity_line, "MIDI IN CH01 REC STEP 0F: C-4 30 VEL:50 INST:03");
+}
+
+TEST_F(MidiInput, ControllersEditTheActiveInstrument) {
+    m.active_instrument = 0x06;
+    struct Case {
+        uint8_t controller, value;
+        uint8_t InstrumentSlot::*field;
+        uint8_t expected;
+    };
+    for (const Case& c :
+         {Case{74, 0x40, &InstrumentSlot::cutoff, 0x80}, Case{1, 0x7F, &InstrumentSlot::param_c, 0xFE},
+          Case{10, 0x00, &InstrumentSlot::pan, 0x00}, Case{71, 0x81, &InstrumentSlot::resonance, 0xFF}}) {
+        m.pending_commands.clear();
+        m.handle_inbound_midi_event(midi_in::ControlChange{0, c.controller, c.value});
+        EXPECT_EQ(m.project.instruments[0x06].*c.field, c.expected) << int{c.controller};
+        ASSERT_NE(last_command<cmd::SetInstrument>(m), nullptr);
+        EXPECT_EQ(last_command<cmd::SetInstrument>(m)->value, m.project.instruments[0x06]);
+    }
+    // Any other controller changes nothing but still sends the instrument.
+    const InstrumentSlot before = m.project.instruments[0x06];
+    m.pending_commands.clear();
+    m.handle_inbound_midi_event(midi_in::ControlChange{0, 7, 0x10});
+    EXPECT_EQ(m.project.instruments[0x06], before);
+    EXPECT_EQ(last_command<cmd::SetInstrument>(m)->instrument, 0x06);
+}
+
+TEST_F(MidiInput, VirtualNotesWalkTheSimulatedPhraseOnTheConfiguredChannel) {
+    m.project.project_params[PARAM_MIDI_INPUT_CHANNEL] = 0x03;
+    m.trigger_virtual_midi_input();
+    m.trigger_virtual_midi_input();
+    ASSERT_EQ(m.pending_commands.size(), 2u);
+    EXPECT_EQ(std::get<cmd::NoteOn>(m.pending_commands[0]).note, 0x3C);
+    EXPECT_EQ(std::get<cmd::NoteOn>(m.pending_commands[1]).note, 0x3F);
+    EXPECT_EQ(std::get<cmd::NoteOn>(m.pending_commands[1]).velocity, 0x70);
+    EXPECT_EQ(m.activity_line, "MIDI IN CH03 NOTE ON: D#5 3F VEL:70 -> INST 00");
+    EXPECT_EQ(m.services.midi_router->virtual_note_step(), 2);
+    EXPECT_EQ(m.services.midi_router->packets_in(), 2u);
+
+    m.project.project_params[PARAM_MIDI_INPUT_CHANNEL] = 0x10;
+    m.trigger_virtual_midi_input();
+    EXPECT_EQ(m.activity_line.rfind("MIDI IN CH16 ", 0), 0u) << m.activity_line;
+    // A setting past channel 16 accepts no channel, simulated notes included.
+    m.project.project_params[PARAM_MIDI_INPUT_CHANNEL] = 0x40;
+    m.pending_commands.clear();
+    m.trigger_virtual_midi_input();
+    EXPECT_TRUE(m.pending_commands.empty());
+}
+
+TEST_F(MidiInput, TheMidiChannelRowCyclesTheOutputPortAndSyncs) {
+    ASSERT_EQ(m.services.midi_router->output_index(), std::optional<std::size_t>(0));
+    m.active_screen = ScreenId::Project;
+    m.project_cursor_row = PROJECT_ROW_MIDI_CHANNEL;
+    m.tap_edit();
+    EXPECT_EQ(m.services.midi_router->output_index(), std::optional<std::size_t>(1));
+    EXPECT_NE(last_command<cmd::SetTempo>(m), nullptr);
+}
+
+TEST(MidiInputWithoutRouter, DoesNothing) {
+    TrackerModel m;
+    EXPECT_FALSE(m.poll_midi_input());
+    m.trigger_virtual_midi_input();
+    EXPECT_TRUE(m.pending_commands.empty());
+}
+
+}  // namespace
+}  // namespace kilnmoth

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "model_test_helpers.h"
+#include "persistence/project_persistence.h"
+#include "state/tracker_model.h"
+#include "temp_working_dir.h"
+
+namespace kilnmoth {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A model on the Project screen inside a fresh working directory.
+class ProjectActions : public testing::TempWorkingDirTest {
+  protected:
+    ProjectActions() { m.active_screen = ScreenId::Project; }
+
+    // Saves a project of that name (and leaves the model on its own name).
+    void save_other(const std::string& name) {
+        TrackerModel other;
+        other.project.project_name = name;
+        other.save_project();
+        ASSERT_EQ(other.status_line.rfind("SAVED BUNDLE: ", 0), 0u) << other.status_line;
+    }
+    ProjectData load_saved(const std::string& folder) {
+        TrackerModel loaded;
+        EXPECT_TRUE(load_project_by_name(loaded, "projects", "elsewhere.toml", folder).ok);
+        return loaded.project;
+    }
+    // Makes the current project's folder unwritable for saves (a file stands where it must go).
+    void block_save_of_current() {
+        fs::create_directories("projects/" + m.project.project_name);
+        write_text("projects/" + m.project.project_name + "/samples", "x");
+    }
+
+    TrackerModel m;
+};
+
+TEST_F(ProjectActions, SaveListsTheProjectAndReportsTheBundle) {
+    save_other("zeta");
+    save_other("Alpha");
+    m.project.project_name = "beta";
+    m.save_project();
+    EXPECT_TRUE(fs::exists("projects/beta/song.kmb"));
+    EXPECT_EQ(m.status_line.rfind("SAVED BUNDLE: projects/beta/ (song.kmb ", 0), 0u) << m.status_line;
+    EXPECT_EQ(m.activity_line, m.status_line);
+    // Byte order: upper case first.
+    EXPECT_EQ(m.project_list, (std::vector<std::string>{"Alpha", "beta", "zeta"}));
+    EXPECT_EQ(m.project_list_index, 1u);
+}
+
+TEST_F(ProjectActions, RefreshAddsAnUnsavedCurrentProjectInOrder) {
+    save_other("A");
+    save_other("C");
+    m.project.project_name = "B";
+    m.refresh_project_list();
+    EXPECT_EQ(m.project_list, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(m.project_list_index, 1u);
+}
+
+TEST_F(ProjectActions, CyclingWrapsBothWaysAndReachesEveryProject) {
+    for (const char* name : {"P1", "P2", "P3"}) save_other(name);
+    m.project.project_name = "P1";
+    m.refresh_project_list();
+    m.cycle_project_slot(-1);
+    EXPECT_EQ(m.project_list[m.project_list_index], "P3");
+    EXPECT_EQ(m.status_line, "SELECTED PROJECT [P3]");
+    m.cycle_project_slot(+1);
+    m.cycle_project_slot(+1);
+    m.cycle_project_slot(+1);
+    EXPECT_EQ(m.status_line, "SELECTED PROJECT [P3]");  // P1, P2, P3: not stuck next to the current one
+}
+
+TEST_F(ProjectActions, LoadingTheSelectedProjectClosesTheListAndReports) {
+    TrackerModel other;
+    other.project.project_name = "OTHER";
+    other.project.phrases[5][5].note = 0x42;
+    other.save_project();
+
+    m.project_cursor_row = 8;  // BROWSE / LOAD PROJECT
+    m.tap_edit();
+    ASSERT_TRUE(m.project_browser_open);
+    m.move_cursor(Direction::Up);  // CHIP_SYNTH_16 -> OTHER (wraps)
+    m.move_cursor(Direction::Right);
+    EXPECT_FALSE(m.project_browser_open);
+    EXPECT_EQ(m.project.project_name, "OTHER");
+    EXPECT_EQ(m.project.phrases[5][5].note, 0x42);
+    EXPECT_EQ(m.status_line.rfind("LOADED PROJECT [OTHER] FROM projects/OTHER/song.kmb", 0), 0u)
+        << m.status_line;
+    EXPECT_EQ(m.activity_line, m.status_line);
+}
+
+TEST_F(ProjectActions, AFailedLoadChangesNothing) {
+    fs::create_directories("projects/BROKEN");
+    write_text("projects/BROKEN/song.kmb", "not a song");
+    m.project_list = {"BROKEN"};
+    m.project_list_index = 0;
+    m.project_browser_open = true;
+    const ProjectData before = m.project;
+    m.load_selected_project();
+    EXPECT_EQ(m.status_line.rfind("LOAD ERR: ", 0), 0u) << m.status_line;
+    EXPECT_TRUE(m.project_browser_open);
+    EXPECT_EQ(m.project, before);
+}
+
+TEST_F(ProjectActions, NewProjectsAreNumberedPastExistingFoldersAndKeepTheInstruments) {
+    save_other("SONG_01");
+    m.project.instruments[3].engine = 5;
+    m.project.phrases[1][1].note = 0x40;
+    m.project.mixer[2].volume = 0x11;
+    m.project_cursor_row = 10;
+    m.tap_edit();  // CREATE NEW PROJECT
+    EXPECT_EQ(m.project.project_name, "SONG_02");
+    EXPECT_EQ(m.status_line, "CREATED NEW BLANK PROJECT [SONG_02] IN projects/SONG_02/ (T01 C00->P00 READY)");
+    EXPECT_EQ(m.activity_line, m.status_line);
+    EXPECT_EQ(m.project.instruments[3].engine, 5);
+    EXPECT_EQ(m.project.phrases[1][1], PhraseStep{});
+    EXPECT_EQ(m.project.mixer[2], ChannelStrip{});
+    EXPECT_EQ(m.project.song_chains[0][0], 0x00);
+    EXPECT_EQ(m.project.chains[0][0], (ChainRow{0x00, 0}));
+    EXPECT_TRUE(fs::exists("projects/SONG_02/song.kmb"));
+    // The previous song was saved before it was replaced.
+    EXPECT_EQ(load_saved("CHIP_SYNTH_16").phrases[1][1].note, 0x40);
+
+    m.create_new_project();
+    EXPECT_EQ(m.project.project_name, "SONG_03");
+    EXPECT_EQ(m.new_song_counter, 4);
+}
+
+TEST_F(ProjectActions, BlankProjectResetsSelectionAndStopsTheEngineIfPlaying) {
+    m.active_chain = 0x20;
+    m.active_phrase = 0x21;
+    m.song_cursor_row = 7;
+    m.song_cursor_track = 5;
+    m.mixer_cursor_track = 5;
+    m.active_track = 5;
+    m.playing = true;
+    m.reset_to_blank_project();
+    EXPECT_EQ(m.project.project_name, "SONG_01");
+    EXPECT_EQ(m.active_chain, 0);
+    EXPECT_EQ(m.active_phrase, 0);
+    EXPECT_EQ(m.song_cursor_row, 0u);
+    EXPECT_EQ(m.active_track, 0u);
+    EXPECT_EQ(m.mixer_cursor_track, 0u);
+    EXPECT_FALSE(m.playing);
+    ASSERT_NE(testing::last_command<cmd::Transport>(m), nullptr);
+    EXPECT_FALSE(testing::last_command<cmd::Transport>(m)->playing);
+    // A full sync precedes it (the 1186 commands of an empty project, less the changed ones).
+    EXPECT_EQ(m.pending_commands.size(), 1186u + 1u);
+}
+
+TEST_F(ProjectActions, NewProjectStopsWhenTheCurrentSongCannotBeSaved) {
+    m.project.phrases[1][1].note = 0x40;
+    block_save_of_current();
+    m.create_new_project();
+    EXPECT_EQ(m.status_line.rfind("SAVE ERR: MKDIR ERR: ", 0), 0u) << m.status_line;
+    EXPECT_EQ(m.project.project_name, "CHIP_SYNTH_16");
+    EXPECT_EQ(m.project.phrases[1][1].note, 0x40);
+    EXPECT_FALSE(fs::exists("projects/SONG_01"));
+    EXPECT_EQ(m.new_song_counter, 1);
+}
+
+TEST_F(ProjectActions, NamingEndsWithAMessageWhenEveryNumberIsTaken) {
+    for (int n = 1; n <= 255; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "SONG_%02d", n);
+        fs::create_directories(fs::path("projects") / name);
+    }
+    m.new_song_counter = 0x80;
+    const ProjectData before = m.project;
+    m.create_new_project();
+    EXPECT_EQ(m.status_line, "NEW PROJECT ERR: SONG_01 TO SONG_255 ALL EXIST");
+    EXPECT_EQ(m.project, before);
+    EXPECT_EQ(m.new_song_counter, 0x80);
+}
+
+TEST_F(ProjectActions, TheCounterWrapsFromFFToOne) {
+    m.new_song_counter = 0xFF;
+    m.reset_to_blank_project();
+    EXPECT_EQ(m.project.project_name, "SONG_255");
+    EXPECT_EQ(m.new_song_counter, 1);
+}
+
+TEST_F(ProjectActions, DeletingAnotherProjectKeepsTheCurrentOne) {
+    save_other("OLD");
+    m.save_project();
+    m.project_list_index = 0;  // "CHIP_SYNTH_16", "OLD"
+    m.cycle_project_slot(+1);
+    m.project_cursor_row = 11;
+    m.clear_cell();  // Backspace on DELETE PROJECT
+    ASSERT_TRUE(m.delete_confirm_open);
+    EXPECT_EQ(m.delete_target, "OLD");  // the selected entry, not the current project
+    EXPECT_EQ(m.delete_confirm_choice, 0);
+    m.move_cursor(Direction::Right);  // DELETE
+    m.tap_edit();
+    EXPECT_FALSE(m.delete_confirm_open);
+    EXPECT_FALSE(fs::exists("projects/OLD"));
+    EXPECT_EQ(m.status_line, "DELETED projects/OLD");
+    EXPECT_EQ(m.project.project_name, "CHIP_SYNTH_16");
+    EXPECT_EQ(m.project_list, std::vector<std::string>{"CHIP_SYNTH_16"});
+    EXPECT_EQ(m.project_list_index, 0u);
+}
+
+TEST_F(ProjectActions, CancelDeletesNothing) {
+    m.save_project();
+    m.prompt_delete_project();
+    m.tap_edit();  // CANCEL selected
+    EXPECT_FALSE(m.delete_confirm_open);
+    EXPECT_TRUE(fs::exists("projects/CHIP_SYNTH_16/song.kmb"));
+}
+
+TEST_F(ProjectActions, DeletingTheActiveProjectLeavesANewBlankSong) {
+    m.save_project();
+    m.prompt_delete_project();
+    EXPECT_EQ(m.delete_target, "CHIP_SYNTH_16");
+    m.confirm_delete_project();
+    EXPECT_FALSE(fs::exists("projects/CHIP_SYNTH_16"));
+    EXPECT_EQ(m.project.project_name, "SONG_01");
+    EXPECT_TRUE(fs::exists("projects/SONG_01/song.kmb"));
+    EXPECT_EQ(m.project_list, std::vector<std::string>{"SONG_01"});
+}
+
+TEST_F(ProjectActions, DeleteRefusesNamesOutsideTheProjectsFolder) {
+    fs::create_directories("projects");
+    fs::create_directories("victim");
+    write_text("victim/keep.txt", "x");
+    for (const char* target : {"../victim", "..", "a\\b", "  "}) {
+        m.delete_target = target;
+        m.confirm_delete_project();
+        EXPECT_EQ(m.status_line, "DELETE ERR: INVALID PROJECT NAME") << target;
+    }
+    EXPECT_TRUE(fs::exists("victim/keep.txt"));
+    EXPECT_TRUE(fs::exists("projects"));
+    EXPECT_EQ(m.project.project_name, "CHIP_SYNTH_16");
+
+    m.delete_target = "NOPE";
+    m.confirm_delete_project();
+    EXPECT_EQ(m.status_line, "DELETE ERR: PROJECT NOT FOUND: NOPE");
+}
+
+TEST_F(ProjectActions, ProjectNamesBecomeFolderNamesOnlyThroughTheFolderRule) {
+    m.project.project_name = "../../escape";
+    m.save_project();
+    EXPECT_TRUE(fs::exists("projects/______escape/song.kmb")) << m.status_line;
+    EXPECT_FALSE(fs::exists("../escape"));
+}
+
+TEST_F(ProjectActions, DemoResetKeepsNameAndTempoAndKeepsTheEditedSongAsABackup) {
+    m.project.project_name = "MYSONG";
+    m.project.project_params[0] = 0x64;
+    m.project.bpm = 100.0f;
+    m.project.phrases[0x40][0].note = 0x41;
+    m.project.theme.rgb[0] = {1, 2, 3};
+    m.selected_pad = 7;
+    m.instrument_message = "X";
+    m.project_cursor_row = 10;
+    m.clear_cell();  // Backspace on CREATE NEW PROJECT
+
+    EXPECT_EQ(m.project.project_name, "MYSONG");
+    EXPECT_EQ(m.project.bpm, 100.0f);
+    EXPECT_EQ(m.project.project_params[0], 0x64);
+    EXPECT_EQ(m.project.phrases[0x40][0], PhraseStep{});
+    EXPECT_EQ(m.project.theme, ThemePalette{});
+    EXPECT_EQ(m.project.song_chains[0][3], 0x03);
+    EXPECT_EQ(m.selected_pad, 0);
+    EXPECT_TRUE(m.instrument_message.empty());
+    EXPECT_EQ(m.status_line, "RESET TO DEFAULT 4-TRACK GROOVE & SAVED BUNDLE");
+    EXPECT_EQ(m.activity_line, "PREVIOUS SONG KEPT AS [MYSONG_BAK01] IN projects/MYSONG_BAK01/");
+    EXPECT_EQ(load_saved("MYSONG").project_name, "MYSONG");
+    EXPECT_EQ(load_saved("MYSONG").phrases[0x40][0].note, std::nullopt);
+
+    // The song as it was is in the backup folder, under the backup's name.
+    const ProjectData kept = load_saved("MYSONG_BAK01");
+    EXPECT_EQ(kept.project_name, "MYSONG_BAK01");
+    EXPECT_EQ(kept.phrases[0x40][0].note, 0x41);
+    EXPECT_EQ(kept.theme.rgb[0], (Rgb{1, 2, 3}));
+
+    // A second reset changes nothing more, so it keeps no further copy; an edit makes the next one.
+    m.clear_cell();
+    EXPECT_FALSE(fs::exists("projects/MYSONG_BAK02"));
+    m.project.phrases[0x41][0].note = 0x42;
+    m.reset_default_project();
+    EXPECT_TRUE(fs::exists("projects/MYSONG_BAK02/song.kmb"));
+    EXPECT_EQ(load_saved("MYSONG_BAK01").phrases[0x40][0].note, 0x41);
+    // state.toml points at the demo, not at a backup.
+    TrackerModel restored;
+    EXPECT_TRUE(load_project_from_state_toml(restored, "state.toml").ok);
+    EXPECT_EQ(restored.project.project_name, "MYSONG");
+}
+
+TEST_F(ProjectActions, DemoResetStopsWhenTheSongCannotBeKept) {
+    m.project.phrases[0x40][0].note = 0x41;
+    write_text("projects", "a file where the projects folder should be");
+    const ProjectData before = m.project;
+    m.reset_default_project();
+    EXPECT_EQ(m.status_line.rfind("SAVE ERR: MKDIR ERR: ", 0), 0u) << m.status_line;
+    EXPECT_EQ(m.project, before);
+}
+
+TEST_F(ProjectActions, BackupNamesSkipAnythingAlreadyInTheProjectsFolder) {
+    fs::create_directories("projects/CHIP_SYNTH_16_BAK01");
+    write_text("projects/CHIP_SYNTH_16_BAK02", "a file");
+    m.reset_default_project();
+    EXPECT_TRUE(fs::exists("projects/CHIP_SYNTH_16_BAK03/song.kmb"));
+    EXPECT_TRUE(fs::is_empty("projects/CHIP_SYNTH_16_BAK01"));
+}
+
+TEST_F(ProjectActions, DemoResetThatCannotSaveSaysSo) {
+    block_save_of_current();
+    m.reset_default_project();  // a fresh model differs from the demo: kept first, then reset
+    EXPECT_EQ(m.status_line.rfind("SAVE ERR: MKDIR ERR: ", 0), 0u) << m.status_line;
+    EXPECT_EQ(m.project.song_chains[0][0], 0x00);
+    EXPECT_EQ(m.activity_line,
+              "PREVIOUS SONG KEPT AS [CHIP_SYNTH_16_BAK01] IN projects/CHIP_SYNTH_16_BAK01/");
+}
+
+TEST_F(ProjectActions, DemoResetQueuesAFreshFullSync) {
+    m.pending_commands.push_back(cmd::NoteOff{3});
+    m.reset_default_project();
+    ASSERT_FALSE(m.pending_commands.empty());
+    EXPECT_TRUE(std::holds_alternative<cmd::SetTempo>(m.pending_commands.front()));
+    EXPECT_EQ(testing::last_command<cmd::NoteOff>(m), nullptr);
+}
+
+}  // namespace
+}  // namespace kilnmoth
