@@ -3,41 +3,29 @@
 #include "main/export_command.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <string>
-#include <system_error>
 
 #include "persistence/offline_export.h"
 #include "persistence/project_folders.h"
-#include "persistence/project_persistence.h"
-#include "sampler/default_wav_bank.h"
+#include "state/model_services.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
 
 namespace {
 
-// Start-up hook: the built-in bank, then the last project from "state.toml", or a first save of
-// the fresh project. Becomes TrackerModel::load_or_default with an empty platform (no audio host,
-// no environment: nothing is opened) once the model's start-up lands.
+// The window's start-up with an empty platform: the built-in bank, the demo, then the last project
+// from "state.toml" or a first save. No audio host, MIDI port library or environment is given, so no
+// microphone, MIDI port or Steam connection is opened.
 TrackerModel start_up_model() {
-    TrackerModel m;
-    m.sample_bank = ensure_default_wav_bank(SAMPLE_BANK_FOLDER);
-    std::error_code ec;
-    if (std::filesystem::exists(STATE_FILE_PATH, ec)) {
-        const PersistResult r = load_project_from_state_toml(m, STATE_FILE_PATH);
-        m.status_line = r.ok ? r.text : "RESTORE FALLBACK (" + r.text + ")";
-    } else {
-        const PersistResult saved = save_project_bundle(m, PROJECTS_BASE_FOLDER, STATE_FILE_PATH);
-        if (!saved.ok) m.status_line = "SAVE ERR: " + saved.text;
-    }
-    return m;
+    return TrackerModel::load_or_default(ModelPlatform{});
 }
 
-// Export-action hook: save, then export. Becomes the model's run_offline_export once it lands.
+// The Project screen's export action: save, then export. A failed save is reported but does not stop
+// the export, as on screen. (Once the model's run_offline_export calls the offline export, this can
+// become that call followed by a look at status_line.)
 ExportStatus save_then_export(TrackerModel& m) {
-    const PersistResult saved = save_project_bundle(m, PROJECTS_BASE_FOLDER, STATE_FILE_PATH);
-    if (!saved.ok) std::fprintf(stderr, "SAVE ERR: %s\n", saved.text.c_str());
+    m.save_project();
+    if (m.status_line.starts_with("SAVE ERR: ")) std::fprintf(stderr, "%s\n", m.status_line.c_str());
     return run_offline_export(m, PROJECTS_BASE_FOLDER, EXPORT_BLOCK_COUNT);
 }
 
