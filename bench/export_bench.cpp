@@ -33,10 +33,12 @@ class ScratchFolder {
     fs::path path_;
 };
 
-// The project the program starts with in an empty working directory.
+// The project the program starts with in an empty working directory: the built-in bank and the demo
+// arrangement over the fresh records (what load_or_default builds, without its files and devices).
 TrackerModel default_project(const fs::path& scratch) {
     TrackerModel m;
     m.sample_bank = ensure_default_wav_bank(scratch / "samples");
+    m.populate_default_arrangement();
     return m;
 }
 

@@ -3,28 +3,29 @@
 #include "main/export_command.h"
 
 #include <cstdio>
-#include <string>
 
 #include "persistence/offline_export.h"
 #include "persistence/project_folders.h"
-#include "persistence/project_persistence.h"
+#include "state/model_services.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
 
 namespace {
 
-// Start-up exactly as the window's, with an empty platform: the built-in bank, the demo, then the
-// last project from "state.toml" or a first save. No audio device, MIDI port or Steam is opened.
+// The window's start-up with an empty platform: the built-in bank, the demo, then the last project
+// from "state.toml" or a first save. No audio host, MIDI port library or environment is given, so no
+// microphone, MIDI port or Steam connection is opened.
 TrackerModel start_up_model() {
-    return TrackerModel::load_or_default({});
+    return TrackerModel::load_or_default(ModelPlatform{});
 }
 
-// The export action as TrackerModel::run_offline_export runs it (save, then export), keeping the
-// success flag for the exit code.
+// The Project screen's export action: save, then export. A failed save is reported but does not stop
+// the export, as on screen. (Once the model's run_offline_export calls the offline export, this can
+// become that call followed by a look at status_line.)
 ExportStatus save_then_export(TrackerModel& m) {
-    const PersistResult saved = save_project_bundle(m, PROJECTS_BASE_FOLDER, STATE_FILE_PATH);
-    if (!saved.ok) std::fprintf(stderr, "SAVE ERR: %s\n", saved.text.c_str());
+    m.save_project();
+    if (m.status_line.starts_with("SAVE ERR: ")) std::fprintf(stderr, "%s\n", m.status_line.c_str());
     return run_offline_export(m, PROJECTS_BASE_FOLDER, EXPORT_BLOCK_COUNT);
 }
 

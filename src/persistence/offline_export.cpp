@@ -43,9 +43,9 @@ ExportReport report_for(const std::filesystem::path& export_dir, uint64_t frames
 }  // namespace
 
 uint64_t export_frame_count(float bpm, uint8_t groove_even, uint8_t groove_odd, int blocks) {
-    const float average_ticks =
-        (static_cast<float>(std::max<uint8_t>(groove_even, 1)) + static_cast<float>(std::max<uint8_t>(groove_odd, 1))) *
-        0.5f;
+    const float average_ticks = (static_cast<float>(std::max<uint8_t>(groove_even, 1)) +
+                                 static_cast<float>(std::max<uint8_t>(groove_odd, 1))) *
+                                0.5f;
     const float tempo = bpm > MIN_EXPORT_BPM ? bpm : MIN_EXPORT_BPM;  // also a tempo that is not a number
     const float frames_per_tick = FRAMES_PER_MINUTE / (tempo * TICKS_PER_QUARTER);
     const float frames = std::round(static_cast<float>(blocks) * static_cast<float>(ROWS_PER_BLOCK) *
@@ -63,15 +63,17 @@ std::string export_status_text(const ExportReport& r) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(r.seconds));
     return "EXPORTED " + std::string(seconds) + "s (" + std::to_string(r.frames) +
-           "f): " + file_name_or(r.master_wav, MASTER_WAV_FILE_NAME) + " + " + std::to_string(r.stem_wavs.size()) +
-           " STEMS + " + file_name_or(r.midi_file, MIDI_FILE_NAME) + " -> " + r.export_dir.string();
+           "f): " + file_name_or(r.master_wav, MASTER_WAV_FILE_NAME) + " + " +
+           std::to_string(r.stem_wavs.size()) + " STEMS + " + file_name_or(r.midi_file, MIDI_FILE_NAME) +
+           " -> " + r.export_dir.string();
 }
 
 ExportResult export_offline_bundle(const TrackerModel& model, const std::filesystem::path& base, int blocks) {
     const int b = limited_blocks(blocks);
     const ProjectData& project = model.project;
 
-    const std::filesystem::path export_dir = base / project_folder_name(project.project_name) / EXPORTS_FOLDER_NAME;
+    const std::filesystem::path export_dir =
+        base / project_folder_name(project.project_name) / EXPORTS_FOLDER_NAME;
     std::error_code ec;
     std::filesystem::create_directories(export_dir, ec);
     if (ec) return "MKDIR EXPORT ERR: " + ec.message();

@@ -57,8 +57,7 @@ struct ExportStatus {
 // The export action's rendering half (the caller saves first): export_offline_bundle under `base`
 // with `blocks`, turned into the text for status_line (and, on success, activity_line). From inside
 // a TrackerModel member call it as kilnmoth::run_offline_export(*this).
-ExportStatus run_offline_export(const TrackerModel& model,
-                                const std::filesystem::path& base = "projects",
+ExportStatus run_offline_export(const TrackerModel& model, const std::filesystem::path& base = "projects",
                                 int blocks = EXPORT_BLOCK_COUNT);
 
 }  // namespace kilnmoth

@@ -1,6 +1,7 @@
 #include "persistence/offline_render.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <span>
@@ -38,6 +39,13 @@ class PrivateEngine {
                 if (queues_.ui.uploads.write_available() < EXPORT_FEED_HEADROOM) render_unrecorded();
             }
         }
+        // The ring may still hold thousands of chunks (64 go in per frame): take them all before the
+        // song starts, or a note on the last slots would start on a slot that has not arrived yet.
+        for (;;) {
+            const std::size_t free_before = queues_.ui.uploads.write_available();
+            render_unrecorded();
+            if (queues_.ui.uploads.write_available() == free_before) break;  // the engine took nothing
+        }
     }
 
     // The working copy holds the project's records and nothing else: a fresh model opens no device,
@@ -71,11 +79,12 @@ class PrivateEngine {
 // All 17 buffers at full length before the first frame; an allocation that fails is an error
 // value, not an exception leaving the export.
 std::variant<OfflineMix, std::string> allocate_mix(uint64_t frames) {
-    const uint64_t samples = frames * 2;
     try {
+        if (frames > SIZE_MAX / 2) throw std::bad_alloc();
+        const auto samples = static_cast<std::size_t>(frames * 2);
         OfflineMix mix;
-        mix.master.reserve(samples);
-        for (std::vector<float>& stem : mix.stems) stem.reserve(samples);
+        mix.master.resize(samples);
+        for (std::vector<float>& stem : mix.stems) stem.resize(samples);
         return mix;
     } catch (const std::exception&) {
         return "OUT OF MEMORY FOR " + std::to_string(frames) + " FRAMES";
@@ -93,15 +102,20 @@ std::variant<OfflineMix, std::string> render_offline_mix(const TrackerModel& mod
     engine.upload_samples(model.sample_bank);
     engine.send_project(model.project);
 
+    float* master = mix.master.data();
+    std::array<float*, NUM_TRACKS> stems{};
+    for (int t = 0; t < NUM_TRACKS; ++t)
+        stems[static_cast<size_t>(t)] = mix.stems[static_cast<size_t>(t)].data();
+
     for (uint64_t i = 0; i < frames; ++i) {
         if (i % EXPORT_QUEUE_DRAIN_FRAMES == 0) engine.drain_outgoing();
         const EngineFrame f = engine.render();
-        mix.master.push_back(clamp_unit(f.master.left));
-        mix.master.push_back(clamp_unit(f.master.right));
-        for (int t = 0; t < NUM_TRACKS; ++t) {
-            std::vector<float>& stem = mix.stems[static_cast<size_t>(t)];
-            stem.push_back(clamp_unit(f.stems[static_cast<size_t>(t)].left));
-            stem.push_back(clamp_unit(f.stems[static_cast<size_t>(t)].right));
+        const std::size_t at = static_cast<std::size_t>(i) * 2;
+        master[at] = clamp_unit(f.master.left);
+        master[at + 1] = clamp_unit(f.master.right);
+        for (std::size_t t = 0; t < NUM_TRACKS; ++t) {
+            stems[t][at] = clamp_unit(f.stems[t].left);
+            stems[t][at + 1] = clamp_unit(f.stems[t].right);
         }
     }
     return allocated;

@@ -93,7 +93,8 @@ void SmfTrack::tempo(uint32_t delta, uint32_t microseconds_per_quarter) {
 
 void SmfTrack::time_signature(uint32_t delta, uint8_t numerator, uint8_t denominator_power,
                               uint8_t clocks_per_click, uint8_t thirty_seconds_per_quarter) {
-    const std::array<uint8_t, 4> data{numerator, denominator_power, clocks_per_click, thirty_seconds_per_quarter};
+    const std::array<uint8_t, 4> data{numerator, denominator_power, clocks_per_click,
+                                      thirty_seconds_per_quarter};
     meta_event(delta, META_TIME_SIGNATURE, data);
 }
 

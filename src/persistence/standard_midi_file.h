@@ -9,7 +9,7 @@
 
 namespace kilnmoth {
 
-inline constexpr uint32_t MAX_VARIABLE_LENGTH = 0x0FFFFFFF;  // four bytes of seven bits
+inline constexpr uint32_t MAX_VARIABLE_LENGTH = 0x0FFFFFFF;   // four bytes of seven bits
 inline constexpr uint32_t MAX_TEMPO_MICROSECONDS = 0xFFFFFF;  // the tempo event holds three bytes
 
 // Appends a delta time or length as a MIDI variable-length quantity; values above 0x0FFFFFFF are
@@ -25,8 +25,8 @@ class SmfTrack {
     void control_change(uint32_t delta, uint8_t channel, uint8_t controller, uint8_t value);
     void tempo(uint32_t delta, uint32_t microseconds_per_quarter);  // limited to 1..0xFFFFFF
     // FF 58: numerator, denominator as a power of two, MIDI clocks per click, 32nds per quarter.
-    void time_signature(uint32_t delta, uint8_t numerator, uint8_t denominator_power, uint8_t clocks_per_click,
-                        uint8_t thirty_seconds_per_quarter);
+    void time_signature(uint32_t delta, uint8_t numerator, uint8_t denominator_power,
+                        uint8_t clocks_per_click, uint8_t thirty_seconds_per_quarter);
     void end_of_track(uint32_t delta);
 
     const std::vector<uint8_t>& event_bytes() const { return bytes_; }

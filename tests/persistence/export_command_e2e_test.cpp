@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "persistence/file_io.h"
 #include "persistence/smf_test_reader.h"
@@ -35,8 +38,9 @@ class ExportCommandTest : public ::testing::Test {
     CommandRun run_export() {
         const std::string command = "cd '" + work.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
                                     "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + audio_trap.string() + "' '" +
-                                    KILNMOTH_BINARY_PATH + "' --export >'" + (outside.path() / "out.txt").string() +
-                                    "' 2>'" + (outside.path() / "err.txt").string() + "'";
+                                    KILNMOTH_BINARY_PATH + "' --export >'" +
+                                    (outside.path() / "out.txt").string() + "' 2>'" +
+                                    (outside.path() / "err.txt").string() + "'";
         const int status = std::system(command.c_str());
         CommandRun r;
         r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -50,13 +54,22 @@ class ExportCommandTest : public ::testing::Test {
     fs::path audio_trap = outside.path() / "audio_out.raw";
 };
 
-sf_count_t wav_frames(const fs::path& p, int& channels) {
+struct WavSummary {
+    sf_count_t frames = -1;
+    int channels = 0;
+    float peak = 0.0f;
+};
+
+WavSummary summarise_wav(const fs::path& p) {
     SF_INFO info{};
     SNDFILE* f = sf_open(p.c_str(), SFM_READ, &info);
-    if (f == nullptr) return -1;
+    if (f == nullptr) return {};
+    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
+    sf_read_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(f);
-    channels = info.channels;
-    return info.frames;
+    WavSummary w{info.frames, info.channels, 0.0f};
+    for (float x : samples) w.peak = std::max(w.peak, std::fabs(x));
+    return w;
 }
 
 TEST_F(ExportCommandTest, FreshDirectoryGetsTheDefaultProjectSavedAndExported) {
@@ -83,10 +96,11 @@ TEST_F(ExportCommandTest, FreshDirectoryGetsTheDefaultProjectSavedAndExported) {
         wavs.push_back(name);
     }
     for (const std::string& name : wavs) {
-        int channels = 0;
-        EXPECT_EQ(wav_frames(exports / name, channels), frames) << name;
-        EXPECT_EQ(channels, 2) << name;
+        const WavSummary w = summarise_wav(exports / name);
+        EXPECT_EQ(w.frames, frames) << name;
+        EXPECT_EQ(w.channels, 2) << name;
     }
+    EXPECT_GT(summarise_wav(exports / "master_mix.wav").peak, 0.01f);  // the demo song plays
     const auto midi = read_file_bytes(exports / "song.mid");
     ASSERT_TRUE(std::holds_alternative<std::vector<uint8_t>>(midi));
     const auto parsed = testing::parse_smf(std::get<std::vector<uint8_t>>(midi));

@@ -182,6 +182,36 @@ TEST_F(OfflineExportTest, SamplerStemIsSilentWithoutTheSlotsSamples) {
     EXPECT_GT(peak(read_wav(r.stem_wavs[0]).samples), 0.01f);
 }
 
+// A sync of more commands than the private ring holds (8192) and more sample chunks than its upload
+// ring holds (16384): what goes last, phrase FF and slot F, must still arrive.
+TEST_F(OfflineExportTest, EveryChunkAndCommandArrivesWhenTheyOverflowTheQueues) {
+    ProjectData& p = model.project;
+    for (Phrase& phrase : p.phrases)
+        for (PhraseStep& step : phrase) step.velocity = 0x40;  // in use, but no note
+    for (Chain& chain : p.chains)
+        for (ChainRow& row : chain) row.transpose = 1;
+    p.chains[0xFF][0] = ChainRow{0xFF, 0};
+    p.song_chains[0][0] = 0xFF;
+    p.phrases[0xFF][0] = PhraseStep{48, 0x70, 0x00, {}};
+    p.chains[1][0] = ChainRow{0x01, 0};
+    p.phrases[1][0] = PhraseStep{60, 0x70, 0x01, {}};
+    p.instruments[1].param_b = 0xF0;  // the sampler plays slot F, uploaded last
+    std::vector<float> tone(192000);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.8f * std::sin(0.0576f * static_cast<float>(i));
+    for (int slot = 0; slot < NUM_SAMPLE_SLOTS; ++slot)
+        model.sample_bank[static_cast<size_t>(slot)] = SampleSlotData::from_samples("tone.wav", {}, tone);
+
+    TrackerModel probe;
+    probe.project = p;
+    probe.queue_full_audio_sync();
+    ASSERT_GT(probe.pending_commands.size(), 8192u);
+
+    const ExportReport r = export_ok(1);
+    const WavContents wave = read_wav(r.stem_wavs[0]);
+    EXPECT_GT(peak(std::vector<float>(wave.samples.begin(), wave.samples.begin() + 2 * 1200)), 0.01f);
+    EXPECT_GT(peak(read_wav(r.stem_wavs[2]).samples), 0.01f);
+}
+
 TEST_F(OfflineExportTest, LeavesTheModelAsItWas) {
     model.pending_commands.push_back(cmd::NoteOff{3});
     model.pending_uploads.push_back(5);

@@ -118,7 +118,8 @@ inline SmfParse parse_smf(std::span<const uint8_t> bytes) {
             events.push_back(std::move(e));
             if (ended) break;
         }
-        if (error.empty() && (!ended || pos != end)) error = "track " + std::to_string(t) + " not closed at its end";
+        if (error.empty() && (!ended || pos != end))
+            error = "track " + std::to_string(t) + " not closed at its end";
         f.tracks.push_back(std::move(events));
     }
     if (error.empty() && pos != bytes.size()) error = "bytes after the last track";

@@ -68,8 +68,9 @@ TEST(SongMidiExport, TempoIsCountedFromThirtyBpmAndLimited) {
         float bpm;
         uint32_t us;
     };
-    for (const Case c : {Case{120.0f, 500000}, Case{10.0f, 2000000}, Case{30.0f, 2000000}, Case{128.0f, 468750},
-                         Case{-5.0f, 2000000}, Case{3.0e9f, 1}, Case{std::numeric_limits<float>::quiet_NaN(), 2000000}})
+    for (const Case c :
+         {Case{120.0f, 500000}, Case{10.0f, 2000000}, Case{30.0f, 2000000}, Case{128.0f, 468750},
+          Case{-5.0f, 2000000}, Case{3.0e9f, 1}, Case{std::numeric_limits<float>::quiet_NaN(), 2000000}})
         EXPECT_EQ(song_midi_tempo(c.bpm), c.us) << c.bpm;
 }
 
@@ -98,7 +99,8 @@ TEST(SongMidiExport, NotesAndAnOffMarkerGiveNoteOnsAndOffsOnTheSixteenthGrid) {
     p.phrases[0][8].note = 0x80;  // off marker
     const SmfFile f = parsed(p, 1);
     EXPECT_EQ(notes_of(f.tracks[1]),
-              (std::vector<Note>{{0, true, 60, 100}, {96, false, 60, 0}, {96, true, 64, 100}, {192, false, 64, 0}}));
+              (std::vector<Note>{
+                  {0, true, 60, 100}, {96, false, 60, 0}, {96, true, 64, 100}, {192, false, 64, 0}}));
     EXPECT_EQ(f.tracks[1].back().tick, 384u);
     for (const SmfEvent& e : f.tracks[1])
         if (e.status != 0xFF) {
@@ -111,8 +113,8 @@ TEST(SongMidiExport, KeyAddsChainAndInstrumentTransposeAndVelocityIsLimited) {
     place(p, 0, 5, 0x10, 0x20, -12);
     p.instruments[2].transpose = 7;
     Phrase& ph = p.phrases[0x20];
-    ph[0] = PhraseStep{60, 0, 2, {}};      // 60 - 12 + 7; velocity 0 becomes 1
-    ph[1] = PhraseStep{60, 200, 0x50, {}};  // instrument out of range: no instrument transpose
+    ph[0] = PhraseStep{60, 0, 2, {}};             // 60 - 12 + 7; velocity 0 becomes 1
+    ph[1] = PhraseStep{60, 200, 0x50, {}};        // instrument out of range: no instrument transpose
     ph[2] = PhraseStep{5, 90, std::nullopt, {}};  // 5 - 12 clamps to 0
     ph[3] = PhraseStep{std::nullopt, 90, 2, {}};  // no note: nothing happens
     ph[4] = PhraseStep{0x7F, std::nullopt, std::nullopt, {}};  // 127 - 12
@@ -138,9 +140,9 @@ TEST(SongMidiExport, OnlyTheChainsFirstRowAndTheRenderedRowsCount) {
     p.chains[1][1] = ChainRow{0x03, 0};  // second chain row: not exported
     p.phrases[2][15].note = 40;
     p.phrases[3][0].note = 41;
-    p.song_chains[1][0] = 0x04;          // chain 4 has an empty first row: 16 steps of silence
+    p.song_chains[1][0] = 0x04;  // chain 4 has an empty first row: 16 steps of silence
     p.chains[4][1] = ChainRow{0x02, 0};
-    place(p, 2, 0, 0x01, 0x02);          // row 2 lies past the two rendered blocks
+    place(p, 2, 0, 0x01, 0x02);  // row 2 lies past the two rendered blocks
     const SmfFile f = parsed(p, 2);
     EXPECT_EQ(notes_of(f.tracks[1]), (std::vector<Note>{{360, true, 40, 100}, {768, false, 40, 0}}));
 }
@@ -152,7 +154,8 @@ TEST(SongMidiExport, NoteSpanningRowsEndsWhenTheNextRowsFirstNoteStarts) {
     p.phrases[0][2].note = 50;
     const SmfFile f = parsed(p, 2);
     EXPECT_EQ(notes_of(f.tracks[1]),
-              (std::vector<Note>{{48, true, 50, 100}, {432, false, 50, 0}, {432, true, 50, 100}, {768, false, 50, 0}}));
+              (std::vector<Note>{
+                  {48, true, 50, 100}, {432, false, 50, 0}, {432, true, 50, 100}, {768, false, 50, 0}}));
 }
 
 }  // namespace

@@ -43,10 +43,17 @@ TEST(StandardMidiFile, HeaderAndTrackChunksAreLaidOutInOrder) {
     tracks[1].end_of_track(0);
     const std::vector<uint8_t> bytes = standard_midi_file_bytes(96, tracks);
 
-    const std::vector<uint8_t> expected = {
-        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96,                             //
-        'M', 'T', 'r', 'k', 0, 0, 0, 11, 0, 0xFF, 0x51, 3, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0x2F, 0,  //
-        'M', 'T', 'r', 'k', 0, 0, 0, 13, 0x81, 0x00, 0x93, 0x48, 0x05, 0x05, 0x83, 0x48, 0x00, 0, 0xFF, 0x2F, 0};
+    const std::vector<uint8_t> header = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96};
+    const std::vector<uint8_t> conductor = {'M', 'T',  'r',  'k', 0,    0,    0,    11,  // chunk of 11 bytes
+                                            0,   0xFF, 0x51, 3,   0xFF, 0xFF, 0xFF,      // tempo 0xFFFFFF
+                                            0,   0xFF, 0x2F, 0};
+    const std::vector<uint8_t> notes = {'M',  'T',  'r',  'k',  0,    0, 0, 13,  // chunk of 13 bytes
+                                        0x81, 0x00, 0x93, 0x48, 0x05,            // delta 128, note on
+                                        0x05, 0x83, 0x48, 0x00,                  // delta 5, note off
+                                        0,    0xFF, 0x2F, 0};
+    std::vector<uint8_t> expected = header;
+    expected.insert(expected.end(), conductor.begin(), conductor.end());
+    expected.insert(expected.end(), notes.begin(), notes.end());
     EXPECT_EQ(bytes, expected);
     EXPECT_TRUE(testing::parse_smf(bytes).file.has_value());
 }
