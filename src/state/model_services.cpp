@@ -14,6 +14,13 @@ ModelPlatform& ModelPlatform::operator=(ModelPlatform&&) noexcept = default;
 
 ModelServices::ModelServices() = default;
 ModelServices::~ModelServices() = default;
+
+ModelServices::ModelServices(const ModelServices&) noexcept {}
+
+ModelServices& ModelServices::operator=(const ModelServices& other) noexcept {
+    if (this != &other) *this = ModelServices();
+    return *this;
+}
 ModelServices::ModelServices(ModelServices&&) noexcept = default;
 ModelServices& ModelServices::operator=(ModelServices&&) noexcept = default;
 

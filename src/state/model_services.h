@@ -46,6 +46,10 @@ struct ModelServices {
     ~ModelServices();
     ModelServices(ModelServices&&) noexcept;
     ModelServices& operator=(ModelServices&&) noexcept;
+    // Devices belong to the one model that opened them: a copied model (a test's reference, a
+    // working copy of the records) starts with none, and assigning a copy closes the target's.
+    ModelServices(const ModelServices&) noexcept;
+    ModelServices& operator=(const ModelServices&) noexcept;
 };
 
 // UI thread. Opens the default microphone, scans and connects MIDI ports, writes the Steam Input

@@ -78,7 +78,7 @@ TEST(GamepadPoll, ReportsWhetherAnyEventArrived) {
 // A held d-pad direction moves once: there is no repeat for buttons.
 TEST(GamepadDpad, MovesOncePerPress) {
     Pad pad;
-    TrackerModel reference = centred_model();
+    TrackerModel reference = centred_model();  // the same start as pad.model
     pad.poll({down(GamepadButton::DPadDown)});
     reference.move_cursor(Direction::Down);
     EXPECT_TRUE(pad.rig.input.held.down_held);
@@ -95,7 +95,7 @@ TEST(GamepadDpad, ShoulderOrSelectHeldHopsScreens) {
     for (GamepadButton shift :
          {GamepadButton::LeftShoulder, GamepadButton::RightShoulder, GamepadButton::Select}) {
         Pad pad;
-        TrackerModel reference = centred_model();
+        TrackerModel reference = centred_model();  // the same start as pad.model
         pad.poll({down(shift), down(GamepadButton::DPadRight)});
         reference.navigate_screen(Direction::Right);
         EXPECT_TRUE(pad.rig.input.held.shift_held);
@@ -107,7 +107,7 @@ TEST(GamepadDpad, ShoulderOrSelectHeldHopsScreens) {
 
 TEST(GamepadFaceButtons, SouthTapsAndWestPlusSouthClears) {
     Pad pad;
-    TrackerModel reference = centred_model();
+    TrackerModel reference = centred_model();  // the same start as pad.model
     pad.poll({down(GamepadButton::South)});
     reference.tap_edit();
     EXPECT_EQ(snapshot(pad.model), snapshot(reference));
@@ -189,7 +189,7 @@ TEST(GamepadStick, ActsOncePerExcursion) {
 
 TEST(GamepadStick, FollowsTheModifiersLikeTheDpad) {
     Pad pad;
-    TrackerModel reference = centred_model();
+    TrackerModel reference = centred_model();  // the same start as pad.model
     pad.poll({down(GamepadButton::LeftShoulder), stick(StickAxis::X, 1.0f)});
     reference.navigate_screen(Direction::Right);
     EXPECT_EQ(snapshot(pad.model), snapshot(reference));
@@ -199,7 +199,7 @@ TEST(GamepadSplash, FirstPressOnlyDismissesAndDropsTheRest) {
     Pad pad;
     pad.model.splash_visible = true;
     pad.model.splash_started = std::chrono::steady_clock::time_point{};
-    TrackerModel reference = centred_model();
+    TrackerModel reference = centred_model();  // the same start as pad.model
 
     // Releases and stick moves do not dismiss, and are dropped.
     EXPECT_TRUE(pad.poll({up(GamepadButton::South), stick(StickAxis::Y, 1.0f)}));
