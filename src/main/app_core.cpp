@@ -5,8 +5,9 @@
 
 #include "input/apply_steam_input_poll.h"
 #include "main/telemetry_view.h"
-#include "persistence/project_folders.h"
-#include "persistence/project_persistence.h"
+#include "midi/midi_io_router.h"
+#include "sampler/mic_capture_manager.h"
+#include "steam/steam_input_manager.h"
 
 namespace kilnmoth {
 
@@ -25,12 +26,8 @@ bool idle_pass_needs_redraw(const TrackerModel& model, const PassActivity& activ
 }
 
 AppCore::AppCore(TrackerModel model, InputSystem input, std::unique_ptr<AudioBridge> bridge,
-                 std::unique_ptr<SteamInputManager> steam, const Clock& clock)
-    : model_(std::move(model)),
-      input_(std::move(input)),
-      bridge_(std::move(bridge)),
-      steam_(std::move(steam)),
-      clock_(clock) {}
+                 const Clock& clock)
+    : model_(std::move(model)), input_(std::move(input)), bridge_(std::move(bridge)), clock_(clock) {}
 
 HeldModifiers AppCore::held_modifiers() const {
     const HeldControlFlags& h = input_.held;
@@ -58,10 +55,16 @@ void AppCore::window_created() {
     model_.splash_started = clock_.now();
 }
 
+bool AppCore::flush_midi_out() {
+    MidiIoRouter* router = model_.services.midi_router.get();
+    return router != nullptr && bridge_ && router->flush_outbound(bridge_->midi_out());
+}
+
 bool AppCore::handle_key_event(const KeyEvent& event) {
     if (!input_.handle_key_event(event, model_)) return false;
     // A handled key sounds at once: its preview or note must not wait for the next pass.
     flush_audio_commands();
+    flush_midi_out();
     return true;
 }
 
@@ -75,18 +78,24 @@ bool AppCore::mouse_button_pressed() {
 bool AppCore::about_to_wait() {
     PassActivity activity;
     activity.gamepad_event = input_.poll_gamepad(model_);
-    if (steam_) {
-        steam_->sync_gamepad_fallback_state(input_.gamepad_connected);
-        const SteamInputPoll poll = steam_->poll_events(input_.held);
+    ModelServices& services = model_.services;
+    if (SteamInputManager* steam = services.steam_input.get()) {
+        steam->sync_gamepad_fallback_state(input_.gamepad_connected);
+        const SteamInputPoll poll = steam->poll_events(input_.held);
         if (poll.any_action) {
             apply_steam_input_poll(model_, poll);
             activity.steam_action = true;
         }
     }
-    // The microphone (poll_input) and MIDI hot-plug (poll_hotplug) join here with their owners.
+    if (MicCaptureManager* mic = services.mic_capture.get()) {
+        mic->poll_input();
+        activity.mic_recording = mic->recording();
+    }
+    if (MidiIoRouter* router = services.midi_router.get())
+        activity.midi_port_changed = router->poll_hotplug();
     activity.midi_input = model_.poll_midi_input();
     flush_audio_commands();
-    // The engine's outgoing MIDI goes to the router here (flush_outbound) once the router is owned.
+    activity.midi_output = flush_midi_out();
 
     // Only the newest telemetry counts. The engine reports about 90 times a second even when
     // stopped and silent; such a message changes nothing on screen and causes no redraw.
@@ -98,18 +107,19 @@ bool AppCore::about_to_wait() {
         for (std::size_t pad = 0; pad < model_.pad_flash.size(); ++pad)
             if (latest.drum_hits & (1u << pad)) model_.pad_flash[pad] = 1.0f;
     }
+    // The splash may end here (5.1 s after the window appeared): that pass still draws, or the last
+    // faded splash frame would stay on screen until the next input.
+    const bool splash_before = model_.splash_visible;
     model_.tick_ui_visuals(clock_.now());
-    return telemetry_visible || idle_pass_needs_redraw(model_, activity);
+    const bool splash_ended = splash_before && !model_.splash_visible;
+    return telemetry_visible || splash_ended || idle_pass_needs_redraw(model_, activity);
 }
 
 void AppCore::close_requested() {
-    // The model's save_project (with its status texts) replaces this direct bundle save once it
-    // exists; the files written are the same.
-    const PersistResult saved = save_project_bundle(model_, PROJECTS_BASE_FOLDER, STATE_FILE_PATH);
-    if (saved.ok)
-        model_.status_line = saved.text;
-    else
-        std::fprintf(stderr, "kilnmoth: SAVE ERR: %s\n", saved.text.c_str());
+    model_.save_project();
+    // The window is about to go, so a failed save is said where it can still be seen.
+    if (model_.status_line.starts_with("SAVE ERR"))
+        std::fprintf(stderr, "kilnmoth: %s\n", model_.status_line.c_str());
 }
 
 }  // namespace kilnmoth

@@ -1,6 +1,6 @@
-// The window-independent half of KilnmothApp: owns the model, the input system, the engine bridge
-// and the Steam manager, and does the work of each event-loop pass. The SDL half (kilnmoth_app.h)
-// feeds it events and asks it whether to redraw. UI thread only.
+// The window-independent half of KilnmothApp: owns the model (with its microphone, MIDI router and
+// Steam Input services), the input system and the engine bridge, and does the work of each pass. The SDL half
+// (kilnmoth_app.h) feeds it events and asks it whether to redraw. UI thread only.
 #pragma once
 
 #include <memory>
@@ -11,7 +11,6 @@
 #include "input/key_event.h"
 #include "main/environment.h"
 #include "state/tracker_model.h"
-#include "steam/steam_input_manager.h"
 #include "ui/tracker_frame.h"
 
 namespace kilnmoth {
@@ -32,10 +31,8 @@ bool idle_pass_needs_redraw(const TrackerModel& model, const PassActivity& activ
 
 class AppCore {
   public:
-    // bridge and steam may be null (tests without an engine or Steam); clock times the splash and
-    // must outlive the core.
-    AppCore(TrackerModel model, InputSystem input, std::unique_ptr<AudioBridge> bridge,
-            std::unique_ptr<SteamInputManager> steam, const Clock& clock);
+    // bridge may be null (tests without an engine); clock times the splash and must outlive the core.
+    AppCore(TrackerModel model, InputSystem input, std::unique_ptr<AudioBridge> bridge, const Clock& clock);
 
     TrackerModel& model() { return model_; }
     const TrackerModel& model() const { return model_; }
@@ -61,10 +58,11 @@ class AppCore {
     void close_requested();
 
   private:
+    bool flush_midi_out();  // the engine's outgoing MIDI to the router's ports; true when any was sent
+
     TrackerModel model_;
     InputSystem input_;
     std::unique_ptr<AudioBridge> bridge_;
-    std::unique_ptr<SteamInputManager> steam_;
     const Clock& clock_;
 };
 

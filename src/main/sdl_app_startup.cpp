@@ -9,6 +9,7 @@
 #include "input/sdl_gamepad_source.h"
 #include "main/kilnmoth_app.h"
 #include "main/posix_environment.h"
+#include "midi/rtmidi_port_library.h"
 #include "steam/steam_api_loader.h"
 
 namespace kilnmoth {
@@ -43,20 +44,22 @@ int run_tracker_window() {
     static const SteadyClock clock;
     int exit_code = 0;
     {
-        // 2. The model: a fresh one with its full engine sync queued. load_or_default (built-in bank,
-        // demo arrangement, restore from the state file, the services it owns) replaces these lines
-        // once it exists; until then the Steam manager lives beside the model.
-        TrackerModel model;
-        model.queue_full_audio_sync();
+        // 2. The model with its services: built-in bank, microphone, MIDI ports, Steam Input, the
+        // demo and its full engine sync, then the last project restored (or a first save).
         PosixEnvironment env;
-        auto steam = std::make_unique<SteamInputManager>(env, make_steam_api_loader(env));
+        SdlAudioHost microphone_host;  // must outlive the model, whose microphone streams from it
+        ModelPlatform platform;
+        platform.audio_host = &microphone_host;
+        platform.midi_ports = make_rtmidi_port_library();
+        platform.environment = &env;
+        platform.steam_loader = make_steam_api_loader(env);
+        TrackerModel model = TrackerModel::load_or_default(std::move(platform));
         // 3. The input system, which opens the gamepad library.
         InputSystem input(SdlGamepadSource::open());
         // 4. The engine bridge: the default output, or the fallback clock when none opens.
         auto bridge = std::make_unique<AudioBridge>(std::make_unique<SdlAudioHost>());
         // 5. The application, with no window yet.
-        KilnmothApp app(
-            AppCore(std::move(model), std::move(input), std::move(bridge), std::move(steam), clock));
+        KilnmothApp app(AppCore(std::move(model), std::move(input), std::move(bridge), clock));
         // 6. The engine gets the sample bank and the whole project before the first frame.
         app.core().flush_audio_commands();
         // 7. The loop; leaving this block drops the application (stream and ports close with it).

@@ -42,7 +42,6 @@ int KilnmothApp::run() {
     while (!exit_requested_) {
         new_events();
         wait_for_events();
-        SDL_PumpEvents();
         SDL_Event event;
         while (!exit_requested_ && take_window_event(event)) window_event(event);
         if (exit_requested_) break;
@@ -76,7 +75,10 @@ void KilnmothApp::wait_for_events() {
     steady_clock::time_point until = wake_at_;
     if (redraw_requested_) until = std::min(until, last_frame_at_ + FRAME_INTERVAL);
     const auto now = steady_clock::now();
-    if (until <= now) return;
+    if (until <= now) {
+        SDL_PumpEvents();  // the wait would have read the window system's events
+        return;
+    }
     // Whole milliseconds, rounded up so the wait never ends early and spins.
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
     SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));

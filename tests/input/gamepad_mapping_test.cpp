@@ -139,9 +139,24 @@ TEST(GamepadFaceButtons, EastClosesTheTopOverlay) {
     EXPECT_FALSE(pad.model.project_browser_open);
 }
 
-TEST(GamepadFaceButtons, StartHoldsPlay) {
+TEST(GamepadFaceButtons, EastWithNothingOpenAndNorthPreview) {
+    Pad pad;
+    TrackerModel reference = centred_model();
+    pad.poll({down(GamepadButton::East)});
+    reference.trigger_instrument_preview(1);
+    EXPECT_EQ(snapshot(pad.model), snapshot(reference));
+    pad.poll({down(GamepadButton::North)});
+    reference.trigger_instrument_preview(0);
+    EXPECT_EQ(snapshot(pad.model), snapshot(reference));
+    pad.poll({down(GamepadButton::Select), down(GamepadButton::North)});
+    reference.trigger_instrument_preview(1);
+    EXPECT_EQ(snapshot(pad.model), snapshot(reference));
+}
+
+TEST(GamepadFaceButtons, StartTogglesTheTransportAndHoldsPlay) {
     Pad pad;
     pad.poll({down(GamepadButton::Start)});
+    EXPECT_TRUE(pad.model.playing);
     EXPECT_TRUE(pad.rig.input.held.play_held);
     pad.poll({up(GamepadButton::Start)});
     EXPECT_FALSE(pad.rig.input.held.play_held);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct EditingSnapshot {
     bool hex_pending = false;
     std::size_t commands = 0;
     bool browser = false, confirm = false, project_list = false, splash = false;
+    bool playing = false;
+    uint8_t preview_slice = 0;
+    std::string activity;
     bool operator==(const EditingSnapshot&) const = default;
 };
 
@@ -66,7 +70,10 @@ inline EditingSnapshot snapshot(const TrackerModel& m) {
             m.sample_browser_open,
             m.delete_confirm_open,
             m.project_browser_open,
-            m.splash_visible};
+            m.splash_visible,
+            m.playing,
+            m.preview_slice_index,
+            m.activity_line};
 }
 
 // An input system over a scripted gamepad that the test keeps a handle on.

@@ -41,12 +41,16 @@ TEST_P(KeyTable, HandlesAndActsAsTabled) {
     const KeyCase& c = GetParam();
     InputRig rig;
     rig.input.held = c.held_before;
-    TrackerModel model = ready_model();
-    model.song_cursor_row = 4;  // room to move in every direction
-    model.song_cursor_track = 4;
-    model.select_track(4);
-    if (c.cell_filled) model.song_cell_at_cursor() = uint8_t{0x05};
-    TrackerModel reference = model;
+    auto base = [&c] {
+        TrackerModel m = ready_model();
+        m.song_cursor_row = 4;  // room to move in every direction
+        m.song_cursor_track = 4;
+        m.select_track(4);
+        if (c.cell_filled) m.song_cell_at_cursor() = uint8_t{0x05};
+        return m;
+    };
+    TrackerModel model = base();
+    TrackerModel reference = base();
 
     EXPECT_EQ(rig.input.handle_key_event(c.event, model), c.handled);
     if (c.expected != nullptr) c.expected(reference);
@@ -109,6 +113,17 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"UnmappedLetterUnhandled", NONE, press(PhysicalKey::KeyQ), false, nullptr},
         KeyCase{"OtherKeyUnhandled", NONE, press(PhysicalKey::Other), false, nullptr},
         KeyCase{"UnidentifiedKeyUnhandled", NONE, press(PhysicalKey::Unidentified), false, nullptr},
+        KeyCase{"SpaceTogglesTransport", NONE, press(PhysicalKey::Space), true,
+                [](TrackerModel& m) { m.toggle_transport(); }},
+        KeyCase{"SpaceRepeatOnlyHolds", NONE, repeat(PhysicalKey::Space), true, nullptr},
+        KeyCase{"PPreviews", NONE, press(PhysicalKey::KeyP), true,
+                [](TrackerModel& m) { m.trigger_instrument_preview(0); }},
+        KeyCase{"ShiftPPreviewsInSliceMode", SHIFT, press(PhysicalKey::KeyP), true,
+                [](TrackerModel& m) { m.trigger_instrument_preview(1); }},
+        KeyCase{"OPreviewsInSliceMode", NONE, press(PhysicalKey::KeyO), true,
+                [](TrackerModel& m) { m.trigger_instrument_preview(1); }},
+        KeyCase{"MPlaysTheVirtualMidiNote", NONE, press(PhysicalKey::KeyM), true,
+                [](TrackerModel& m) { m.trigger_virtual_midi_input(); }},
         KeyCase{"ZAndXHeldBothClearOnBackspace", EDIT_OPT, press(PhysicalKey::Backspace), true,
                 [](TrackerModel& m) { m.clear_cell(); }, true}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
@@ -231,9 +246,7 @@ TEST(KeySplash, FirstKeyOnlyDismisses) {
         TrackerModel model = ready_model();
         model.splash_visible = true;
         model.splash_started = std::chrono::steady_clock::time_point{};
-        TrackerModel reference = model;
-        reference.splash_visible = false;
-        reference.splash_started.reset();
+        const TrackerModel reference = ready_model();  // the same model with the splash gone
 
         EXPECT_FALSE(rig.input.handle_key_event(release(k), model));
         EXPECT_TRUE(model.splash_visible);

@@ -43,8 +43,7 @@ TEST(SteamPollSplash, AnyActionOnlyDismisses) {
     apply_steam_input_poll(model, {.preview_mode = 1});
     EXPECT_TRUE(model.splash_visible);
 
-    TrackerModel reference = model;
-    reference.splash_visible = false;
+    const TrackerModel reference = centred_model();  // the same model with the splash gone
     apply_steam_input_poll(model, {.tap = true, .dir_plain = STEAM_DIRECTION_DOWN});
     EXPECT_EQ(snapshot(model), snapshot(reference));
 }
@@ -84,7 +83,7 @@ TEST(SteamPollApply, RunsTheTabledOperations) {
     };
     for (const SteamCase& c : cases) {
         TrackerModel model = centred_model();
-        TrackerModel reference = model;
+        TrackerModel reference = centred_model();
         apply_steam_input_poll(model, c.poll);
         c.expected(reference);
         EXPECT_EQ(snapshot(model), snapshot(reference)) << c.name;

@@ -20,8 +20,7 @@ struct EngineRig {
 
     EngineRig() {
         auto bridge = std::make_unique<AudioBridge>(std::make_unique<test::FakeAudioHost>(device));
-        core = std::make_unique<AppCore>(TrackerModel{}, InputSystem(nullptr), std::move(bridge), nullptr,
-                                         clock);
+        core = std::make_unique<AppCore>(TrackerModel{}, InputSystem(nullptr), std::move(bridge), clock);
         core->model().splash_visible = false;
     }
     void render() { device->pump(ONE_TELEMETRY_PERIOD); }

@@ -32,7 +32,7 @@ struct CoreRig {
         auto p = std::make_unique<ScriptedGamepad>();
         pad = p.get();
         clock.advance(std::chrono::seconds(100));
-        core = std::make_unique<AppCore>(TrackerModel{}, InputSystem(std::move(p)), nullptr, nullptr, clock);
+        core = std::make_unique<AppCore>(TrackerModel{}, InputSystem(std::move(p)), nullptr, clock);
     }
     TrackerModel& model() { return core->model(); }
     void dismiss_splash() {
@@ -60,15 +60,14 @@ TEST(IdleRedraw, InputOrAnimationRedraws) {
                                        {.mic_recording = true}, {.midi_input = true},
                                        {.midi_output = true},   {.midi_port_changed = true}};
     for (const PassActivity& a : activities) EXPECT_TRUE(idle_pass_needs_redraw(idle, a));
-    TrackerModel m = idle;
-    m.splash_visible = true;
-    EXPECT_TRUE(idle_pass_needs_redraw(m, {}));
-    m = idle;
-    m.playing = true;
-    EXPECT_TRUE(idle_pass_needs_redraw(m, {}));
-    m = idle;
-    m.pad_flash[15] = 0.0011f;
-    EXPECT_TRUE(idle_pass_needs_redraw(m, {}));
+    idle.splash_visible = true;
+    EXPECT_TRUE(idle_pass_needs_redraw(idle, {}));
+    idle.splash_visible = false;
+    idle.playing = true;
+    EXPECT_TRUE(idle_pass_needs_redraw(idle, {}));
+    idle.playing = false;
+    idle.pad_flash[15] = 0.0011f;
+    EXPECT_TRUE(idle_pass_needs_redraw(idle, {}));
 }
 
 TEST(AppCoreWindow, CreationTimesTheSplash) {
@@ -127,6 +126,19 @@ TEST(AppCorePass, SplashGamepadAndPlaybackRedraw) {
     EXPECT_FALSE(rig.core->about_to_wait());
     rig.model().playing = true;
     EXPECT_TRUE(rig.core->about_to_wait());
+}
+
+// The pass in which the splash times out draws once more, so the tracker frame replaces it.
+TEST(AppCorePass, SplashTimeoutRedrawsOnceThenIdles) {
+    CoreRig rig;
+    rig.core->window_created();
+    rig.clock.advance(std::chrono::milliseconds(5000));
+    EXPECT_TRUE(rig.core->about_to_wait());
+    EXPECT_TRUE(rig.model().splash_visible);
+    rig.clock.advance(std::chrono::milliseconds(200));
+    EXPECT_TRUE(rig.core->about_to_wait());
+    EXPECT_FALSE(rig.model().splash_visible);
+    EXPECT_FALSE(rig.core->about_to_wait());
 }
 
 TEST(AppCorePass, DrainsTheOutboxEveryPass) {

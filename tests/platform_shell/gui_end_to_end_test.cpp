@@ -174,7 +174,8 @@ TEST_F(GuiEndToEnd, TypedEditsAndTheScreenSurviveSigterm) {
     xdotool("windowfocus --sync " + window);
     xdotool("key space");  // only dismisses the splash
     std::this_thread::sleep_for(300ms);
-    // Track 2, row 1: 1A. Row 2: 42. Then SHIFT+Right hops to the Chain screen.
+    // Over the demo song: track 2, row 1 becomes 1A, row 2 becomes 42. Then SHIFT+Right hops to the
+    // Chain screen.
     xdotool("key --delay 40 Right 1 a Down 4 2 shift+Right");
     std::this_thread::sleep_for(500ms);
 
@@ -194,7 +195,6 @@ TEST_F(GuiEndToEnd, TypedEditsAndTheScreenSurviveSigterm) {
     ASSERT_GE(bundle.song_chains.size(), 2u);
     EXPECT_EQ(bundle.song_chains[0][1], OptByte{0x1A});
     EXPECT_EQ(bundle.song_chains[1][1], OptByte{0x42});
-    EXPECT_EQ(bundle.song_chains[0][0], std::nullopt);
 }
 
 }  // namespace
