@@ -199,3 +199,32 @@ TEST_F(GuiEndToEnd, TypedEditsAndTheScreenSurviveSigterm) {
 
 }  // namespace
 }  // namespace kilnmoth
+
+namespace kilnmoth {
+namespace {
+
+// Without a display SDL would run on its offscreen driver, invisibly: the program says so in one
+// line, points to --export, and stops before it touches the working folder.
+TEST(NoDisplay, OneLinePointingToExportAndNothingWritten) {
+    for (const char* driver : {"offscreen", "dummy"}) {
+        std::random_device rd;
+        const fs::path dir = fs::temp_directory_path() / ("kilnmoth_nodisplay_" + std::to_string(rd()));
+        fs::create_directories(dir);
+        const fs::path log =
+            fs::temp_directory_path() / ("kilnmoth_nodisplay_" + std::to_string(rd()) + ".log");
+        Child app({KILNMOTH_BINARY_PATH}, dir, {std::string("SDL_VIDEODRIVER=") + driver}, log);
+        const std::optional<int> code = app.wait_exit(30s);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_NE(*code, 0);
+        const std::string text = read_text(log);
+        EXPECT_NE(text.find("no display available"), std::string::npos) << text;
+        EXPECT_NE(text.find(driver), std::string::npos) << text;
+        EXPECT_NE(text.find("--export"), std::string::npos) << text;
+        EXPECT_TRUE(fs::is_empty(dir));
+        fs::remove_all(dir);
+        fs::remove(log);
+    }
+}
+
+}  // namespace
+}  // namespace kilnmoth
