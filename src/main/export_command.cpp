@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "persistence/offline_export.h"
-#include "persistence/project_folders.h"
 #include "state/model_services.h"
 #include "state/tracker_model.h"
 
@@ -20,22 +19,14 @@ TrackerModel start_up_model() {
     return TrackerModel::load_or_default(ModelPlatform{});
 }
 
-// The Project screen's export action: save, then export. A failed save is reported but does not stop
-// the export, as on screen. (Once the model's run_offline_export calls the offline export, this can
-// become that call followed by a look at status_line.)
-ExportStatus save_then_export(TrackerModel& m) {
-    m.save_project();
-    if (m.status_line.starts_with("SAVE ERR: ")) std::fprintf(stderr, "%s\n", m.status_line.c_str());
-    return run_offline_export(m, PROJECTS_BASE_FOLDER, EXPORT_BLOCK_COUNT);
-}
-
 }  // namespace
 
 int run_export_command() {
     TrackerModel model = start_up_model();
-    const ExportStatus status = save_then_export(model);
-    std::fprintf(status.ok ? stdout : stderr, "%s\n", status.text.c_str());
-    return status.ok ? 0 : 1;
+    model.run_offline_export();  // the Project screen's action: save, then export
+    const bool failed = model.status_line.starts_with(EXPORT_ERROR_PREFIX);
+    std::fprintf(failed ? stderr : stdout, "%s\n", model.status_line.c_str());
+    return failed ? 1 : 0;
 }
 
 }  // namespace kilnmoth

@@ -99,7 +99,8 @@ ExportResult export_offline_bundle(const TrackerModel& model, const std::filesys
 
 ExportStatus run_offline_export(const TrackerModel& model, const std::filesystem::path& base, int blocks) {
     ExportResult r = export_offline_bundle(model, base, blocks);
-    if (const auto* error = std::get_if<std::string>(&r)) return {false, "EXPORT ERR: " + *error};
+    if (const auto* error = std::get_if<std::string>(&r))
+        return {false, std::string(EXPORT_ERROR_PREFIX) + *error};
     return {true, export_status_text(std::get<ExportReport>(r))};
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "state/project_records.h"
@@ -21,6 +22,7 @@ inline constexpr int EXPORT_MAX_BLOCKS = 8;
 inline constexpr const char* EXPORTS_FOLDER_NAME = "exports";
 inline constexpr const char* MASTER_WAV_FILE_NAME = "master_mix.wav";
 inline constexpr const char* MIDI_FILE_NAME = "song.mid";
+inline constexpr std::string_view EXPORT_ERROR_PREFIX = "EXPORT ERR: ";
 
 struct ExportReport {
     std::filesystem::path export_dir;                         // base / project folder / "exports"

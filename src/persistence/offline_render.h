@@ -28,8 +28,7 @@ struct OfflineMix {
 
 // UI thread. Renders `frames` frames of the model's project from song row 0. The frames spent
 // taking in samples and commands are not recorded; every sample chunk is in the engine's pool before
-// playback starts. Error text when the 17 buffers cannot be
-// allocated.
+// playback starts. Error text when the 17 buffers cannot be allocated.
 std::variant<OfflineMix, std::string> render_offline_mix(const TrackerModel& model, uint64_t frames);
 
 }  // namespace kilnmoth
