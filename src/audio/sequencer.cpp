@@ -53,6 +53,7 @@ void Sequencer::start(uint8_t start_row) {
         if (cell) s.play.phrase = project_.chains[*cell][0].phrase;
         s.play.song_row = start_row;
         s.hop_requested = false;
+        s.column_loops = 0;
         reset_track_fx(s.fx);
         out_.voice_apply_instrument(t, project_.instruments[s.instrument]);
         out_.voice_set_fx_state(t, s.fx);
@@ -218,6 +219,7 @@ uint8_t Sequencer::next_song_row(int t, uint8_t row) const {
 
 void Sequencer::enter_song_row(TrackSequencerState& s, int t, uint8_t row) {
     const OptByte cell = project_.song[row][static_cast<size_t>(t)];
+    if (row <= s.play.song_row) ++s.column_loops;
     s.play.song_row = row;
     s.play.chain_row = 0;
     s.play.chain = cell;

@@ -47,6 +47,9 @@ struct TrackSequencerState {
     float last_note = 0.0f;  // for retrigger
     float last_velocity = 0.0f;
     TrackFxState fx;
+    // Times the track went back up its song column (to a row at or above the one it left) since the
+    // transport started: the song has played through once when every track that plays has done so.
+    uint32_t column_loops = 0;
 };
 
 class Sequencer {
@@ -76,6 +79,8 @@ class Sequencer {
     uint64_t step_count() const { return step_count_; }
     uint8_t tick_within_step() const { return tick_within_step_; }
     float tempo() const { return tempo_; }
+    uint8_t groove_even() const { return groove_even_; }
+    uint8_t groove_odd() const { return groove_odd_; }
     double samples_per_tick() const { return samples_per_tick_; }
     const TrackSequencerState& track(int t) const { return tracks_[static_cast<size_t>(t)]; }
     uint16_t drum_hits() const { return drum_hits_; }

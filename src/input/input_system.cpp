@@ -29,7 +29,7 @@ enum class KeyRole : uint8_t {
     Preview,        // press: audition the browser file, else preview (slice mode with SHIFT)
     MicRecord,      // press: start or finish a microphone take
     Save,           // press: save the project
-    Export,         // press: offline export
+    Export,         // press: offline export of two blocks, with Ctrl the whole song
     ConfirmDelete,  // press: confirm the delete, else audition; unhandled when neither applies
 };
 
@@ -218,7 +218,10 @@ bool InputSystem::handle_key_event(const KeyEvent& event, TrackerModel& model) {
             if (press) model.save_project();
             return true;
         case KeyRole::Export:
-            if (press) model.run_offline_export();
+            if (press && event.ctrl)
+                model.run_song_export();
+            else if (press)
+                model.run_offline_export();
             return true;
         case KeyRole::ConfirmDelete:
             if (!press) return false;

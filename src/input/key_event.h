@@ -28,6 +28,7 @@ struct KeyEvent {
     PhysicalKey key = PhysicalKey::Unidentified;
     KeyState state = KeyState::Pressed;
     bool repeat = false;  // an auto-repeat of a held key (only with Pressed)
+    bool ctrl = false;    // a Control key was held (Ctrl+W exports the whole song)
 };
 
 // Digit0..9 and Numpad0..9 give 0..9, KeyA..KeyF give A..F; every other key gives nothing.

@@ -94,6 +94,7 @@ bool AppCore::about_to_wait() {
     if (MidiIoRouter* router = services.midi_router.get())
         activity.midi_port_changed = router->poll_hotplug();
     activity.midi_input = model_.poll_midi_input();
+    const bool export_progress = model_.poll_export();  // its percent in the header, then its result
     flush_audio_commands();
     activity.midi_output = flush_midi_out();
 
@@ -112,10 +113,11 @@ bool AppCore::about_to_wait() {
     const bool splash_before = model_.splash_visible;
     model_.tick_ui_visuals(clock_.now());
     const bool splash_ended = splash_before && !model_.splash_visible;
-    return telemetry_visible || splash_ended || idle_pass_needs_redraw(model_, activity);
+    return telemetry_visible || splash_ended || export_progress || idle_pass_needs_redraw(model_, activity);
 }
 
 void AppCore::close_requested() {
+    model_.cancel_export();  // a half-done export leaves no file behind; the project is saved below
     model_.save_project();
     // The window is about to go, so a failed save is said where it can still be seen.
     if (model_.status_line.starts_with("SAVE ERR"))

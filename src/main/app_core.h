@@ -54,7 +54,7 @@ class AppCore {
     bool mouse_button_pressed();
     // Once per pass after the events: gamepad, Steam, microphone, MIDI, engine; true to redraw.
     bool about_to_wait();
-    // The window is closing (close button, SIGTERM or SIGINT): save the project.
+    // The window is closing (close button, SIGTERM or SIGINT): cancel a running export, save the project.
     void close_requested();
 
   private:

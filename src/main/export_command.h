@@ -3,9 +3,12 @@
 // status text. Opens no window, audio or MIDI device and needs no display.
 #pragma once
 
+#include "persistence/offline_export.h"
+
 namespace kilnmoth {
 
-// Prints the status text to stdout and returns 0, or the error text to stderr and returns 1.
-int run_export_command();
+// Prints the status text to stdout and returns 0, or the error text to stderr and returns 1. When
+// stderr is a terminal, a progress bar is drawn there while the export runs.
+int run_export_command(const ExportRequest& request = {});
 
 }  // namespace kilnmoth

@@ -102,21 +102,29 @@ void SmfTrack::end_of_track(uint32_t delta) {
     meta_event(delta, META_END_OF_TRACK, {});
 }
 
-std::vector<uint8_t> standard_midi_file_bytes(uint16_t ticks_per_quarter, std::span<const SmfTrack> tracks) {
-    std::size_t total = 14;
-    for (const SmfTrack& t : tracks) total += 8 + t.event_bytes().size();
+std::vector<uint8_t> standard_midi_file_header(uint16_t ticks_per_quarter, uint16_t track_count) {
     std::vector<uint8_t> out;
-    out.reserve(total);
-
     append_tag(out, "MThd");
     append_u32(out, 6);
     append_u16(out, FORMAT_SIMULTANEOUS_TRACKS);
-    append_u16(out, static_cast<uint16_t>(std::min<std::size_t>(tracks.size(), UINT16_MAX)));
+    append_u16(out, track_count);
     append_u16(out, static_cast<uint16_t>(ticks_per_quarter & 0x7FFF));  // top bit clear: ticks, not SMPTE
+    return out;
+}
 
+std::vector<uint8_t> track_chunk_header(uint32_t event_byte_count) {
+    std::vector<uint8_t> out;
+    append_tag(out, "MTrk");
+    append_u32(out, event_byte_count);
+    return out;
+}
+
+std::vector<uint8_t> standard_midi_file_bytes(uint16_t ticks_per_quarter, std::span<const SmfTrack> tracks) {
+    std::vector<uint8_t> out = standard_midi_file_header(
+        ticks_per_quarter, static_cast<uint16_t>(std::min<std::size_t>(tracks.size(), UINT16_MAX)));
     for (const SmfTrack& t : tracks) {
-        append_tag(out, "MTrk");
-        append_u32(out, static_cast<uint32_t>(t.event_bytes().size()));
+        const std::vector<uint8_t> chunk = track_chunk_header(static_cast<uint32_t>(t.event_bytes().size()));
+        out.insert(out.end(), chunk.begin(), chunk.end());
         out.insert(out.end(), t.event_bytes().begin(), t.event_bytes().end());
     }
     return out;

@@ -30,6 +30,7 @@ class SmfTrack {
     void end_of_track(uint32_t delta);
 
     const std::vector<uint8_t>& event_bytes() const { return bytes_; }
+    void clear_event_bytes() { bytes_.clear(); }  // after they were written elsewhere; deltas go on
 
   private:
     void channel_message(uint32_t delta, uint8_t status, std::span<const uint8_t> data);
@@ -37,6 +38,11 @@ class SmfTrack {
 
     std::vector<uint8_t> bytes_;
 };
+
+// "MThd": length 6, format 1, the track count and the ticks per quarter note (top bit clear).
+std::vector<uint8_t> standard_midi_file_header(uint16_t ticks_per_quarter, uint16_t track_count);
+// "MTrk" and the length of the events that follow it.
+std::vector<uint8_t> track_chunk_header(uint32_t event_byte_count);
 
 // A format 1 file: "MThd" (length 6, format 1, track count, ticks per quarter note), then one "MTrk"
 // chunk per track in order. Channels, keys and data bytes are masked to their valid ranges.

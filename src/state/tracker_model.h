@@ -17,7 +17,9 @@
 #include "audio/audio_telemetry.h"
 #include "audio/engine_command.h"
 #include "midi/parsed_midi_input.h"
+#include "persistence/offline_export.h"
 #include "sampler/sample_slot_data.h"
+#include "state/background_export.h"
 #include "state/direction.h"
 #include "state/model_services.h"
 #include "state/project_records.h"
@@ -113,6 +115,8 @@ class TrackerModel {
 
     // ---- Owned services (besides sample_bank); a missing one makes its operations do nothing ----
     ModelServices services;
+    // ---- The export running in the background, if any ----
+    BackgroundExport export_job;
 
     // ---- Engine outbox: appended here, drained by the application ----
     std::vector<EngineCommand> pending_commands;  // reserved for 1024 at creation
@@ -164,7 +168,19 @@ class TrackerModel {
     void create_new_project();            // save, and only when that worked, a blank project
     void prompt_delete_project();         // open the confirmation for the selected project
     void confirm_delete_project();        // delete it; the active one is replaced by a blank project
-    void run_offline_export();            // save, then render the master, stems and MIDI file
+    // Exports in the background (status_line says it started): save, then render the master, stems
+    // and MIDI file. Refused with a status while another export runs.
+    void run_offline_export();            // the first two blocks of the song
+    void run_song_export();               // the whole song and its tail
+    void start_export(const ExportRequest& request);
+    // Once per event-loop pass: a finished export's result becomes the status (and, on success, the
+    // activity line). True while an export runs or when one just finished (redraw for its progress).
+    bool poll_export();
+    std::optional<int> export_percent() const { return export_job.percent(); }  // while one runs
+    void finish_export();  // waits for a running export, then takes its result as poll_export does
+    void cancel_export();  // stops a running export; its temporary files are removed
+    // Save, then export on this thread; the result goes to the status as above.
+    void export_in_foreground(const ExportRequest& request, ExportControl& control);
 
     // ---- Samples, microphone and controller profile ----
     void open_sample_browser(std::optional<std::string_view> category);  // drum category folder or root

@@ -41,6 +41,7 @@ void draw_tracker_ui(Painter& painter, const Rect& area, const TrackerModel& mod
         .active_instrument = model.active_instrument,
         .playing = model.playing,
         .telemetry = &model.telemetry,
+        .export_percent = model.export_percent(),
     };
     draw_header(painter, layout, theme, view, held);
     draw_active_screen(painter, layout.body, model, theme, audio_status);

@@ -71,6 +71,10 @@ std::string context_line(int track, uint8_t chain, uint8_t phrase, uint8_t instr
     return buf;
 }
 
+std::string export_progress_line(int percent) {
+    return "EXPORT " + std::to_string(percent) + "%";
+}
+
 bool scope_is_live(bool transport_playing, const AudioTelemetry& telemetry) {
     if (transport_playing) return true;
     return std::any_of(telemetry.scope.begin(), telemetry.scope.end(), [](const StereoFrame& f) {
@@ -87,9 +91,14 @@ void draw_header(Painter& p, const FrameLayout& l, const ThemeColours& th, const
 
     const Rect transport_clip{l.transport_left, l.chip.y, l.transport_width, l.chip.h};
     const bool running = v.playing || tel.playing;
-    const std::string transport = running ? transport_line(tel.step_count, tel.tick_count) : "STANDBY";
-    draw_column(p, l, l.transport_left, &transport_clip, transport, running ? th[SCOPE] : th[TEXT_MUTED],
-                v.project_name, th[TEXT_PRIMARY]);
+    std::string transport = running ? transport_line(tel.step_count, tel.tick_count) : "STANDBY";
+    Colour transport_colour = running ? th[SCOPE] : th[TEXT_MUTED];
+    if (v.export_percent) {  // a background export says how far it got, over the play position
+        transport = export_progress_line(*v.export_percent);
+        transport_colour = th[ACCENT];
+    }
+    draw_column(p, l, l.transport_left, &transport_clip, transport, transport_colour, v.project_name,
+                th[TEXT_PRIMARY]);
 
     char bpm[16];
     std::snprintf(bpm, sizeof bpm, "%.1f", static_cast<double>(v.bpm));
