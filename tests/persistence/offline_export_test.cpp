@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -225,12 +226,12 @@ TEST_F(OfflineExportTest, LeavesTheModelAsItWas) {
     EXPECT_FALSE(model.playing);
 }
 
-TEST_F(OfflineExportTest, BlockCountIsLimitedToOneThroughEight) {
+TEST_F(OfflineExportTest, BlockCountIsLimitedToOneThroughThirtyTwo) {
     model.project.project_params[PARAM_GROOVE_EVEN] = 1;
     model.project.project_params[PARAM_GROOVE_ODD] = 1;
     EXPECT_EQ(export_ok(0).frames, 6400u);
     EXPECT_EQ(export_ok(-3).frames, 6400u);
-    EXPECT_EQ(export_ok(9).frames, 51200u);
+    EXPECT_EQ(export_ok(33).frames, 204800u);
 }
 
 TEST_F(OfflineExportTest, EmptyProjectNameExportsIntoTheFallbackFolder) {
@@ -254,15 +255,12 @@ TEST_F(OfflineExportTest, FailuresReportTheStepThatFailed) {
         EXPECT_FALSE(s.ok);
         EXPECT_TRUE(s.text.starts_with("EXPORT ERR: MKDIR EXPORT ERR: ")) << s.text;
     }
-    {  // a folder where stem 3 goes: the WAV writer's text, earlier files stay, later ones are not written
+    {  // a folder where stem 3 goes: said before rendering, and nothing is written
         fs::create_directories(exports / "03_Track03.wav");
         ExportResult r = export_offline_bundle(model, base, 2);
         ASSERT_TRUE(std::holds_alternative<std::string>(r));
-        EXPECT_TRUE(std::get<std::string>(r).starts_with("WAV ")) << std::get<std::string>(r);
-        EXPECT_TRUE(fs::exists(exports / "master_mix.wav"));
-        EXPECT_TRUE(fs::exists(exports / "02_Track02.wav"));
-        EXPECT_FALSE(fs::exists(exports / "04_Track04.wav"));
-        EXPECT_FALSE(fs::exists(exports / "song.mid"));
+        EXPECT_EQ(std::get<std::string>(r), "WAV CREATE ERR: 03_Track03.wav is a folder");
+        EXPECT_EQ(std::distance(fs::directory_iterator(exports), fs::directory_iterator()), 1);
         fs::remove(exports / "03_Track03.wav");
     }
     {  // a non-empty folder where the MIDI file goes
@@ -270,6 +268,7 @@ TEST_F(OfflineExportTest, FailuresReportTheStepThatFailed) {
         const ExportStatus s = run_offline_export(model, base);
         EXPECT_FALSE(s.ok);
         EXPECT_TRUE(s.text.starts_with("EXPORT ERR: MIDI SAVE ERR: ")) << s.text;
+        EXPECT_EQ(std::distance(fs::directory_iterator(exports), fs::directory_iterator()), 1);
     }
 }
 

@@ -418,6 +418,7 @@ TEST_F(ActionRows, EditStepOnProjectActionRowsRunsTheirActionInsteadOfAValue) {
         m.project_cursor_row = c.row;
         m.last_entered_value = 0x22;
         m.edit_step(c.row == PROJECT_ROW_DELETE ? -1 : 1);
+        m.finish_export();  // the export row's export runs in the background
         EXPECT_EQ(m.project.project_params, DEFAULT_PROJECT_PARAMS) << "row " << c.row;
         EXPECT_EQ(m.last_entered_value, 0x22) << "row " << c.row;
         EXPECT_EQ(m.status_line.rfind(c.status_prefix, 0), 0u) << "row " << c.row << ": " << m.status_line;

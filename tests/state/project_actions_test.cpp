@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "model_test_helpers.h"
+#include "persistence/file_io.h"
 #include "persistence/project_persistence.h"
 #include "state/tracker_model.h"
 #include "temp_working_dir.h"
@@ -258,6 +262,8 @@ TEST_F(ProjectActions, ExportSavesThenWritesTheMixStemsAndMidiFile) {
     m.project.phrases[0][0] = PhraseStep{0x3C, 0x60, 0x01, FxTriple{}};
     m.project_cursor_row = PROJECT_ROW_EXPORT;
     m.tap_edit();
+    EXPECT_EQ(m.status_line, "EXPORTING 2 BLOCKS...");
+    m.finish_export();
     EXPECT_EQ(m.status_line.rfind("EXPORTED ", 0), 0u) << m.status_line;
     EXPECT_NE(m.status_line.find("master_mix.wav + 16 STEMS + song.mid -> projects/CHIP_SYNTH_16/exports"),
               std::string::npos)
@@ -274,8 +280,58 @@ TEST_F(ProjectActions, ExportErrorsReachTheStatusLine) {
     write_text("projects/CHIP_SYNTH_16/exports", "a file where the exports folder should be");
     const std::string activity = m.activity_line;
     m.run_offline_export();
+    m.finish_export();
     EXPECT_EQ(m.status_line.rfind("EXPORT ERR: MKDIR EXPORT ERR: ", 0), 0u) << m.status_line;
     EXPECT_EQ(m.activity_line.rfind("SAVED BUNDLE: ", 0), 0u) << m.activity_line;  // the save still ran
+}
+
+// Every file of the project's exports folder, by name.
+std::map<std::string, std::vector<uint8_t>> exported_files(const fs::path& exports) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : fs::directory_iterator(exports))
+        files[entry.path().filename().string()] = std::get<std::vector<uint8_t>>(read_file_bytes(entry.path()));
+    return files;
+}
+
+TEST_F(ProjectActions, BackgroundExportOfTwoBlocksEqualsTheForegroundOneSampleForSample) {
+    m.project.project_params[PARAM_GROOVE_EVEN] = 1;
+    m.project.project_params[PARAM_GROOVE_ODD] = 1;
+    m.project.song_chains[0][0] = 0x00;
+    m.project.chains[0][0].phrase = 0x00;
+    m.project.phrases[0][0] = PhraseStep{0x3C, 0x60, 0x01, FxTriple{}};
+    m.run_offline_export();  // W and the export row
+    m.finish_export();
+    ASSERT_EQ(m.status_line.rfind("EXPORTED ", 0), 0u) << m.status_line;
+    const auto window = exported_files("projects/CHIP_SYNTH_16/exports");
+    ASSERT_EQ(window.size(), 18u);
+
+    ExportControl control;
+    m.export_in_foreground(ExportRequest{false, 2}, control);  // kilnmoth --export --blocks 2
+    ASSERT_EQ(m.status_line.rfind("EXPORTED ", 0), 0u) << m.status_line;
+    EXPECT_TRUE(exported_files("projects/CHIP_SYNTH_16/exports") == window);
+}
+
+TEST_F(ProjectActions, OneExportRunsAtATimeAndCancellingLeavesNoFile) {
+    // A slow song: 30 BPM and 255 ticks a step give about six minutes of audio.
+    m.project.bpm = 30.0f;
+    m.project.project_params[PARAM_GROOVE_EVEN] = 0xFF;
+    m.project.project_params[PARAM_GROOVE_ODD] = 0xFF;
+    m.project.song_chains[0][0] = 0x00;
+    m.project.chains[0][0].phrase = 0x00;
+    m.project.phrases[0][0] = PhraseStep{0x3C, 0x60, 0x01, FxTriple{}};
+    m.run_song_export();  // Ctrl+W
+    EXPECT_EQ(m.status_line, "EXPORTING THE WHOLE SONG...");
+    EXPECT_TRUE(m.export_percent().has_value());
+    EXPECT_TRUE(m.poll_export());  // still running: the header shows its progress
+
+    m.run_offline_export();
+    EXPECT_EQ(m.status_line, "EXPORT BUSY: WAIT FOR THE RUNNING EXPORT");
+
+    m.cancel_export();
+    EXPECT_FALSE(m.export_percent().has_value());
+    EXPECT_FALSE(m.poll_export());
+    EXPECT_TRUE(fs::is_empty("projects/CHIP_SYNTH_16/exports"));
+    EXPECT_TRUE(fs::exists("projects/CHIP_SYNTH_16/song.kmb"));  // it saved before it started
 }
 
 TEST_F(ProjectActions, DemoResetKeepsNameAndTempoAndKeepsTheEditedSongAsABackup) {
