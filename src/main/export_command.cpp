@@ -47,7 +47,7 @@ int run_export_command(const ExportRequest& request) {
     TrackerModel model = start_up_model();
     ExportControl control;
     draw_progress_on_terminal(control);
-    model.export_in_foreground(request, control);  // the Project screen's action: save, then export
+    model.export_in_foreground(request, control);       // the Project screen's action: save, then export
     if (control.on_progress) std::fputs("\n", stderr);  // the bar keeps its last state on its own line
     const bool failed = model.status_line.starts_with(EXPORT_ERROR_PREFIX);
     std::fprintf(failed ? stderr : stdout, "%s\n", model.status_line.c_str());

@@ -49,7 +49,8 @@ std::variant<std::unique_ptr<ExportFiles>, std::string> ExportFiles::create(cons
         auto created = StereoWavStream::create(temp);
         if (auto* error = std::get_if<std::string>(&created)) {
             wavs.clear();  // close the files made so far before removing them
-            for (const std::filesystem::path& made : wav_paths(names)) remove_quietly(replacement_temp_path(made));
+            for (const std::filesystem::path& made : wav_paths(names))
+                remove_quietly(replacement_temp_path(made));
             return *error;
         }
         wavs.push_back(std::move(std::get<StereoWavStream>(created)));

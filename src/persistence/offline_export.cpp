@@ -76,7 +76,8 @@ std::variant<SongSpan, std::string> plan_blocks(const ProjectData& project, int 
     const uint64_t frames = export_frame_count(project.bpm, project.project_params[PARAM_GROOVE_EVEN],
                                                project.project_params[PARAM_GROOVE_ODD], blocks);
     const std::vector<uint8_t> midi = song_midi_file_bytes(project, blocks);
-    if (std::optional<FileError> e = write_file_replacing(midi_path, midi)) return "MIDI SAVE ERR: " + e->description;
+    if (std::optional<FileError> e = write_file_replacing(midi_path, midi))
+        return "MIDI SAVE ERR: " + e->description;
     return SongSpan{std::min(frames, control.max_frames), frames > control.max_frames};
 }
 
@@ -98,8 +99,8 @@ class ExportRun {
     std::optional<std::string> render_song(uint64_t frames) {
         while (done_ < frames) {
             if (control_.cancel.load()) return EXPORT_CANCELLED_TEXT;
-            engine_.render_block(static_cast<uint32_t>(std::min<uint64_t>(EXPORT_BLOCK_FRAMES, frames - done_)),
-                                 block_);
+            engine_.render_block(
+                static_cast<uint32_t>(std::min<uint64_t>(EXPORT_BLOCK_FRAMES, frames - done_)), block_);
             if (auto error = write_block()) return error;
         }
         return std::nullopt;
@@ -112,8 +113,8 @@ class ExportRun {
         uint64_t quiet = 0;
         while (rendered < room) {
             if (control_.cancel.load()) return EXPORT_CANCELLED_TEXT;
-            engine_.render_block(static_cast<uint32_t>(std::min<uint64_t>(EXPORT_BLOCK_FRAMES, room - rendered)),
-                                 block_);
+            engine_.render_block(
+                static_cast<uint32_t>(std::min<uint64_t>(EXPORT_BLOCK_FRAMES, room - rendered)), block_);
             bool silent = false;
             for (uint32_t i = 0; i < block_.frames && !silent; ++i) {
                 quiet = frame_is_quiet(block_, i) ? quiet + 1 : 0;
@@ -170,8 +171,8 @@ std::string export_status_text(const ExportReport& r) {
     std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(r.seconds));
     std::string text = "EXPORTED " + std::string(seconds) + "s (" + std::to_string(r.frames) +
                        "f): " + file_name_or(r.master_wav, MASTER_WAV_FILE_NAME) + " + " +
-                       std::to_string(r.stem_wavs.size()) + " STEMS + " + file_name_or(r.midi_file, MIDI_FILE_NAME) +
-                       " -> " + r.export_dir.string();
+                       std::to_string(r.stem_wavs.size()) + " STEMS + " +
+                       file_name_or(r.midi_file, MIDI_FILE_NAME) + " -> " + r.export_dir.string();
     if (r.time_limited) text += " (STOPPED AT THE 60 MIN LIMIT)";
     return text;
 }

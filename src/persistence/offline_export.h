@@ -48,7 +48,7 @@ struct ExportReport {
 using ExportResult = std::variant<ExportReport, std::string>;  // the report, or an error text
 
 struct ExportRequest {
-    bool whole_song = false;         // the song played through once, then its tail
+    bool whole_song = false;          // the song played through once, then its tail
     int blocks = EXPORT_BLOCK_COUNT;  // otherwise: this many blocks, limited to 1..32 (0 counts as 1)
 };
 

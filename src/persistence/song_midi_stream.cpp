@@ -40,7 +40,8 @@ struct SongMidiStream::NoteTrack {
 SongMidiStream::SongMidiStream(const ProjectData& project) : project_(project) {}
 SongMidiStream::~SongMidiStream() = default;
 
-std::variant<std::unique_ptr<SongMidiStream>, std::string> SongMidiStream::create(const ProjectData& project) {
+std::variant<std::unique_ptr<SongMidiStream>, std::string> SongMidiStream::create(
+    const ProjectData& project) {
     std::unique_ptr<SongMidiStream> stream(new SongMidiStream(project));
     for (int t = 0; t < NUM_TRACKS; ++t) {
         errno = 0;
@@ -90,9 +91,11 @@ std::optional<std::string> SongMidiStream::finish(uint64_t end_tick, const std::
     FileHandle out(std::fopen(path.c_str(), "wb"));
     if (!out) return midi_error(errno);
     const SmfTrack conductor = song_midi_conductor_track(project_.bpm);
-    bool ok = write_bytes(out.get(), standard_midi_file_header(SONG_MIDI_TICKS_PER_QUARTER, static_cast<uint16_t>(1 + NUM_TRACKS))) &&
-              write_bytes(out.get(), track_chunk_header(static_cast<uint32_t>(conductor.event_bytes().size()))) &&
-              write_bytes(out.get(), conductor.event_bytes());
+    bool ok =
+        write_bytes(out.get(), standard_midi_file_header(SONG_MIDI_TICKS_PER_QUARTER,
+                                                         static_cast<uint16_t>(1 + NUM_TRACKS))) &&
+        write_bytes(out.get(), track_chunk_header(static_cast<uint32_t>(conductor.event_bytes().size()))) &&
+        write_bytes(out.get(), conductor.event_bytes());
     std::vector<uint8_t> copy(64 * 1024);
     for (auto& track : tracks_) {
         if (!ok) break;

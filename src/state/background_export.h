@@ -21,12 +21,12 @@ class BackgroundExport {
 
     // UI thread. Starts the export on its worker; false (and nothing starts) while one is running.
     bool start(std::unique_ptr<ExportSnapshot> snapshot, std::filesystem::path base, ExportRequest request);
-    bool running() const;             // started, and its result not yet taken
+    bool running() const;                // started, and its result not yet taken
     std::optional<int> percent() const;  // 0..99 while running
     // UI thread. The result once the worker has finished (then the job is over); nothing before.
     std::optional<ExportStatus> take_finished();
-    void wait();              // UI thread: until the worker has finished (take_finished then has it)
-    void cancel_and_wait();   // UI thread: stops the export, its temporary files are removed
+    void wait();             // UI thread: until the worker has finished (take_finished then has it)
+    void cancel_and_wait();  // UI thread: stops the export, its temporary files are removed
 
   private:
     struct Job;

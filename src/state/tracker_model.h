@@ -158,20 +158,20 @@ class TrackerModel {
     // Back to the demo under the same name, then save; a song the reset would change is first saved
     // as a project "<name>_BAKnn" of its own, so the demo never silently replaces it on disk.
     void reset_default_project();
-    void reset_to_blank_project();        // an empty song under the next free SONG_nn name, then save
+    void reset_to_blank_project();  // an empty song under the next free SONG_nn name, then save
 
     // ---- Project actions (base folder "projects", state file "state.toml") ----
-    void refresh_project_list();          // saved project names plus the current one
-    void cycle_project_slot(int delta);   // select the next (+1) or previous (-1) project, wrapping
+    void refresh_project_list();         // saved project names plus the current one
+    void cycle_project_slot(int delta);  // select the next (+1) or previous (-1) project, wrapping
     void load_selected_project();
-    void save_project();                  // errors go to status_line as "SAVE ERR: "
-    void create_new_project();            // save, and only when that worked, a blank project
-    void prompt_delete_project();         // open the confirmation for the selected project
-    void confirm_delete_project();        // delete it; the active one is replaced by a blank project
+    void save_project();            // errors go to status_line as "SAVE ERR: "
+    void create_new_project();      // save, and only when that worked, a blank project
+    void prompt_delete_project();   // open the confirmation for the selected project
+    void confirm_delete_project();  // delete it; the active one is replaced by a blank project
     // Exports in the background (status_line says it started): save, then render the master, stems
     // and MIDI file. Refused with a status while another export runs.
-    void run_offline_export();            // the first two blocks of the song
-    void run_song_export();               // the whole song and its tail
+    void run_offline_export();  // the first two blocks of the song
+    void run_song_export();     // the whole song and its tail
     void start_export(const ExportRequest& request);
     // Once per event-loop pass: a finished export's result becomes the status (and, on success, the
     // activity line). True while an export runs or when one just finished (redraw for its progress).
@@ -184,11 +184,11 @@ class TrackerModel {
 
     // ---- Samples, microphone and controller profile ----
     void open_sample_browser(std::optional<std::string_view> category);  // drum category folder or root
-    void refresh_sample_browser_entries();  // list browser_dir: "..", folders, then WAV files
-    void sample_browser_confirm();          // enter a folder, or load the WAV into the target slot
-    void sample_browser_audition();         // load the WAV into the slot and preview, browser stays open
-    void toggle_mic_recording();            // start a take, or finish it into a sampler slot
-    void auto_slice_sampler_to_phrase();    // sixteen slices of the sampler's slot across active_phrase
+    void refresh_sample_browser_entries();   // list browser_dir: "..", folders, then WAV files
+    void sample_browser_confirm();           // enter a folder, or load the WAV into the target slot
+    void sample_browser_audition();          // load the WAV into the slot and preview, browser stays open
+    void toggle_mic_recording();             // start a take, or finish it into a sampler slot
+    void auto_slice_sampler_to_phrase();     // sixteen slices of the sampler's slot across active_phrase
     void cycle_glyph_profile(bool forward);  // Mapping screen: the profile then counts as the user's
     void cycle_output_port();                // the next MIDI output port
 

@@ -40,7 +40,8 @@ void draw_indicators(Painter& p, const FrameLayout& l, const ThemeColours& th, c
                      l.indicators.y + static_cast<float>(b.row) * (l.indicator_h + 3), l.indicator_w,
                      l.indicator_h};
         p.rect(r, 2, b.lit ? th[ACCENT] : th[BACKGROUND], 1, b.lit ? th[ACCENT] : th.border);
-        p.text(r.centre(), TextAlign::Centre, b.label, l.indicator_size, b.lit ? th[BACKGROUND] : th[TEXT_MUTED]);
+        p.text(r.centre(), TextAlign::Centre, b.label, l.indicator_size,
+               b.lit ? th[BACKGROUND] : th[TEXT_MUTED]);
     }
 }
 
@@ -104,7 +105,8 @@ void draw_header(Painter& p, const FrameLayout& l, const ThemeColours& th, const
     std::snprintf(bpm, sizeof bpm, "%.1f", static_cast<double>(v.bpm));
     draw_column(p, l, l.bpm_left, nullptr, "BPM", th[TEXT_MUTED], bpm, th[ACCENT]);
     draw_column(p, l, l.context_left, nullptr, "CONTEXT", th[TEXT_MUTED],
-                context_line(v.active_track, v.active_chain, v.active_phrase, v.active_instrument), th[CURSOR]);
+                context_line(v.active_track, v.active_chain, v.active_phrase, v.active_instrument),
+                th[CURSOR]);
 
     draw_indicators(p, l, th, held, v.playing);
     draw_oscilloscope(p, l.scope, l.small_size, th, v.playing, tel);

@@ -38,8 +38,8 @@ struct HeaderView {
     std::optional<int> export_percent;  // while an export runs in the background
 };
 
-std::string transport_line(uint64_t step_count, uint64_t tick_count);  // "PLAY 13:5.2"
-std::string export_progress_line(int percent);                         // "EXPORT 42%"
+std::string transport_line(uint64_t step_count, uint64_t tick_count);                    // "PLAY 13:5.2"
+std::string export_progress_line(int percent);                                           // "EXPORT 42%"
 std::string context_line(int track, uint8_t chain, uint8_t phrase, uint8_t instrument);  // "T01 C0A P1F I03"
 bool scope_is_live(bool transport_playing, const AudioTelemetry& telemetry);
 

@@ -88,7 +88,8 @@ TEST_F(WholeSongExportTest, OnePassThenATailThatEndsAtHalfASecondOfSilence) {
     // last frame above it.
     const size_t quiet_from = r.frames - EXPORT_TAIL_QUIET_FRAMES;
     EXPECT_GE(frame_level(master, quiet_from - 1), 1.0f / 32768.0f);
-    for (size_t f = quiet_from; f < r.frames; ++f) ASSERT_LT(frame_level(master, f), EXPORT_TAIL_SILENCE_LEVEL);
+    for (size_t f = quiet_from; f < r.frames; ++f)
+        ASSERT_LT(frame_level(master, f), EXPORT_TAIL_SILENCE_LEVEL);
     for (const fs::path& stem : r.stem_wavs) EXPECT_EQ(read_samples(stem).size(), master.size());
 }
 

@@ -409,11 +409,11 @@ TEST_F(ActionRows, EditStepOnProjectActionRowsRunsTheirActionInsteadOfAValue) {
         const char* status_prefix;  // what the action left on the status line
     };
     // Browse and delete step the project list; save, new and export act like a tap.
-    for (const RowCase& c : {RowCase{PROJECT_ROW_BROWSE, "SELECTED PROJECT ["},
-                             RowCase{PROJECT_ROW_SAVE, "SAVED BUNDLE: "},
-                             RowCase{PROJECT_ROW_NEW, "CREATED NEW BLANK PROJECT [SONG_01]"},
-                             RowCase{PROJECT_ROW_DELETE, "SELECTED PROJECT ["},
-                             RowCase{PROJECT_ROW_EXPORT, "EXPORT ERR: MKDIR EXPORT ERR: "}}) {
+    for (const RowCase& c :
+         {RowCase{PROJECT_ROW_BROWSE, "SELECTED PROJECT ["}, RowCase{PROJECT_ROW_SAVE, "SAVED BUNDLE: "},
+          RowCase{PROJECT_ROW_NEW, "CREATED NEW BLANK PROJECT [SONG_01]"},
+          RowCase{PROJECT_ROW_DELETE, "SELECTED PROJECT ["},
+          RowCase{PROJECT_ROW_EXPORT, "EXPORT ERR: MKDIR EXPORT ERR: "}}) {
         TrackerModel m = model_on(ScreenId::Project);
         m.project_cursor_row = c.row;
         m.last_entered_value = 0x22;

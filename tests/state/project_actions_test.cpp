@@ -289,7 +289,8 @@ TEST_F(ProjectActions, ExportErrorsReachTheStatusLine) {
 std::map<std::string, std::vector<uint8_t>> exported_files(const fs::path& exports) {
     std::map<std::string, std::vector<uint8_t>> files;
     for (const auto& entry : fs::directory_iterator(exports))
-        files[entry.path().filename().string()] = std::get<std::vector<uint8_t>>(read_file_bytes(entry.path()));
+        files[entry.path().filename().string()] =
+            std::get<std::vector<uint8_t>>(read_file_bytes(entry.path()));
     return files;
 }
 
