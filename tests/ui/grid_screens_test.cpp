@@ -215,7 +215,7 @@ TEST(TableScreen, CommandNamesAloneAndNoPlayheadCells) {
     model.active_table = 0x05;
     Table& table = model.project.tables[5];
     table[0].transpose = 12;
-    table[0].fx[0] = {.cmd = 0x13, .val = 0x20};  // command mod 16: PIT
+    table[0].fx[0] = {.cmd = 0x11, .val = 0x20};  // command mod 16: PIT
     table[1].fx[1] = {.cmd = std::nullopt, .val = 0x44};
     table[3].velocity = 0x7F;
     model.table_cursor_row = 3;
