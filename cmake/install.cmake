@@ -46,11 +46,12 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_VERSION ${KILNMOTH_DEBIAN_VERSION})
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-# Shared libraries come from dpkg-shlibdeps. The monospace font is loaded by path at run time,
-# either one will do; the Vulkan driver is optional (the window falls back to OpenGL without it).
+# Linked libraries come from dpkg-shlibdeps. Loaded at run time, so listed here: the monospace font
+# (by path; either one will do) and libGL, which SDL opens for the OpenGL fallback window. The
+# drivers are recommended: without a Vulkan driver the window falls back to OpenGL.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-jetbrains-mono | fonts-dejavu-core")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mesa-vulkan-drivers")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-jetbrains-mono | fonts-dejavu-core, libgl1")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mesa-vulkan-drivers, libgl1-mesa-dri")
 include(CPack)
 
 # Install checks against this build tree: "platform" like the other suites that start the real

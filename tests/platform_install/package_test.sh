@@ -29,7 +29,7 @@ field() { dpkg-deb -f "$package" "$1"; }
 [ "$(field Package)" = kilnmoth ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 depends=$(field Depends)
-for dependency in "fonts-jetbrains-mono | fonts-dejavu-core" libsdl2- libsndfile1 librtmidi libc6; do
+for dependency in "fonts-jetbrains-mono | fonts-dejavu-core" libgl1 libsdl2- libsndfile1 librtmidi libc6; do
   [[ "$depends" == *"$dependency"* ]] || fail "Depends lacks '$dependency': $depends"
 done
 
