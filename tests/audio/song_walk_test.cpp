@@ -1,7 +1,6 @@
 // Finding where a song has played through once: straight songs, columns of uneven length, a column
 // that starts below an empty row, HOP, the frame limit and the empty song. Measured in frames at
-// 300 BPM with one tick per step (400 frames a step; the first step is one frame shorter, because
-// the transport starts in the frame that also advances the clock).
+// 300 BPM with one tick per step (400 frames a step).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,7 +15,7 @@ constexpr uint64_t FRAMES_PER_STEP = 400;
 constexpr uint8_t HOP = 7;
 
 uint64_t frames_for_steps(uint64_t steps) {
-    return steps * FRAMES_PER_STEP - 1;
+    return steps * FRAMES_PER_STEP;
 }
 
 class SongWalkTest : public ::testing::Test {
@@ -66,7 +65,7 @@ TEST_F(SongWalkTest, GrooveSetsTheLengthOfEachStep) {
     tempo = cmd::SetTempo{3, 1, 300.0f};  // even steps 3 ticks, odd steps 1
     chain_of(0, 1);
     column(0, {0}, 0);
-    EXPECT_EQ(walk().frames, 8 * (3 + 1) * FRAMES_PER_STEP - 1);
+    EXPECT_EQ(walk().frames, 8 * (3 + 1) * FRAMES_PER_STEP);
 }
 
 TEST_F(SongWalkTest, HopShortensEachChainRow) {

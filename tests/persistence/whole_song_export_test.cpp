@@ -42,7 +42,7 @@ float frame_level(const std::vector<float>& interleaved, size_t frame) {
 // the same phrase an octave up; the last note sounds to the end of the song, so the stop releases it.
 class WholeSongExportTest : public ::testing::Test {
   protected:
-    static constexpr uint64_t SONG_FRAMES = 32 * 400 - 1;
+    static constexpr uint64_t SONG_FRAMES = 32 * 400;
 
     WholeSongExportTest() {
         ProjectData& p = snapshot->project;
