@@ -15,7 +15,7 @@
 #include <variant>
 
 #include "persistence/offline_render.h"
-#include "state/project_records.h"
+#include "project/project_records.h"
 
 namespace kilnmoth {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "audio/engine_queues.h"
+#include "project/project_records.h"
 #include "sampler/sample_slot_data.h"
-#include "state/project_records.h"
 
 namespace kilnmoth {
 

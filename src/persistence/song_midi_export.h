@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "persistence/standard_midi_file.h"
-#include "state/project_records.h"
+#include "project/project_records.h"
 
 namespace kilnmoth {
 
