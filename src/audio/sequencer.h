@@ -77,7 +77,6 @@ class Sequencer {
     bool playing() const { return playing_; }
     uint64_t tick_count() const { return tick_count_; }
     uint64_t step_count() const { return step_count_; }
-    uint8_t tick_within_step() const { return tick_within_step_; }
     float tempo() const { return tempo_; }
     uint8_t groove_even() const { return groove_even_; }
     uint8_t groove_odd() const { return groove_odd_; }
