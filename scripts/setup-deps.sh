@@ -18,6 +18,8 @@ packages=(
   fonts-jetbrains-mono fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
+  # scripts/screenshots.sh: xwd captures the Xvfb screen, netpbm turns it into PNG
+  x11-apps netpbm
 )
 
 missing=()
