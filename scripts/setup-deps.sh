@@ -20,6 +20,8 @@ packages=(
   xvfb xauth xdotool
   # scripts/screenshots.sh: xwd captures the Xvfb screen, netpbm turns it into PNG
   x11-apps netpbm
+  # Install and package checks: desktop entry and AppStream validators, Debian packaging tools.
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

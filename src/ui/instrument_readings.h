@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "sampler/sample_slot_data.h"
-#include "state/project_records.h"
+#include "project/project_records.h"
 
 namespace kilnmoth {
 
