@@ -3,13 +3,19 @@
 #include <algorithm>
 
 #include "ui/chain_screen.h"
+#include "ui/effect_screens.h"
 #include "ui/instrument_rows.h"
 #include "ui/instrument_screen.h"
+#include "ui/mapping_screen.h"
+#include "ui/mixer_screen.h"
+#include "ui/modulators_screen.h"
 #include "ui/phrase_screen.h"
+#include "ui/project_screen.h"
 #include "ui/song_screen.h"
 #include "ui/splash_screen.h"
 #include "ui/table_screen.h"
 #include "ui/theme_colours.h"
+#include "ui/theme_screen.h"
 
 namespace kilnmoth {
 
@@ -29,8 +35,20 @@ float splash_elapsed_s(const TrackerModel& model, std::chrono::steady_clock::tim
 }  // namespace
 
 void draw_active_screen(Painter& painter, const Rect& body, const TrackerModel& model, const ThemeColours&,
-                        std::string_view) {
+                        std::string_view audio_status) {
     switch (model.active_screen) {
+        case ScreenId::Mapping:
+            draw_mapping_screen(painter, body, model);
+            break;
+        case ScreenId::Project:
+            draw_project_screen(painter, body, model, audio_status);
+            break;
+        case ScreenId::Theme:
+            draw_theme_screen(painter, body, model);
+            break;
+        case ScreenId::Mixer:
+            draw_mixer_screen(painter, body, model);
+            break;
         case ScreenId::Song:
             draw_song_screen(painter, body, model);
             break;
@@ -46,9 +64,14 @@ void draw_active_screen(Painter& painter, const Rect& body, const TrackerModel& 
         case ScreenId::Table:
             draw_table_screen(painter, body, model);
             break;
-        default:
-            // The project, mapping, theme, mixer, effect and modulator screens draw here once their
-            // drawers exist; until then the body stays the plain background.
+        case ScreenId::TrackFx:
+            draw_track_fx_screen(painter, body, model);
+            break;
+        case ScreenId::GlobalFx:
+            draw_global_fx_screen(painter, body, model);
+            break;
+        case ScreenId::Modulators:
+            draw_modulators_screen(painter, body, model);
             break;
     }
 }
