@@ -184,11 +184,12 @@ class TrackerModel {
 
     // ---- Samples, microphone and controller profile ----
     void open_sample_browser(std::optional<std::string_view> category);  // drum category folder or root
-    void refresh_sample_browser_entries();   // list browser_dir: "..", folders, then WAV files
-    void sample_browser_confirm();           // enter a folder, or load the WAV into the target slot
-    void sample_browser_audition();          // load the WAV into the slot and preview, browser stays open
-    void toggle_mic_recording();             // start a take, or finish it into a sampler slot
-    void auto_slice_sampler_to_phrase();     // sixteen slices of the sampler's slot across active_phrase
+    void refresh_sample_browser_entries();  // list browser_dir: "..", folders, then WAV files
+    void sample_browser_confirm();          // enter a folder, or load the WAV into the target slot
+    void sample_browser_audition();         // load the WAV into the slot and preview, browser stays open
+    void toggle_mic_recording();            // start a take, or finish it into a sampler slot
+    uint8_t mic_take_target_slot() const;   // the slot a take finished now would go to
+    void auto_slice_sampler_to_phrase();    // sixteen slices of the sampler's slot across active_phrase
     void cycle_glyph_profile(bool forward);  // Mapping screen: the profile then counts as the user's
     void cycle_output_port();                // the next MIDI output port
 
