@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "persistence/file_io.h"
+#include "persistence/kilnmoth_process.h"
 #include "persistence/smf_test_reader.h"
 #include "persistence/test_temp_dir.h"
 
@@ -20,38 +21,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandRun {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string text_of(const fs::path& p) {
-    auto r = read_file_text(p);
-    return std::holds_alternative<std::string>(r) ? std::get<std::string>(r) : std::string();
-}
+using testing::CommandRun;
 
 class ExportCommandTest : public ::testing::Test {
   protected:
     ExportCommandTest() { fs::create_directories(work); }
 
-    CommandRun run_export() {
-        const std::string command = "cd '" + work.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
-                                    "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + audio_trap.string() + "' '" +
-                                    KILNMOTH_BINARY_PATH + "' --export >'" +
-                                    (outside.path() / "out.txt").string() + "' 2>'" +
-                                    (outside.path() / "err.txt").string() + "'";
-        const int status = std::system(command.c_str());
-        CommandRun r;
-        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = text_of(outside.path() / "out.txt");
-        r.err = text_of(outside.path() / "err.txt");
-        return r;
-    }
+    CommandRun run_export() { return testing::run_kilnmoth(work, outside.path(), {"--export"}); }
 
     TempDir outside;
     fs::path work = outside.path() / "work";
-    fs::path audio_trap = outside.path() / "audio_out.raw";
+    fs::path audio_trap = outside.path() / "audio_out.raw";  // what the disk audio driver would write
 };
 
 struct WavSummary {
