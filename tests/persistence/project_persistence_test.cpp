@@ -355,6 +355,8 @@ TEST_F(ProjectFolderTest, FailedRestoresLeaveTheModelUnchanged) {
         {"this is = = not toml", "PARSE STATE.TOML ERR: "},
         {missing_key, "PARSE STATE.TOML ERR: key \"theme_cursor_col\" is missing"},
         {missing_folder, "READ SONG.KMB ERR: "},
+        // A state file is a few hundred bytes; one past its limit is refused unread.
+        {good + std::string(1u << 20, '#'), "READ STATE.TOML ERR: file too large ("},
     };
     for (const Case& c : cases) {
         if (c.text.empty()) {
