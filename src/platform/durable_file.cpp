@@ -171,20 +171,30 @@ class RegularFileReader {
     uint64_t total_ = 0;
 };
 
-template <class Buffer>
-std::optional<FileError> read_all(const fs::path& path, uint64_t max_bytes, Buffer& out) {
-    auto opened = RegularFileReader::open(path, max_bytes);
-    if (auto* err = std::get_if<FileError>(&opened)) return *err;
-    RegularFileReader& reader = std::get<RegularFileReader>(opened);
-    out.reserve(static_cast<size_t>(reader.size()));
+// Hands every chunk of the file to `sink` until the end; the first error (the reader's or the
+// sink's) ends it.
+template <class Sink>
+std::optional<FileError> drain(RegularFileReader& reader, Sink sink) {
     char chunk[IO_CHUNK_BYTES];
     for (;;) {
         auto got = reader.read(chunk, sizeof chunk);
         if (auto* err = std::get_if<FileError>(&got)) return *err;
         const size_t n = std::get<size_t>(got);
         if (n == 0) return std::nullopt;
-        out.insert(out.end(), chunk, chunk + n);
+        if (std::optional<FileError> err = sink(chunk, n)) return err;
     }
+}
+
+template <class Buffer>
+std::optional<FileError> read_all(const fs::path& path, uint64_t max_bytes, Buffer& out) {
+    auto opened = RegularFileReader::open(path, max_bytes);
+    if (auto* err = std::get_if<FileError>(&opened)) return *err;
+    RegularFileReader& reader = std::get<RegularFileReader>(opened);
+    out.reserve(static_cast<size_t>(reader.size()));
+    return drain(reader, [&](const char* chunk, size_t n) -> std::optional<FileError> {
+        out.insert(out.end(), chunk, chunk + n);
+        return std::nullopt;
+    });
 }
 
 // Renames the finished temporary file over the target and makes both durable.
@@ -266,15 +276,11 @@ std::optional<FileError> copy_file_replacing(const fs::path& source, const fs::p
     auto opened = RegularFileReader::open(source, UINT64_MAX);
     if (auto* err = std::get_if<FileError>(&opened)) return *err;
     RegularFileReader& reader = std::get<RegularFileReader>(opened);
-    return write_via_temp(target, [&](std::FILE* f) -> std::optional<FileError> {
-        char chunk[IO_CHUNK_BYTES];
-        for (;;) {
-            auto got = reader.read(chunk, sizeof chunk);
-            if (auto* err = std::get_if<FileError>(&got)) return *err;
-            const size_t n = std::get<size_t>(got);
-            if (n == 0) return std::nullopt;
+    return write_via_temp(target, [&](std::FILE* f) {
+        return drain(reader, [&](const char* chunk, size_t n) -> std::optional<FileError> {
             if (std::fwrite(chunk, 1, n, f) != n) return errno_error(errno);
-        }
+            return std::nullopt;
+        });
     });
 }
 
