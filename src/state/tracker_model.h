@@ -167,25 +167,26 @@ class TrackerModel {
     // Back to the demo under the same name, then save; a song the reset would change is saved first,
     // so the demo's save keeps it in the project's backups and never silently replaces it on disk.
     void reset_default_project();
-    void reset_to_blank_project();  // an empty song under the next free SONG_nn name, then save
+    void reset_to_blank_project();        // an empty song under the next free SONG_nn name, then save
 
     // ---- Project actions (base folder "projects", state file "state.toml") ----
-    void refresh_project_list();         // saved project names plus the current one
-    void cycle_project_slot(int delta);  // select the next (+1) or previous (-1) project, wrapping
+    void refresh_project_list();          // saved project names plus the current one
+    void cycle_project_slot(int delta);   // select the next (+1) or previous (-1) project, wrapping
     void load_selected_project();
-    void save_project();            // errors go to status_line as "SAVE ERR: "
-    void create_new_project();      // save, and only when that worked, a blank project
-    void prompt_delete_project();   // open the confirmation for the selected project
-    void confirm_delete_project();  // delete it; the active one is replaced by a blank project
-    void run_offline_export();      // save, then render the master, stems and MIDI file
+    void save_project();                  // errors go to status_line as "SAVE ERR: "
+    void create_new_project();            // save, and only when that worked, a blank project
+    void prompt_delete_project();         // open the confirmation for the selected project
+    void confirm_delete_project();        // delete it; the active one is replaced by a blank project
+    void run_offline_export();            // save, then render the master, stems and MIDI file
 
     // ---- Samples, microphone and controller profile ----
     void open_sample_browser(std::optional<std::string_view> category);  // drum category folder or root
-    void refresh_sample_browser_entries();   // list browser_dir: "..", folders, then WAV files
-    void sample_browser_confirm();           // enter a folder, or load the WAV into the target slot
-    void sample_browser_audition();          // load the WAV into the slot and preview, browser stays open
-    void toggle_mic_recording();             // start a take, or finish it into a sampler slot
-    void auto_slice_sampler_to_phrase();     // sixteen slices of the sampler's slot across active_phrase
+    void refresh_sample_browser_entries();  // list browser_dir: "..", folders, then WAV files
+    void sample_browser_confirm();          // enter a folder, or load the WAV into the target slot
+    void sample_browser_audition();         // load the WAV into the slot and preview, browser stays open
+    void toggle_mic_recording();            // start a take, or finish it into a sampler slot
+    uint8_t mic_take_target_slot() const;   // the slot a take finished now would go to
+    void auto_slice_sampler_to_phrase();    // sixteen slices of the sampler's slot across active_phrase
     void cycle_glyph_profile(bool forward);  // Mapping screen: the profile then counts as the user's
     void cycle_output_port();                // the next MIDI output port
 
