@@ -26,7 +26,9 @@ done
 work=$(mktemp -d)
 pids=()
 cleanup() {
+  # The program saves on SIGTERM: let it finish before its folder goes.
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
