@@ -34,7 +34,8 @@ TEST(ProjectScreen, RowsReadTheProjectSettingsAndTheList) {
          [](TrackerModel& m) { m.project_list.clear(); },
          {"128 BPM", ".0", "6 TICKS", "< CHIP_SYNTH_16 > (1/1)", "projects/CHIP_SYNTH_16/song.kmb",
           "DELETE projects/CHIP_SYNTH_16 (ACTIVE)", "256 FRAMES | AUDIO OK", "OMNI CH 1-16 | NO USB MIDI IN",
-          "PROJECT SETTINGS & OFFLINE EXPORT   [ACTIVE: CHIP_SYNTH_16]", "READY", "KILNMOTH v0.9.0-beta.13"}},
+          "PROJECT SETTINGS & OFFLINE EXPORT   [ACTIVE: CHIP_SYNTH_16]", "READY",
+          "KILNMOTH v" KILNMOTH_VERSION}},
         {"groove 0 reads as one tick, fraction byte 13 as .3",
          [](TrackerModel& m) {
              m.project.project_params[PARAM_GROOVE_EVEN] = 0;
