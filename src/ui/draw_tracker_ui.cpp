@@ -1,7 +1,11 @@
 #include "ui/draw_tracker_ui.h"
 
+#include <algorithm>
+
 #include "ui/chain_screen.h"
 #include "ui/effect_screens.h"
+#include "ui/instrument_rows.h"
+#include "ui/instrument_screen.h"
 #include "ui/mapping_screen.h"
 #include "ui/mixer_screen.h"
 #include "ui/modulators_screen.h"
@@ -16,6 +20,12 @@
 namespace kilnmoth {
 
 namespace {
+
+bool frame_animates(const TrackerModel& model) {
+    const bool pad_flashing =
+        std::any_of(model.pad_flash.begin(), model.pad_flash.end(), [](float f) { return f > 0.001f; });
+    return model.playing || pad_flashing || mic_recording(model);
+}
 
 float splash_elapsed_s(const TrackerModel& model, std::chrono::steady_clock::time_point now) {
     if (!model.splash_started) return 0.0f;
@@ -48,6 +58,9 @@ void draw_active_screen(Painter& painter, const Rect& body, const TrackerModel& 
         case ScreenId::Phrase:
             draw_phrase_screen(painter, body, model);
             break;
+        case ScreenId::Instrument:
+            draw_instrument_screen(painter, body, model);
+            break;
         case ScreenId::Table:
             draw_table_screen(painter, body, model);
             break;
@@ -59,9 +72,6 @@ void draw_active_screen(Painter& painter, const Rect& body, const TrackerModel& 
             break;
         case ScreenId::Modulators:
             draw_modulators_screen(painter, body, model);
-            break;
-        default:
-            // The instrument screen draws here once its drawer exists.
             break;
     }
 }
@@ -92,7 +102,9 @@ void draw_tracker_ui(Painter& painter, const Rect& area, const TrackerModel& mod
     draw_header(painter, layout, theme, view, held);
     draw_active_screen(painter, layout.body, model, theme, audio_status);
     if (held.shift) draw_screen_map_overlay(painter, layout.inner, theme, model.active_screen);
-    painter.request_repaint_after_ms(33);  // scope, meters and playheads move at about 30 fps
+    // Playback, fading pad flashes and a recording move at about 30 fps. A still screen asks for
+    // nothing (a scrolling cursor cell has already asked for its own next step), so it is not redrawn.
+    if (frame_animates(model)) painter.request_repaint_after_ms(33);
 }
 
 }  // namespace kilnmoth
