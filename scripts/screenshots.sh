@@ -26,7 +26,9 @@ done
 work=$(mktemp -d)
 pids=()
 cleanup() {
+  # The program saves on SIGTERM: let it finish before its folder goes.
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -60,7 +62,7 @@ shot() {
 }
 
 # ---- The tour. The demo song starts on the Song screen with the cursor on track 1, row 00. ----
-shot splash 0.3                  # still animating: the outline draws itself, the title types in
+shot splash 1.2                  # still animating: the outline draws itself, the title types in
 keys space                       # the first key only dismisses the splash
 keys space; shot song 2          # playing: playheads and meters
 keys shift+Right; shot chain 1   # the chain under the song cursor
