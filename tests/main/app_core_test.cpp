@@ -9,19 +9,12 @@
 #include "input/input_system.h"
 #include "main/app_core.h"
 #include "persistence/project_folders.h"
+#include "support/input_test_support.h"
 
 namespace kilnmoth {
 namespace {
 
-class ScriptedGamepad : public GamepadSource {
-  public:
-    std::vector<GamepadEvent> pending;
-    std::size_t connected_count() const override { return 0; }
-    void take_pending_events(std::vector<GamepadEvent>& out) override {
-        out.insert(out.end(), pending.begin(), pending.end());
-        pending.clear();
-    }
-};
+using testing::ScriptedGamepad;
 
 struct CoreRig {
     FakeClock clock;

@@ -13,10 +13,12 @@
 
 #include "persistence/file_io.h"
 #include "persistence/smf_test_reader.h"
-#include "persistence/test_temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace kilnmoth {
 namespace {
+
+using testing::TempDir;
 
 namespace fs = std::filesystem;
 
