@@ -83,7 +83,7 @@ void draw_project_screen(Painter& p, const Rect& body, const TrackerModel& model
     const std::string& current = model.project.project_name;
     const ParamListFooter footer{
         .left = model.status_line.empty() ? song_path(current) : model.status_line,
-        .right = "KILNMOTH v" + std::string(KILNMOTH_VERSION_TEXT),
+        .right = "KILNMOTH v" KILNMOTH_VERSION,
     };
     draw_param_list_screen_with_ratio(p, body,
                                       "PROJECT SETTINGS & OFFLINE EXPORT   [ACTIVE: " + current + "]", rows,
