@@ -13,7 +13,7 @@
 #endif
 
 #include "audio/audio_engine_core.h"
-#include "audio/realtime_thread.h"
+#include "platform/realtime_thread.h"
 
 namespace kilnmoth {
 

@@ -4,7 +4,7 @@
 
 #include "audio/fallback_clock.h"
 #include "audio/midi_output_schedule.h"
-#include "audio/realtime_thread.h"
+#include "platform/realtime_thread.h"
 
 namespace kilnmoth {
 

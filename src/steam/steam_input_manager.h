@@ -11,7 +11,7 @@
 #include <string>
 
 #include "input/held_control_flags.h"
-#include "main/environment.h"
+#include "platform/environment.h"
 #include "steam/platform_detection.h"
 #include "steam/steam_api.h"
 #include "steam/steam_input_actions.h"
@@ -40,7 +40,6 @@ class SteamInputManager {
 
     uint8_t glyph_profile() const { return glyph_profile_; }  // 0..5, row of the profile table
     bool manual_profile() const { return manual_profile_; }
-    const HardwareVerificationReport& hardware() const { return hardware_; }
     const std::string& hardware_label() const { return hardware_.hardware_label; }
     bool has_steam_connection() const { return steam_connection_.has_value(); }
 

@@ -167,7 +167,7 @@ std::vector<uint8_t> wait_for_midi_out(AudioBridge& bridge, std::size_t count) {
 TEST_F(BridgeOutputTest, MidiClockReachesTheMidiOutRing) {
     auto bridge = bridge_on(device);
     bridge->send(cmd::Transport{0, true});
-    device->pump(3000);  // a device that tells no callback times: sent as soon as seen
+    device->pump(3001);  // Start, then a clock every 1000 frames from it; no callback times: sent at once
     EXPECT_EQ(wait_for_midi_out(*bridge, 4), (std::vector<uint8_t>{0xFA, 0xF8, 0xF8, 0xF8}));
 }
 

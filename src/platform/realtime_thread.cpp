@@ -1,4 +1,4 @@
-#include "audio/realtime_thread.h"
+#include "platform/realtime_thread.h"
 
 #include <cerrno>
 #include <cstdint>
