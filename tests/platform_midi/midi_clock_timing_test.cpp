@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "audio/audio_bridge.h"
+#include "audio/fake_audio_host.h"
 #include "clock_recorder.h"
 #include "jack_audio_host.h"
 #include "jack_server.h"
@@ -30,23 +31,11 @@ using namespace std::chrono_literals;
 constexpr int JACK_PERIOD_FRAMES = 64;
 
 // No sound card: the bridge runs the fallback clock.
-class NoDeviceHost final : public AudioHost {
-  public:
-    std::string host_label() const override { return "NONE"; }
-    bool has_default_output() override { return false; }
-    HostResult<DeviceConfig> default_output_config() override { return std::string("none"); }
-    std::optional<std::vector<SupportedConfigRange>> supported_output_configs() override {
-        return std::nullopt;
-    }
-    HostResult<std::unique_ptr<AudioStream>> open_output(const StreamConfig&, AudioCallback) override {
-        return std::string("none");
-    }
-    bool has_default_input() override { return false; }
-    HostResult<DeviceConfig> default_input_config() override { return std::string("none"); }
-    HostResult<std::unique_ptr<AudioStream>> open_input(const StreamConfig&, AudioCallback) override {
-        return std::string("none");
-    }
-};
+std::unique_ptr<AudioHost> no_sound_card() {
+    auto device = std::make_shared<test::FakeDevice>();
+    device->has_output = false;
+    return std::make_unique<test::FakeAudioHost>(device);
+}
 
 struct Deviation {
     double p95_ms = 0.0;
@@ -172,9 +161,9 @@ TEST_P(MidiClockTiming, ClockBytesKeepASteadyClock) {
 
 INSTANTIATE_TEST_SUITE_P(
     Engines, MidiClockTiming,
-    ::testing::Values(
-        TimingCase{"JackDevice", [] { return std::unique_ptr<AudioHost>(new JackAudioHost()); }, true},
-        TimingCase{"FallbackClock", [] { return std::unique_ptr<AudioHost>(new NoDeviceHost()); }, false}),
+    ::testing::Values(TimingCase{"JackDevice", [] { return std::unique_ptr<AudioHost>(new JackAudioHost()); },
+                                 true},
+                      TimingCase{"FallbackClock", no_sound_card, false}),
     [](const ::testing::TestParamInfo<TimingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
