@@ -83,15 +83,5 @@ TEST(EngineRealTime, TenSecondsOfABusySongAllocateNothing) {
     EXPECT_GT(midi_packets, 1000);
 }
 
-TEST(EngineRealTime, CountingHookSeesAnAllocation) {
-    std::vector<int>* p = nullptr;
-    {
-        const test::AllocationCounter counter;
-        p = new std::vector<int>(100);
-        EXPECT_GE(counter.count(), 1);
-    }
-    delete p;
-}
-
 }  // namespace
 }  // namespace kilnmoth

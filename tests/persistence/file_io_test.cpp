@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "test_temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace kilnmoth {
 namespace {
+
+using testing::TempDir;
 
 TEST(FileIo, ReplacingWriteSwapsTheWholeFileAndLeavesNoTemporary) {
     TempDir dir;

@@ -254,10 +254,7 @@ TEST(WavReader, ExtremeRatesStayBounded) {
     testing::put_le32(bytes, 24, 2000000000u);  // 2 GHz: three frames become one
     testing::put_le32(bytes, 28, 4000000000u);
     testing::write_bytes(path, bytes);
-    WavLoadResult r = load_wav_resampled_48k(path);
-    if (auto* s = std::get_if<std::vector<float>>(&r)) {
-        EXPECT_LE(s->size(), 1u);
-    }
+    EXPECT_LE(load_ok(path).size(), 1u);
 }
 
 }  // namespace
