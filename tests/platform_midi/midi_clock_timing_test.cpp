@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <thread>
 
 #include "audio/audio_bridge.h"
@@ -85,6 +86,10 @@ struct TimingCase {
     std::function<std::unique_ptr<AudioHost>()> host;
     bool engine_on_jack_periods;  // judged by JACK frame time, else by the monotonic clock
 };
+
+void PrintTo(const TimingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MidiClockTiming : public ::testing::TestWithParam<TimingCase> {};
 
