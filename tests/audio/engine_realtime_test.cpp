@@ -72,7 +72,7 @@ TEST(EngineRealTime, TenSecondsOfABusySongAllocateNothing) {
             AudioTelemetry telemetry;
             while (h.queues.ui.telemetry.pop(telemetry)) {
             }
-            MidiPacket p;
+            StampedMidiPacket p;
             while (h.queues.ui.midi_out.pop(p)) ++midi_packets;
         }
     }
