@@ -1,6 +1,6 @@
-// Helpers for driving the InputSystem against a real TrackerModel: a scripted gamepad, a model with
-// the splash already dismissed (and one with the cursor mid-grid), and a snapshot of everything an input can
-// change.
+// Helpers for driving the InputSystem against a real TrackerModel: a scripted gamepad, models ready
+// for input (splash dismissed; cursor mid-grid; sampler instruments) and a snapshot of everything an
+// input can change.
 #pragma once
 
 #include <cstddef>
