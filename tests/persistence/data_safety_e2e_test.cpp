@@ -12,11 +12,13 @@
 #include "persistence/kilnmoth_process.h"
 #include "persistence/project_persistence.h"
 #include "persistence/song_file_codec.h"
-#include "persistence/test_temp_dir.h"
+#include "support/temp_dir.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
 namespace {
+
+using testing::TempDir;
 
 namespace fs = std::filesystem;
 using testing::CommandRun;

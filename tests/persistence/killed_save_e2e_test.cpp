@@ -21,7 +21,7 @@
 #include "persistence/project_persistence.h"
 #include "persistence/smf_test_reader.h"
 #include "persistence/song_file_codec.h"
-#include "persistence/test_temp_dir.h"
+#include "support/temp_dir.h"
 #include "sampler/default_wav_bank.h"
 #include "state/tracker_model.h"
 
@@ -29,6 +29,8 @@ extern char** environ;
 
 namespace kilnmoth {
 namespace {
+
+using testing::TempDir;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

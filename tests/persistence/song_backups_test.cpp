@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "persistence/project_persistence.h"
-#include "persistence/test_temp_dir.h"
+#include "support/temp_dir.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
 namespace {
+
+using testing::TempDir;
 
 namespace fs = std::filesystem;
 using std::chrono::system_clock;
