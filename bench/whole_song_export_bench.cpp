@@ -67,7 +67,7 @@ void BM_whole_song_export_16_tracks(benchmark::State& state) {
     for (auto _ : state) {
         reset_peak_rss();
         ExportControl control;
-        ExportResult r = export_project(*snapshot, scratch / "projects", ExportRequest{true, 0}, control);
+        ExportResult r = export_project(*snapshot, scratch / "exports", ExportRequest{true, 0}, control);
         if (const auto* error = std::get_if<std::string>(&r)) {
             state.SkipWithError(error->c_str());
             break;

@@ -1,5 +1,6 @@
 // The headless export: the same start-up as the window (minus window, audio output, microphone, MIDI
-// ports and Steam, none of which an export needs), then the Project screen's export, on this thread.
+// ports and Steam, none of which an export needs), then the Project screen's export action; or one
+// project folder exported as it is on disk.
 #include "main/export_command.h"
 
 #ifdef _WIN32
@@ -12,8 +13,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "main/export_progress_bar.h"
+
+#include "persistence/offline_export.h"
+#include "persistence/project_persistence.h"
 #include "state/model_services.h"
 #include "state/tracker_model.h"
 
@@ -21,37 +27,68 @@ namespace kilnmoth {
 
 namespace {
 
-// The window's start-up with an empty platform: the built-in bank, the demo, then the last project
-// from "state.toml" or a first save. No audio host, MIDI port library or environment is given, so no
-// microphone, MIDI port or Steam connection is opened.
-TrackerModel start_up_model() {
-    return TrackerModel::load_or_default(ModelPlatform{});
+int report(bool ok, const std::string& text) {
+    std::fprintf(ok ? stdout : stderr, "%s\n", text.c_str());
+    return ok ? 0 : 1;
 }
 
-// Redraws at most ten times a second; a redirected stderr gets nothing.
-void draw_progress_on_terminal(ExportControl& control) {
-    if (isatty(fileno(stderr)) == 0) return;
-    control.on_progress = [last = std::chrono::steady_clock::time_point{}](uint64_t done,
-                                                                           uint64_t expected) mutable {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last < std::chrono::milliseconds(100)) return;
-        last = now;
-        std::fputs(export_progress_bar_line(done, expected).c_str(), stderr);
-        std::fflush(stderr);
-    };
+// On a terminal: a one-line bar on stderr, redrawn at most ten times a second, closed with a line
+// break. Otherwise nothing extra is printed.
+class TerminalProgress {
+  public:
+    explicit TerminalProgress(ExportControl& control) {
+        if (isatty(fileno(stderr)) == 0) return;
+        shown_ = true;
+        control.on_progress = [last = std::chrono::steady_clock::time_point{}](uint64_t done,
+                                                                               uint64_t expected) mutable {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - last < std::chrono::milliseconds(100)) return;
+            last = now;
+            std::fputs(export_progress_bar_line(done, expected).c_str(), stderr);
+            std::fflush(stderr);
+        };
+    }
+    ~TerminalProgress() {
+        if (shown_) std::fputs("\n", stderr);
+    }
+
+  private:
+    bool shown_ = false;
+};
+
+// No audio host, MIDI port library or environment is given, so no microphone, MIDI port or Steam
+// connection is opened (and no Steam Input manifest written).
+int export_working_directory(const ExportRequest& request) {
+    auto started = TrackerModel::load_or_refuse(ModelPlatform{});
+    if (const auto* refused = std::get_if<std::string>(&started)) return report(false, *refused);
+    TrackerModel& model = std::get<TrackerModel>(started);
+    ExportControl control;
+    {
+        const TerminalProgress progress(control);
+        model.export_in_foreground(request, control);  // the Project screen's action: save, then export
+    }
+    return report(!model.status_line.starts_with(EXPORT_ERROR_PREFIX), model.status_line);
+}
+
+int export_folder(const std::filesystem::path& folder, const ExportRequest& request) {
+    TrackerModel model;  // empty sample slots: the folder's own samples are all it plays
+    const PersistResult loaded = load_project_folder(model, folder);
+    if (!loaded.ok) return report(false, "LOAD ERR: " + loaded.text);
+    const auto snapshot = std::make_unique<ExportSnapshot>(ExportSnapshot{model.project, model.sample_bank});
+    ExportControl control;
+    ExportStatus done;
+    {
+        const TerminalProgress progress(control);
+        done = export_status_of(export_project(*snapshot, folder / EXPORTS_FOLDER_NAME, request, control));
+    }
+    return report(done.ok, done.text);
 }
 
 }  // namespace
 
-int run_export_command(const ExportRequest& request) {
-    TrackerModel model = start_up_model();
-    ExportControl control;
-    draw_progress_on_terminal(control);
-    model.export_in_foreground(request, control);       // the Project screen's action: save, then export
-    if (control.on_progress) std::fputs("\n", stderr);  // the bar keeps its last state on its own line
-    const bool failed = model.status_line.starts_with(EXPORT_ERROR_PREFIX);
-    std::fprintf(failed ? stderr : stdout, "%s\n", model.status_line.c_str());
-    return failed ? 1 : 0;
+int run_export_command(const ExportOptions& options) {
+    return options.project_folder ? export_folder(*options.project_folder, options.request)
+                                  : export_working_directory(options.request);
 }
 
 }  // namespace kilnmoth

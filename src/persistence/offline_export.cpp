@@ -10,7 +10,7 @@
 #include "audio/song_walk.h"
 #include "persistence/export_files.h"
 #include "persistence/file_io.h"
-#include "persistence/project_folder_names.h"
+#include "persistence/project_persistence.h"
 #include "persistence/song_midi_export.h"
 #include "persistence/song_midi_stream.h"
 #include "state/tracker_model.h"
@@ -177,10 +177,14 @@ std::string export_status_text(const ExportReport& r) {
     return text;
 }
 
-ExportResult export_project(const ExportSnapshot& snapshot, const std::filesystem::path& base,
+std::filesystem::path project_export_dir(const TrackerModel& model, const std::filesystem::path& base) {
+    return base / project_folder_of(model) / EXPORTS_FOLDER_NAME;
+}
+
+ExportResult export_project(const ExportSnapshot& snapshot, const std::filesystem::path& export_dir,
                             const ExportRequest& request, ExportControl& control) {
     const ProjectData& project = snapshot.project;
-    ExportReport report = report_for(base / project_folder_name(project.project_name) / EXPORTS_FOLDER_NAME);
+    ExportReport report = report_for(export_dir);
     std::error_code ec;
     std::filesystem::create_directories(report.export_dir, ec);
     if (ec) return "MKDIR EXPORT ERR: " + ec.message();
@@ -217,9 +221,14 @@ ExportResult export_project(const ExportSnapshot& snapshot, const std::filesyste
 }
 
 ExportResult export_offline_bundle(const TrackerModel& model, const std::filesystem::path& base, int blocks) {
+    return export_offline_bundle_into(model, project_export_dir(model, base), blocks);
+}
+
+ExportResult export_offline_bundle_into(const TrackerModel& model, const std::filesystem::path& export_dir,
+                                        int blocks) {
     auto snapshot = std::make_unique<ExportSnapshot>(ExportSnapshot{model.project, model.sample_bank});
     ExportControl control;
-    return export_project(*snapshot, base, ExportRequest{false, blocks}, control);
+    return export_project(*snapshot, export_dir, ExportRequest{false, blocks}, control);
 }
 
 ExportStatus export_status_of(const ExportResult& result) {
@@ -230,6 +239,11 @@ ExportStatus export_status_of(const ExportResult& result) {
 
 ExportStatus run_offline_export(const TrackerModel& model, const std::filesystem::path& base, int blocks) {
     return export_status_of(export_offline_bundle(model, base, blocks));
+}
+
+ExportStatus run_offline_export_into(const TrackerModel& model, const std::filesystem::path& export_dir,
+                                     int blocks) {
+    return export_status_of(export_offline_bundle_into(model, export_dir, blocks));
 }
 
 }  // namespace kilnmoth

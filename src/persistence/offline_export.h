@@ -65,11 +65,21 @@ struct ExportControl {
 // sample pool and project copy (opens no device). Errors: "MKDIR EXPORT ERR: {}", the WAV writer's
 // texts, "MIDI SAVE ERR: {}", EXPORT_EMPTY_SONG_TEXT, EXPORT_CANCELLED_TEXT. After an error no new
 // file exists under a final name and no temporary file is left.
-ExportResult export_project(const ExportSnapshot& snapshot, const std::filesystem::path& base,
+ExportResult export_project(const ExportSnapshot& snapshot, const std::filesystem::path& export_dir,
                             const ExportRequest& request, ExportControl& control);
+
+// base / the model's project folder / "exports".
+std::filesystem::path project_export_dir(const TrackerModel& model, const std::filesystem::path& base);
 
 // The same for a model's project and samples, `blocks` blocks, on the calling thread.
 ExportResult export_offline_bundle(const TrackerModel& model, const std::filesystem::path& base, int blocks);
+// The same into a given folder (created with its parents when missing).
+ExportResult export_offline_bundle_into(const TrackerModel& model, const std::filesystem::path& export_dir,
+                                        int blocks);
+
+// The same into a given folder (created with its parents when missing).
+ExportResult export_offline_bundle_into(const TrackerModel& model, const std::filesystem::path& export_dir,
+                                        int blocks);
 
 // Frames the export renders for a tempo, the two groove tick counts and a block count (already
 // limited): round(blocks x 16 x average ticks per step x frames per tick), in 32-bit floats.
@@ -93,5 +103,12 @@ ExportStatus export_status_of(const ExportResult& result);
 // with `blocks`, turned into the text for status_line (and, on success, activity_line).
 ExportStatus run_offline_export(const TrackerModel& model, const std::filesystem::path& base = "projects",
                                 int blocks = EXPORT_BLOCK_COUNT);
+// run_offline_export into a given export folder (the headless export of one project folder).
+ExportStatus run_offline_export_into(const TrackerModel& model, const std::filesystem::path& export_dir,
+                                     int blocks);
+
+// run_offline_export into a given export folder (the headless export of one project folder).
+ExportStatus run_offline_export_into(const TrackerModel& model, const std::filesystem::path& export_dir,
+                                     int blocks);
 
 }  // namespace kilnmoth

@@ -77,7 +77,7 @@ void ExportEngine::stop_song() {
 
 void ExportEngine::drain_outgoing() {
     queues_.ui.telemetry.consume_all([](const AudioTelemetry&) {});
-    queues_.ui.midi_out.consume_all([](const MidiPacket&) {});
+    queues_.ui.midi_out.consume_all([](const StampedMidiPacket&) {});
 }
 
 void ExportEngine::render_unrecorded() {

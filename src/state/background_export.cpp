@@ -8,7 +8,7 @@ namespace kilnmoth {
 
 struct BackgroundExport::Job {
     std::unique_ptr<ExportSnapshot> snapshot;
-    std::filesystem::path base;
+    std::filesystem::path export_dir;
     ExportRequest request;
     ExportControl control;
     std::atomic<int> percent{0};
@@ -47,12 +47,12 @@ BackgroundExport& BackgroundExport::operator=(BackgroundExport&& other) noexcept
     return *this;
 }
 
-bool BackgroundExport::start(std::unique_ptr<ExportSnapshot> snapshot, std::filesystem::path base,
+bool BackgroundExport::start(std::unique_ptr<ExportSnapshot> snapshot, std::filesystem::path export_dir,
                              ExportRequest request) {
     if (running()) return false;
     job_ = std::make_unique<Job>();
     job_->snapshot = std::move(snapshot);
-    job_->base = std::move(base);
+    job_->base = std::move(export_dir);
     job_->request = request;
     job_->worker = std::thread([job = job_.get()] { job->run(); });
     return true;

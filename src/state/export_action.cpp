@@ -35,7 +35,7 @@ void TrackerModel::start_export(const ExportRequest& request) {
     }
     save_project();
     export_job.start(std::make_unique<ExportSnapshot>(ExportSnapshot{project, sample_bank}),
-                     PROJECTS_BASE_FOLDER, request);
+                     project_export_dir(*this, PROJECTS_BASE_FOLDER), request);
     status_line = export_started_text(request);
 }
 
@@ -60,7 +60,7 @@ void TrackerModel::export_in_foreground(const ExportRequest& request, ExportCont
     save_project();
     const auto snapshot = std::make_unique<ExportSnapshot>(ExportSnapshot{project, sample_bank});
     const ExportStatus done =
-        export_status_of(export_project(*snapshot, PROJECTS_BASE_FOLDER, request, control));
+        export_status_of(export_project(*snapshot, project_export_dir(*this, PROJECTS_BASE_FOLDER), request, control));
     status_line = done.text;
     if (done.ok) activity_line = done.text;
 }

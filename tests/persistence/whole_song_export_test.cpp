@@ -58,7 +58,7 @@ class WholeSongExportTest : public ::testing::Test {
     }
 
     ExportResult run(bool whole_song = true) {
-        return export_project(*snapshot, dir.path() / "projects", ExportRequest{whole_song, 2}, control);
+        return export_project(*snapshot, dir.path() / "projects" / "Whole" / "exports", ExportRequest{whole_song, 2}, control);
     }
     ExportReport run_ok() {
         ExportResult r = run();
