@@ -21,7 +21,7 @@ struct BackgroundExport::Job {
             const uint64_t p = expected == 0 ? 0 : done * 100 / expected;
             percent.store(static_cast<int>(std::min<uint64_t>(p, 99)));
         };
-        status = export_status_of(export_project(*snapshot, base, request, control));
+        status = export_status_of(export_project(*snapshot, export_dir, request, control));
         finished.store(true, std::memory_order_release);
     }
     ~Job() {
@@ -52,7 +52,7 @@ bool BackgroundExport::start(std::unique_ptr<ExportSnapshot> snapshot, std::file
     if (running()) return false;
     job_ = std::make_unique<Job>();
     job_->snapshot = std::move(snapshot);
-    job_->base = std::move(export_dir);
+    job_->export_dir = std::move(export_dir);
     job_->request = request;
     job_->worker = std::thread([job = job_.get()] { job->run(); });
     return true;
