@@ -14,11 +14,12 @@
 #include "persistence/file_io.h"
 #include "persistence/offline_export.h"
 #include "persistence/smf_test_reader.h"
-#include "persistence/test_temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace kilnmoth {
 namespace {
 
+using testing::TempDir;
 namespace fs = std::filesystem;
 
 std::vector<float> read_samples(const fs::path& path) {
