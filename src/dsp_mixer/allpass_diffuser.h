@@ -18,6 +18,7 @@ class AllpassDiffuser {
     }
 
     std::size_t length() const { return line_.size(); }
+    void reset();  // silence: the line cleared
 
   private:
     std::vector<float> line_;

@@ -20,6 +20,7 @@ class DampedComb {
     }
 
     std::size_t length() const { return line_.size(); }
+    void reset();  // silence: the line and the filter store cleared
 
   private:
     std::vector<float> line_;

@@ -16,6 +16,13 @@ void PingPongDelay::set_length(int samples) {
     length_ = std::clamp(samples, MIN_DELAY_SAMPLES, MAX_DELAY_SAMPLES);
 }
 
+void PingPongDelay::reset() {
+    std::fill(left_.begin(), left_.end(), 0.0f);
+    std::fill(right_.begin(), right_.end(), 0.0f);
+    lowpass_left_.reset();
+    lowpass_right_.reset();
+}
+
 StereoFrame PingPongDelay::process(StereoFrame bus, float feedback) {
     const int read = (write_ - length_ + DELAY_LINE_SAMPLES) % DELAY_LINE_SAMPLES;
     const float a = left_[read];

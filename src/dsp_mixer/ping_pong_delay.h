@@ -20,6 +20,7 @@ class PingPongDelay {
 
     // Writes the delay bus plus crossed feedback, returns the unfiltered echo. Never allocates.
     StereoFrame process(StereoFrame bus, float feedback);
+    void reset();  // silence: both lines and the feedback filters cleared
 
   private:
     std::vector<float> left_;

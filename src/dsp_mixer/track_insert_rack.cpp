@@ -32,6 +32,18 @@ void TrackInsertRack::apply_params(const TrackFxParams& params) {
     }
 }
 
+void TrackInsertRack::reset() {
+    for (EqBands& bands : eq_) {
+        bands.low.reset();
+        bands.mid.reset();
+        bands.high.reset();
+    }
+    hold_value_ = {};
+    hold_counter_ = 0;
+    envelope_ = 0.0f;
+    gate_gain_ = 0.0f;
+}
+
 float TrackInsertRack::equalise(EqBands& bands, float x) {
     const MixerStateVariableFilter::Outputs low = bands.low.process(x);
     const MixerStateVariableFilter::Outputs mid = bands.mid.process(x);

@@ -18,6 +18,7 @@ class TrackInsertRack {
     void apply_params(const TrackFxParams& params);      // derived settings only; filter, hold, envelope
                                                          // and gate state are kept
     StereoFrame process_frame(float left, float right);  // audio thread; one frame, never allocates
+    void reset();  // audio thread; silence: filters, hold, envelope and gate cleared, settings kept
 
     const TrackInsertSettings& settings() const { return settings_; }
     float envelope() const { return envelope_; }    // follower level D
