@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/audio_telemetry.h"  // StereoFrame
+#include "dsp/stereo_frame.h"
 
 namespace kilnmoth {
 

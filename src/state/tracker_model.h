@@ -17,12 +17,12 @@
 #include "audio/audio_telemetry.h"
 #include "audio/engine_command.h"
 #include "midi/parsed_midi_input.h"
+#include "project/project_records.h"
+#include "project/screen_id.h"
 #include "sampler/sample_slot_data.h"
 #include "state/direction.h"
 #include "state/model_services.h"
-#include "state/project_records.h"
 #include "state/sample_browser_entry.h"
-#include "state/screen_id.h"
 #include "state/screen_layout.h"
 
 namespace kilnmoth {
