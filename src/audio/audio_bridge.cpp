@@ -6,6 +6,7 @@
 #include "audio/audio_engine_core.h"
 #include "audio/device_output.h"
 #include "audio/fallback_clock.h"
+#include "dsp/denormals.h"
 
 namespace kilnmoth {
 
@@ -71,6 +72,7 @@ AudioBridge::AudioBridge(std::unique_ptr<AudioHost> host) : host_(std::move(host
     // All engine memory is allocated here, on the UI thread, before the device calls back.
     auto engine = std::make_shared<AudioEngineCore>(config.sample_rate, std::move(queues.engine));
     AudioCallback callback = [engine](AudioBuffer& buffer) {
+        const ScopedFlushDenormals flush_denormals;
         fill_device_buffer(buffer, [&engine] { return engine->render_stereo_frame_with_stems().master; });
     };
     engine.reset();  // the callback owns the engine from here on

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "dsp/denormals.h"
 #include "dsp_mixer/global_fx_processor.h"
 #include "dsp_mixer/track_insert_rack.h"
 #include "synth/multi_synth_voice.h"
@@ -20,6 +21,11 @@ constexpr float MAX_STRIP_PAN = 0.98f;
 constexpr float MAX_PAN_GAIN = 1.4f;           // a hard-panned side is raised by at most 1.4
 constexpr float INSTRUMENT_SEND_SCALE = 0.5f;  // an instrument's send byte counts half
 constexpr uint32_t MIN_TELEMETRY_PERIOD = 256;
+
+// A meter falls by METER_DECAY per frame, to exactly zero rather than into subnormals.
+float decayed(float peak) {
+    return flush_denormal(peak * METER_DECAY);
+}
 
 bool finite(float left, float right) {
     return std::isfinite(left) && std::isfinite(right);
@@ -166,7 +172,7 @@ void AudioEngineCore::mix_tracks(EngineFrame& frame) {
 
     for (int t = 0; t < NUM_TRACKS; ++t) {
         const auto ti = static_cast<size_t>(t);
-        track_peaks_[ti] *= METER_DECAY;
+        track_peaks_[ti] = decayed(track_peaks_[ti]);
 
         MultiSynthVoice& voice = voices_[ti];
         const StereoSample voice_out = voice.render_frame();
@@ -221,8 +227,7 @@ void AudioEngineCore::mix_tracks(EngineFrame& frame) {
 
     const std::array<float, 4> now = {peak_of(chorus_bus), peak_of(delay_bus), peak_of(reverb_send),
                                       peak_of(frame.master)};
-    for (size_t i = 0; i < bus_peaks_.size(); ++i)
-        bus_peaks_[i] = std::max(bus_peaks_[i] * METER_DECAY, now[i]);
+    for (size_t i = 0; i < bus_peaks_.size(); ++i) bus_peaks_[i] = std::max(decayed(bus_peaks_[i]), now[i]);
 }
 
 bool AudioEngineCore::nothing_left_to_hear() const {
@@ -232,8 +237,8 @@ bool AudioEngineCore::nothing_left_to_hear() const {
 
 // What mix_tracks does to the meters when every voice and bus is silent.
 void AudioEngineCore::decay_meters_in_silence() {
-    for (float& peak : track_peaks_) peak *= METER_DECAY;
-    for (float& peak : bus_peaks_) peak *= METER_DECAY;
+    for (float& peak : track_peaks_) peak = decayed(peak);
+    for (float& peak : bus_peaks_) peak = decayed(peak);
 }
 
 void AudioEngineCore::publish_telemetry() {

@@ -13,6 +13,7 @@
 #endif
 
 #include "audio/audio_engine_core.h"
+#include "dsp/denormals.h"
 
 namespace kilnmoth {
 
@@ -30,6 +31,7 @@ void start_fallback_clock_thread(EngineQueueEnds ends, std::shared_ptr<std::atom
     try {
         std::thread clock([ends = std::move(ends), stop = std::move(stop)]() mutable {
             name_current_thread(FALLBACK_THREAD_NAME);
+            const ScopedFlushDenormals flush_denormals;
             auto engine = std::make_unique<AudioEngineCore>(48000u, std::move(ends));
             while (!stop->load(std::memory_order_relaxed)) {
                 for (int i = 0; i < FALLBACK_BLOCK_FRAMES; ++i) engine->render_stereo_frame_with_stems();

@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "dsp/state_variable_filter.h"
 #include "dsp/stereo_frame.h"
-#include "dsp_mixer/mixer_state_variable_filter.h"
 
 namespace kilnmoth {
 
@@ -27,8 +27,8 @@ class PingPongDelay {
     std::vector<float> right_;
     int write_ = 0;
     int length_;
-    MixerStateVariableFilter lowpass_left_;
-    MixerStateVariableFilter lowpass_right_;
+    StateVariableFilter lowpass_left_;
+    StateVariableFilter lowpass_right_;
 };
 
 }  // namespace kilnmoth

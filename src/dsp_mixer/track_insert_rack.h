@@ -4,8 +4,8 @@
 
 #include <array>
 
+#include "dsp/state_variable_filter.h"
 #include "dsp/stereo_frame.h"
-#include "dsp_mixer/mixer_state_variable_filter.h"
 #include "dsp_mixer/track_insert_settings.h"
 #include "project/project_records.h"
 
@@ -26,9 +26,9 @@ class TrackInsertRack {
 
   private:
     struct EqBands {
-        MixerStateVariableFilter low;
-        MixerStateVariableFilter mid;
-        MixerStateVariableFilter high;
+        StateVariableFilter low;
+        StateVariableFilter mid;
+        StateVariableFilter high;
     };
 
     float equalise(EqBands& bands, float x);

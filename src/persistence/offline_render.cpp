@@ -9,6 +9,7 @@
 #include "audio/audio_engine_core.h"
 #include "audio/engine_queues.h"
 #include "audio/sample_upload_chunks.h"
+#include "dsp/denormals.h"
 #include "sampler/preallocated_sample_pool.h"
 #include "state/tracker_model.h"
 
@@ -98,6 +99,7 @@ std::variant<OfflineMix, std::string> render_offline_mix(const TrackerModel& mod
     if (auto* error = std::get_if<std::string>(&allocated)) return std::move(*error);
     OfflineMix& mix = std::get<OfflineMix>(allocated);
 
+    const ScopedFlushDenormals flush_denormals;  // rendered as on the audio thread
     PrivateEngine engine;
     engine.upload_samples(model.sample_bank);
     engine.send_project(model.project);
