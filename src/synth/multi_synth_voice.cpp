@@ -221,7 +221,7 @@ bool MultiSynthVoice::engine_silent(int engine) const {
         case ENGINE_DRUM:
             return !drum_.sounding() && drum_.stage().amp_envelope_idle();
         case ENGINE_MIDI_OUT:  // a note whose envelope ended gets its Note Off on the next frame
-            return midi_engine_.stage().amp_envelope_idle() && midi_engine_.sounding_note() < 0;
+            return midi_engine_.stage().amp_envelope_idle() && !midi_engine_.note_sounding();
         default:
             return stage(engine).amp_envelope_idle();
     }
