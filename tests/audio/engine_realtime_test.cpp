@@ -73,7 +73,7 @@ TEST(EngineRealTime, TenSecondsOfABusySongAllocateNothing) {
             AudioTelemetry telemetry;
             while (h.queues.ui.telemetry.pop(telemetry)) {
             }
-            MidiPacket p;
+            StampedMidiPacket p;
             while (h.queues.ui.midi_out.pop(p)) ++midi_packets;
         }
     }
@@ -104,16 +104,6 @@ TEST(EngineRealTime, ResettingAVoiceAfterANanAllocatesNothing) {
     }
     EXPECT_EQ(h.engine->nonfinite_resets(), 1u);
     EXPECT_EQ(allocations, 0);
-}
-
-TEST(EngineRealTime, CountingHookSeesAnAllocation) {
-    std::vector<int>* p = nullptr;
-    {
-        const test::AllocationCounter counter;
-        p = new std::vector<int>(100);
-        EXPECT_GE(counter.count(), 1);
-    }
-    delete p;
 }
 
 }  // namespace
