@@ -6,6 +6,7 @@
 #include "audio/audio_engine_core.h"
 #include "audio/device_output.h"
 #include "audio/fallback_clock.h"
+#include "dsp/denormals.h"
 
 namespace kilnmoth {
 
@@ -75,6 +76,7 @@ AudioBridge::AudioBridge(std::unique_ptr<AudioHost> host, std::shared_ptr<MidiOu
     AudioCallback callback = [engine, timing = timings.producer](AudioBuffer& buffer) mutable {
         // Where this buffer falls in time, for the MIDI output thread (full ring: skipped).
         if (buffer.callback_time) timing.push(CallbackTiming{engine->next_frame(), *buffer.callback_time});
+        const ScopedFlushDenormals flush_denormals;
         fill_device_buffer(buffer, [&engine] { return engine->render_stereo_frame_with_stems().master; });
     };
     engine.reset();  // the callback owns the engine from here on

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
+#include "dsp/denormals.h"
 #include "dsp_mixer/global_fx_processor.h"
 #include "dsp_mixer/track_insert_rack.h"
 #include "synth/multi_synth_voice.h"
@@ -19,6 +21,15 @@ constexpr float MAX_STRIP_PAN = 0.98f;
 constexpr float MAX_PAN_GAIN = 1.4f;           // a hard-panned side is raised by at most 1.4
 constexpr float INSTRUMENT_SEND_SCALE = 0.5f;  // an instrument's send byte counts half
 constexpr uint32_t MIN_TELEMETRY_PERIOD = 256;
+
+// A meter falls by METER_DECAY per frame, to exactly zero rather than into subnormals.
+float decayed(float peak) {
+    return flush_denormal(peak * METER_DECAY);
+}
+
+bool finite(float left, float right) {
+    return std::isfinite(left) && std::isfinite(right);
+}
 
 float peak_of(StereoFrame f) {
     return std::min(std::max(std::fabs(f.left), std::fabs(f.right)), 1.0f);
@@ -72,11 +83,22 @@ const TrackInsertRack& AudioEngineCore::rack(int track) const {
 EngineFrame AudioEngineCore::render_stereo_frame_with_stems() {
     current_frame_ = next_frame_++;  // the MIDI packets of this frame carry its number
     take_uploads();
-    queues_.commands.consume_all([this](const EngineCommand& c) { apply_command(c); });
+    const std::size_t commands =
+        queues_.commands.consume_all([this](const EngineCommand& c) { apply_command(c); });
     sequencer_.advance_clock();
 
     EngineFrame frame;
-    mix_tracks(frame);
+    // Any command may make sound (a note, Play, a louder return of a quiet tail): the full render
+    // decides again whether anything is left to hear.
+    if (idle_ && commands == 0) {
+        decay_meters_in_silence();
+        ++idle_frames_;
+    } else {
+        if (idle_frames_ > 0) global_fx_->skip_silent_frames(std::exchange(idle_frames_, 0));
+        mix_tracks(frame);
+        ++full_render_frames_;
+        idle_ = idle_fast_path_ && nothing_left_to_hear();
+    }
 
     scope_[static_cast<size_t>(scope_position_)] = frame.master;
     scope_position_ = (scope_position_ + 1) % SCOPE_FRAMES;
@@ -151,17 +173,28 @@ void AudioEngineCore::mix_tracks(EngineFrame& frame) {
 
     for (int t = 0; t < NUM_TRACKS; ++t) {
         const auto ti = static_cast<size_t>(t);
-        track_peaks_[ti] *= METER_DECAY;
+        track_peaks_[ti] = decayed(track_peaks_[ti]);
 
         MultiSynthVoice& voice = voices_[ti];
         const StereoSample voice_out = voice.render_frame();
         if (voice.pending_midi_packets() > 0) {
             voice.drain_midi_packets([this](const MidiPacket& p) { emit_midi(p); });
         }
+        // NaN or infinity would stay in a filter or a line for good: start that part again from silence.
+        if (!finite(voice_out.left, voice_out.right)) {
+            voice.reset_to_silence();
+            ++nonfinite_resets_;
+            continue;
+        }
 
         // A silent voice skips its rack: the rack's state does not advance.
         if (voice_out.left == 0.0f && voice_out.right == 0.0f) continue;
         const StereoFrame racked = racks_[ti].process_frame(voice_out.left, voice_out.right);
+        if (!finite(racked.left, racked.right)) {
+            racks_[ti].reset();
+            ++nonfinite_resets_;
+            continue;
+        }
 
         const MixerStrip& strip = strips_[ti];
         if ((any_solo && !strip.solo) || strip.mute) continue;
@@ -186,11 +219,26 @@ void AudioEngineCore::mix_tracks(EngineFrame& frame) {
     }
 
     frame.master = global_fx_->process_frame(dry, chorus_bus, delay_bus, reverb_send);
+    if (!finite(frame.master.left, frame.master.right)) {
+        global_fx_->reset();
+        ++nonfinite_resets_;
+        frame.master = {};
+    }
 
     const std::array<float, 4> now = {peak_of(chorus_bus), peak_of(delay_bus), peak_of(reverb_send),
                                       peak_of(frame.master)};
-    for (size_t i = 0; i < bus_peaks_.size(); ++i)
-        bus_peaks_[i] = std::max(bus_peaks_[i] * METER_DECAY, now[i]);
+    for (size_t i = 0; i < bus_peaks_.size(); ++i) bus_peaks_[i] = std::max(decayed(bus_peaks_[i]), now[i]);
+}
+
+bool AudioEngineCore::nothing_left_to_hear() const {
+    if (sequencer_.playing() || !global_fx_->tails_silent()) return false;
+    return std::all_of(voices_.begin(), voices_.end(), [](const MultiSynthVoice& v) { return v.silent(); });
+}
+
+// What mix_tracks does to the meters when every voice and bus is silent.
+void AudioEngineCore::decay_meters_in_silence() {
+    for (float& peak : track_peaks_) peak = decayed(peak);
+    for (float& peak : bus_peaks_) peak = decayed(peak);
 }
 
 void AudioEngineCore::publish_telemetry() {
@@ -207,6 +255,7 @@ void AudioEngineCore::publish_telemetry() {
     std::copy(scope_.begin(), split, m.scope.begin() + (SCOPE_FRAMES - scope_position_));
     m.drum_hits = sequencer_.drum_hits();
     m.playing = sequencer_.playing();
+    m.nonfinite_resets = nonfinite_resets_;
     if (queues_.telemetry.push(m)) sequencer_.clear_drum_hits();
 }
 

@@ -55,8 +55,13 @@ class AudioEngineCore final : private SequencerOutputs {
     AudioEngineCore(const AudioEngineCore&) = delete;
     AudioEngineCore& operator=(const AudioEngineCore&) = delete;
 
-    // Owning thread only; never allocates, locks, blocks or calls the system.
+    // Owning thread only; never allocates, locks, blocks or calls the system. While idle (stopped, every
+    // voice silent, every send-effect tail below -120 dBFS) the frame is silence made without running
+    // the voices or effects; commands, uploads, meters, scope and telemetry carry on as always.
     EngineFrame render_stereo_frame_with_stems();
+
+    // Tests and benchmarks compare the idle fast path with the full render; on by default.
+    void set_idle_fast_path(bool enabled) { idle_fast_path_ = enabled; }
 
     // Frames rendered since construction: the number the next frame's MIDI packets will carry.
     // Owning thread only (the device callback reads it to time its buffer).
@@ -73,11 +78,16 @@ class AudioEngineCore final : private SequencerOutputs {
     const GlobalFxProcessor& global_fx() const { return *global_fx_; }
     float track_peak(int track) const { return track_peaks_[static_cast<size_t>(track)]; }
     const std::array<float, 4>& bus_peaks() const { return bus_peaks_; }
+    bool idle() const { return idle_; }
+    uint64_t full_render_frames() const { return full_render_frames_; }  // frames that ran voices and effects
+    uint32_t nonfinite_resets() const { return nonfinite_resets_; }
 
   private:
     void take_uploads();
     void apply_command(const EngineCommand& command);
     void mix_tracks(EngineFrame& frame);
+    void decay_meters_in_silence();
+    bool nothing_left_to_hear() const;
     void publish_telemetry();
 
     // SequencerOutputs: forwarded to the voices, the MIDI-out ring and the synced delay.
@@ -108,6 +118,12 @@ class AudioEngineCore final : private SequencerOutputs {
     uint64_t current_frame_ = 0;
     AudioTelemetry telemetry_{};  // built in place: 4.3 KB is too much for the callback's stack
     SampleUploadChunk upload_{};
+
+    bool idle_fast_path_ = true;
+    bool idle_ = false;
+    uint64_t idle_frames_ = 0;  // frames made by the fast path since the last full render
+    uint64_t full_render_frames_ = 0;
+    uint32_t nonfinite_resets_ = 0;
 };
 
 }  // namespace kilnmoth

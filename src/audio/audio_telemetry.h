@@ -28,19 +28,20 @@ struct AudioTelemetry {
     std::array<TrackPlayState, NUM_TRACKS> track_states{};
     uint64_t tick_count = 0;
     uint64_t step_count = 0;
-    std::array<float, NUM_TRACKS> track_peaks{};  // post-fader, 0..1, decaying
-    std::array<float, 4> bus_peaks{};              // chorus, delay, reverb sends, master output
+    std::array<float, NUM_TRACKS> track_peaks{};    // post-fader, 0..1, decaying
+    std::array<float, 4> bus_peaks{};               // chorus, delay, reverb sends, master output
     std::array<StereoFrame, SCOPE_FRAMES> scope{};  // the last 512 master frames, oldest first
     uint16_t drum_hits = 0;                         // bit n: pad n struck since the previous message
     bool playing = false;
+    uint32_t nonfinite_resets = 0;  // voices, racks and send effects reset after NaN or infinity, ever
 };
 
 struct SampleUploadChunk {
     std::array<float, UPLOAD_CHUNK_SAMPLES> samples{};  // entries past count are zero
-    uint32_t offset = 0;     // position of samples[0] within the slot
-    uint32_t total_len = 0;  // length of the whole slot
+    uint32_t offset = 0;                                // position of samples[0] within the slot
+    uint32_t total_len = 0;                             // length of the whole slot
     uint8_t slot = 0;
-    uint8_t count = 0;       // 1..64
+    uint8_t count = 0;  // 1..64
 };
 
 static_assert(std::is_trivially_copyable_v<AudioTelemetry>);

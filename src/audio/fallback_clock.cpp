@@ -13,6 +13,7 @@
 #endif
 
 #include "audio/audio_engine_core.h"
+#include "dsp/denormals.h"
 #include "platform/realtime_thread.h"
 
 namespace kilnmoth {
@@ -34,6 +35,7 @@ void start_fallback_clock_thread(EngineQueueEnds ends, RingProducer<CallbackTimi
             name_current_thread(FALLBACK_THREAD_NAME);
             // As a device's audio thread would be: a busy machine must not hold the clock back.
             request_realtime_scheduling(FALLBACK_PRIORITY_RANK);
+            const ScopedFlushDenormals flush_denormals;
             auto engine = std::make_unique<AudioEngineCore>(FALLBACK_SAMPLE_RATE, std::move(ends));
             const auto block = std::chrono::nanoseconds(FALLBACK_BLOCK_NS);
             auto deadline = std::chrono::steady_clock::now();

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "dsp/denormals.h"
+
 namespace kilnmoth {
 
 class AllpassDiffuser {
@@ -12,12 +14,13 @@ class AllpassDiffuser {
 
     float process(float x) {  // never allocates
         const float y = line_[position_];
-        line_[position_] = x + 0.5f * y;
+        line_[position_] = flush_denormal(x + 0.5f * y);
         if (++position_ == line_.size()) position_ = 0;
         return y - x;
     }
 
     std::size_t length() const { return line_.size(); }
+    void reset();  // silence: the line cleared
 
   private:
     std::vector<float> line_;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "dsp/denormals.h"
+
 namespace kilnmoth {
 
 class DampedComb {
@@ -13,13 +15,14 @@ class DampedComb {
     // Returns the line's output y; writes input + store * feedback. Never allocates.
     float process(float input, float feedback, float damping) {
         const float y = line_[position_];
-        store_ = damping * store_ + (1.0f - damping) * y;
-        line_[position_] = input + store_ * feedback;
+        store_ = flush_denormal(damping * store_ + (1.0f - damping) * y);
+        line_[position_] = flush_denormal(input + store_ * feedback);
         if (++position_ == line_.size()) position_ = 0;
         return y;
     }
 
     std::size_t length() const { return line_.size(); }
+    void reset();  // silence: the line and the filter store cleared
 
   private:
     std::vector<float> line_;

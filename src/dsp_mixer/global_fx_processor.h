@@ -13,6 +13,8 @@
 namespace kilnmoth {
 
 inline constexpr float MASTER_HEADROOM = 0.34f;  // fixed headroom for sixteen summed tracks
+// -120 dBFS: a tail whose every input, line and output stays below this is over.
+inline constexpr float TAIL_FLOOR = 1e-6f;
 
 class GlobalFxProcessor {
   public:
@@ -27,6 +29,16 @@ class GlobalFxProcessor {
     // Audio thread; never allocates, locks or calls the system.
     StereoFrame process_frame(StereoFrame dry, StereoFrame chorus_bus, StereoFrame delay_bus,
                               StereoFrame reverb_send);
+
+    // Silence: every line, filter and the limiter envelope cleared; settings and tempo kept.
+    void reset();
+    // True once every input and every tail has stayed below TAIL_FLOOR for as long as the longest
+    // line remembers: processing silence from here on would only give silence.
+    bool tails_silent() const { return quiet_frames_ >= DELAY_LINE_SAMPLES; }
+    // After `frames` frames of silence that were not processed (the engine was idle): the chorus LFO
+    // moves on as processing them would have moved it, so the next sound is what it would have been.
+    // Everything else only held values below TAIL_FLOOR.
+    void skip_silent_frames(uint64_t frames);
 
     const GlobalFxSettings& settings() const { return settings_; }
     float bpm() const { return bpm_; }
@@ -43,6 +55,7 @@ class GlobalFxProcessor {
     PingPongDelay delay_;
     StereoReverb reverb_;
     MasterLimiter limiter_;
+    int quiet_frames_ = DELAY_LINE_SAMPLES;  // frames since anything reached TAIL_FLOOR
 };
 
 }  // namespace kilnmoth

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/denormals.h"
 #include "dsp/fast_tanh.h"
 
 namespace kilnmoth {
@@ -19,7 +20,7 @@ StereoFrame MasterLimiter::process(StereoFrame m, float threshold, float ceiling
     if (peak > envelope_) {
         envelope_ += LIMITER_ATTACK * (peak - envelope_);
     } else {
-        envelope_ *= LIMITER_RELEASE;
+        envelope_ = flush_denormal(envelope_ * LIMITER_RELEASE);
     }
     if (envelope_ > threshold) {
         // Above the threshold the envelope is mapped into the span between threshold and ceiling.

@@ -10,6 +10,7 @@ class MasterLimiter {
     // Limits then soft-clips one frame; |output| < ceiling always. Never allocates.
     StereoFrame process(StereoFrame m, float threshold, float ceiling);
     float envelope() const { return envelope_; }
+    void reset() { envelope_ = 0.0f; }
 
   private:
     float envelope_ = 0.0f;

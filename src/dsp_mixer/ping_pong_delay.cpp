@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dsp/denormals.h"
 #include "dsp_mixer/global_fx_settings.h"
 
 namespace kilnmoth {
@@ -16,6 +17,13 @@ void PingPongDelay::set_length(int samples) {
     length_ = std::clamp(samples, MIN_DELAY_SAMPLES, MAX_DELAY_SAMPLES);
 }
 
+void PingPongDelay::reset() {
+    std::fill(left_.begin(), left_.end(), 0.0f);
+    std::fill(right_.begin(), right_.end(), 0.0f);
+    lowpass_left_.reset();
+    lowpass_right_.reset();
+}
+
 StereoFrame PingPongDelay::process(StereoFrame bus, float feedback) {
     const int read = (write_ - length_ + DELAY_LINE_SAMPLES) % DELAY_LINE_SAMPLES;
     const float a = left_[read];
@@ -23,8 +31,8 @@ StereoFrame PingPongDelay::process(StereoFrame bus, float feedback) {
     const float filtered_a = lowpass_left_.process(a).low;
     const float filtered_b = lowpass_right_.process(b).low;
     // Each side is fed by the other's echo: repeats bounce left, right, left...
-    left_[write_] = filtered_b * feedback + bus.left;
-    right_[write_] = filtered_a * feedback + bus.right;
+    left_[write_] = flush_denormal(filtered_b * feedback + bus.left);
+    right_[write_] = flush_denormal(filtered_a * feedback + bus.right);
     if (++write_ == DELAY_LINE_SAMPLES) write_ = 0;
     return {a, b};
 }

@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "dsp/state_variable_filter.h"
 #include "dsp/stereo_frame.h"
-#include "dsp_mixer/mixer_state_variable_filter.h"
 
 namespace kilnmoth {
 
@@ -20,14 +20,15 @@ class PingPongDelay {
 
     // Writes the delay bus plus crossed feedback, returns the unfiltered echo. Never allocates.
     StereoFrame process(StereoFrame bus, float feedback);
+    void reset();  // silence: both lines and the feedback filters cleared
 
   private:
     std::vector<float> left_;
     std::vector<float> right_;
     int write_ = 0;
     int length_;
-    MixerStateVariableFilter lowpass_left_;
-    MixerStateVariableFilter lowpass_right_;
+    StateVariableFilter lowpass_left_;
+    StateVariableFilter lowpass_right_;
 };
 
 }  // namespace kilnmoth

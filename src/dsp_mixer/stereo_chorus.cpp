@@ -1,5 +1,6 @@
 #include "dsp_mixer/stereo_chorus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -13,6 +14,17 @@ static_assert((CHORUS_LINE_SAMPLES & LINE_MASK) == 0, "chorus line length must b
 }  // namespace
 
 StereoChorus::StereoChorus() : left_(CHORUS_LINE_SAMPLES, 0.0f), right_(CHORUS_LINE_SAMPLES, 0.0f) {}
+
+void StereoChorus::reset() {
+    std::fill(left_.begin(), left_.end(), 0.0f);
+    std::fill(right_.begin(), right_.end(), 0.0f);
+    phase_ = 0.0;
+}
+
+void StereoChorus::advance_lfo(uint64_t frames, float rate_hz, float sample_rate) {
+    phase_ += static_cast<double>(frames) * static_cast<double>(rate_hz) / static_cast<double>(sample_rate);
+    phase_ -= std::floor(phase_);
+}
 
 float StereoChorus::read(const std::vector<float>& line, double position) const {
     while (position < 0.0) position += CHORUS_LINE_SAMPLES;

@@ -2,6 +2,7 @@
 // a quarter LFO cycle ahead of the left.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "dsp/stereo_frame.h"
@@ -17,6 +18,9 @@ class StereoChorus {
 
     // Writes the chorus bus, returns the chorus return. Never allocates.
     StereoFrame process(StereoFrame bus, float rate_hz, float depth, float sample_rate);
+    void reset();  // silence: both lines cleared, the LFO back at its start
+    // Moves the LFO on as `frames` calls of process would; the lines are left as they are.
+    void advance_lfo(uint64_t frames, float rate_hz, float sample_rate);
 
   private:
     float read(const std::vector<float>& line, double position) const;

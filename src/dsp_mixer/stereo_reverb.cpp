@@ -1,5 +1,7 @@
 #include "dsp_mixer/stereo_reverb.h"
 
+#include <cmath>
+
 namespace kilnmoth {
 
 namespace {
@@ -25,9 +27,26 @@ StereoReverb::StereoReverb()
 
 float StereoReverb::Side::process(float input, float comb_feedback, float damping) {
     float sum = 0.0f;
-    for (DampedComb& comb : combs) sum += comb.process(input, comb_feedback, damping);
+    float peak = 0.0f;
+    for (DampedComb& comb : combs) {
+        const float y = comb.process(input, comb_feedback, damping);
+        sum += y;
+        peak = std::max(peak, std::fabs(y));
+    }
+    comb_peak = peak;
     for (AllpassDiffuser& diffuser : diffusers) sum = diffuser.process(sum);
     return sum;
+}
+
+void StereoReverb::Side::reset() {
+    for (DampedComb& comb : combs) comb.reset();
+    for (AllpassDiffuser& diffuser : diffusers) diffuser.reset();
+    comb_peak = 0.0f;
+}
+
+void StereoReverb::reset() {
+    left_.reset();
+    right_.reset();
 }
 
 StereoFrame StereoReverb::process(StereoFrame send, float comb_feedback, float damping) {

@@ -2,6 +2,7 @@
 // Line lengths are fixed in samples at every sample rate.
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include "dsp/stereo_frame.h"
@@ -21,12 +22,17 @@ class StereoReverb {
 
     // Sends in, reverb return out. Never allocates.
     StereoFrame process(StereoFrame send, float comb_feedback, float damping);
+    void reset();  // silence: every line cleared
+    // The largest comb output of the last frame: the tail's level even where the combs cancel.
+    float comb_peak() const { return std::max(left_.comb_peak, right_.comb_peak); }
 
   private:
     struct Side {
         std::array<DampedComb, 4> combs;
         std::array<AllpassDiffuser, 2> diffusers;
+        float comb_peak = 0.0f;
         float process(float input, float comb_feedback, float damping);
+        void reset();
     };
 
     Side left_;

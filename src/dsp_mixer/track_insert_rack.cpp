@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/denormals.h"
 #include "dsp/fast_tanh.h"
 
 namespace kilnmoth {
@@ -32,10 +33,22 @@ void TrackInsertRack::apply_params(const TrackFxParams& params) {
     }
 }
 
+void TrackInsertRack::reset() {
+    for (EqBands& bands : eq_) {
+        bands.low.reset();
+        bands.mid.reset();
+        bands.high.reset();
+    }
+    hold_value_ = {};
+    hold_counter_ = 0;
+    envelope_ = 0.0f;
+    gate_gain_ = 0.0f;
+}
+
 float TrackInsertRack::equalise(EqBands& bands, float x) {
-    const MixerStateVariableFilter::Outputs low = bands.low.process(x);
-    const MixerStateVariableFilter::Outputs mid = bands.mid.process(x);
-    const MixerStateVariableFilter::Outputs high = bands.high.process(x);
+    const StateVariableFilter::Outputs low = bands.low.process(x);
+    const StateVariableFilter::Outputs mid = bands.mid.process(x);
+    const StateVariableFilter::Outputs high = bands.high.process(x);
     return x + settings_.low_gain * low.low + settings_.low_band_mix * low.band +
            settings_.mid_band_mix * mid.band + settings_.high_gain * high.high +
            settings_.high_band_mix * high.band;
@@ -82,12 +95,12 @@ StereoFrame TrackInsertRack::process_frame(float left, float right) {
     if (peak > envelope_) {
         envelope_ += (peak - envelope_) * ENVELOPE_ATTACK;
     } else {
-        envelope_ *= settings_.release_factor;
+        envelope_ = flush_denormal(envelope_ * settings_.release_factor);
     }
 
     if (settings_.gate_on) {
         const float target = envelope_ >= settings_.gate_floor ? 1.0f : 0.0f;
-        gate_gain_ += (target - gate_gain_) * GATE_SLEW;
+        gate_gain_ = flush_denormal(gate_gain_ + (target - gate_gain_) * GATE_SLEW);
         f.left *= gate_gain_;
         f.right *= gate_gain_;
     }

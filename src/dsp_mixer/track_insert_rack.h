@@ -4,8 +4,8 @@
 
 #include <array>
 
+#include "dsp/state_variable_filter.h"
 #include "dsp/stereo_frame.h"
-#include "dsp_mixer/mixer_state_variable_filter.h"
 #include "dsp_mixer/track_insert_settings.h"
 #include "project/project_records.h"
 
@@ -18,6 +18,7 @@ class TrackInsertRack {
     void apply_params(const TrackFxParams& params);      // derived settings only; filter, hold, envelope
                                                          // and gate state are kept
     StereoFrame process_frame(float left, float right);  // audio thread; one frame, never allocates
+    void reset();  // audio thread; silence: filters, hold, envelope and gate cleared, settings kept
 
     const TrackInsertSettings& settings() const { return settings_; }
     float envelope() const { return envelope_; }    // follower level D
@@ -25,9 +26,9 @@ class TrackInsertRack {
 
   private:
     struct EqBands {
-        MixerStateVariableFilter low;
-        MixerStateVariableFilter mid;
-        MixerStateVariableFilter high;
+        StateVariableFilter low;
+        StateVariableFilter mid;
+        StateVariableFilter high;
     };
 
     float equalise(EqBands& bands, float x);

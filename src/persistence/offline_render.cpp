@@ -5,6 +5,7 @@
 
 #include "audio/audio_engine_core.h"
 #include "audio/sample_upload_chunks.h"
+#include "dsp/denormals.h"
 #include "sampler/preallocated_sample_pool.h"
 #include "state/tracker_model.h"
 
@@ -86,6 +87,7 @@ void ExportEngine::render_unrecorded() {
 }
 
 void ExportEngine::render_block(uint32_t frames, ExportBlock& block) {
+    const ScopedFlushDenormals flush_denormals;  // rendered as on the audio thread
     block.frames = std::min(frames, EXPORT_BLOCK_FRAMES);
     float* master = block.master.data();
     std::array<float*, NUM_TRACKS> stems{};

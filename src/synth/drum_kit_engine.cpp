@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/denormals.h"
 #include "dsp/fast_tanh.h"
 #include "synth/cut_fades.h"
 #include "synth/engine_tables.h"
 #include "synth/sample_reader.h"
-#include "synth/state_variable_filter.h"
 
 namespace kilnmoth {
 
@@ -20,7 +20,7 @@ constexpr float KIT_GAIN = 0.7f;
 
 // One-pole low-pass y += (u - y) k on the voice's filter state.
 float lowpass(DrumVoice& v, float u, float k) {
-    v.filter_state = (v.filter_state + (u - v.filter_state) * k + DENORMAL_GUARD) - DENORMAL_GUARD;
+    v.filter_state = flush_denormal(v.filter_state + (u - v.filter_state) * k);
     return v.filter_state;
 }
 float highpass(DrumVoice& v, float u, float k) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "dsp/denormals.h"
 #include "synth/engine_tables.h"
-#include "synth/state_variable_filter.h"  // DENORMAL_GUARD
 
 namespace kilnmoth {
 
@@ -32,10 +32,10 @@ FmEngine::FmEngine(float sample_rate)
 float FmEngine::DcBlocker::process(float x, float pole) {
     const float y = x - previous_input + pole * previous_output;
     previous_input = x;
-    previous_output = (y + DENORMAL_GUARD) - DENORMAL_GUARD;
+    previous_output = flush_denormal(y);
     const float z = y - previous_input2 + pole * previous_output2;
     previous_input2 = y;
-    previous_output2 = (z + DENORMAL_GUARD) - DENORMAL_GUARD;
+    previous_output2 = flush_denormal(z);
     return z;
 }
 

@@ -59,8 +59,10 @@ StereoSample MacrosynthEngine::algorithm_signal(float f, float t, float c) {
             const float q = 5.0f * morph_ + 3.5f;
             const float f1 = std::clamp(680.0f * t + 320.0f, 250.0f, 1100.0f);
             const float f2 = std::clamp(1950.0f * c + 850.0f + 400.0f * p, 700.0f, 3200.0f);
-            const float v =
-                1.4f * (0.9f * formant1_.process(x, f1, q, sr) + 0.8f * formant2_.process(x, f2, q, sr));
+            formant1_.set_coefficients(f1, q, sr);
+            formant2_.set_coefficients(f2, q, sr);
+            const float v = 1.4f * (0.9f * formant1_.process(x, FilterMode::BandPass) +
+                                    0.8f * formant2_.process(x, FilterMode::BandPass));
             return {v, v};
         }
         case FM_PLUCK: {
@@ -94,7 +96,8 @@ StereoSample MacrosynthEngine::algorithm_signal(float f, float t, float c) {
             const float noise = counter_noise(noise_counter_) * p;
             const float x = noise + (0.6f * t + 0.4f) * saw(saw_phase_, f);
             const float hz = std::clamp(f * (3.0f * c + 1.0f), 80.0f, 12000.0f);
-            const float v = 1.4f * string_.process(x, hz, 6.0f * t + 2.5f, sr);
+            string_.set_coefficients(hz, 6.0f * t + 2.5f, sr);
+            const float v = 1.4f * string_.process(x, FilterMode::BandPass);
             return {v, v};
         }
     }

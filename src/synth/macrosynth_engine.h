@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "dsp/state_variable_filter.h"
 #include "synth/band_limited.h"
-#include "synth/state_variable_filter.h"
 #include "synth/voice_mod_filter_stage.h"
 
 namespace kilnmoth {
@@ -46,9 +46,9 @@ class MacrosynthEngine {
     WavetableOscillator organ_;
     WavetableOscillator hammond_;
     WavetableOscillator fifth_triangle_;
-    BandPassFilter formant1_;
-    BandPassFilter formant2_;
-    BandPassFilter string_;
+    StateVariableFilter formant1_;
+    StateVariableFilter formant2_;
+    StateVariableFilter string_;
     uint32_t noise_counter_ = 0;
 };
 

@@ -22,7 +22,8 @@ class MidiOutEngine {
     void apply_instrument_params(const InstrumentSlot& slot);
     // Messages go to `out` (the voice's queue); one that meets a full queue is dropped.
     void note_on(float note, float velocity, MidiPacketQueue& out);
-    void note_off(MidiPacketQueue& out);  // queues Note Off for a sounding note at once
+    void note_off(MidiPacketQueue& out);                        // queues Note Off for a sounding note at once
+    bool note_sounding() const { return sounding_note_ >= 0; }  // its Note Off not yet queued
     // Monitor tone; Note Off queued when the envelope has become idle.
     StereoSample render_frame(MidiPacketQueue& out);
 

@@ -41,6 +41,7 @@ void MultiSynthVoice::apply_instrument_params(const InstrumentSlot& slot) {
         note_off();
         active_engine_ = engine;
     }
+    instrument_ = slot;
     wave_.apply_instrument_params(slot);
     fm_.apply_instrument_params(slot);
     macro_.apply_instrument_params(slot);
@@ -86,6 +87,30 @@ void MultiSynthVoice::note_off() {
     sampler_.note_off();
     midi_engine_.note_off(midi_out_);
     drum_.note_off();
+}
+
+void MultiSynthVoice::reset_to_silence() {
+    const TrackFxState fx = track_fx_state();
+    const DrumKit kit = drum_.kit();
+    midi_engine_.note_off(midi_out_);
+    wave_ = WavsynthEngine(sample_rate_, *tables_);
+    fm_ = FmEngine(sample_rate_);
+    macro_ = MacrosynthEngine(sample_rate_, *tables_);
+    detune_ = DetuneEngine(sample_rate_, *tables_);
+    sampler_ = SamplerEngine(sample_rate_, pool_.get());
+    drum_ = DrumKitEngine(sample_rate_, pool_.get());
+    // The MIDI-out engine keeps what it last sent (program, controllers); only its sound restarts.
+    midi_engine_.stage() = VoiceModFilterStage(sample_rate_);
+    engine_fade_left_ = 0;
+    wave_.apply_instrument_params(instrument_);
+    fm_.apply_instrument_params(instrument_);
+    macro_.apply_instrument_params(instrument_);
+    detune_.apply_instrument_params(instrument_);
+    sampler_.apply_instrument_params(instrument_);
+    midi_engine_.apply_instrument_params(instrument_);
+    drum_.apply_instrument_params(instrument_);
+    drum_.set_kit(kit);
+    set_track_fx_state(fx);
 }
 
 void MultiSynthVoice::set_drum_kit(const DrumKit& kit) {
@@ -195,6 +220,8 @@ bool MultiSynthVoice::engine_silent(int engine) const {
             return (!sampler_.active() && !sampler_.fading_out()) || sampler_.stage().amp_envelope_idle();
         case ENGINE_DRUM:
             return !drum_.sounding() && drum_.stage().amp_envelope_idle();
+        case ENGINE_MIDI_OUT:  // a note whose envelope ended gets its Note Off on the next frame
+            return midi_engine_.stage().amp_envelope_idle() && !midi_engine_.note_sounding();
         default:
             return stage(engine).amp_envelope_idle();
     }

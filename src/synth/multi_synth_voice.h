@@ -37,6 +37,10 @@ class MultiSynthVoice final : public InstrumentEngine {
     void apply_instrument_params(const InstrumentSlot& slot) override;
     void note_on(float note, float velocity) override;  // audio thread; only the active engine reacts
     void note_off() override;                           // audio thread; every engine releases
+    // Audio thread; never allocates. Back to silence after NaN or infinity reached the sound: every
+    // engine starts again from rest with the current instrument, kit and effect state. A sounding
+    // MIDI note still gets its Note Off.
+    void reset_to_silence();
 
     void set_drum_kit(const DrumKit& kit);            // audio thread; the kit the drum engine plays
     void set_track_fx_state(const TrackFxState& fx);  // audio thread; the track's effect state
@@ -80,6 +84,7 @@ class MultiSynthVoice final : public InstrumentEngine {
     std::shared_ptr<const BandLimitedWavetables> tables_;
     int active_engine_ = 0;
     MidiPacketQueue midi_out_;
+    InstrumentSlot instrument_{};  // the last applied, for reset_to_silence
 
     WavsynthEngine wave_;
     FmEngine fm_;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include "dsp/fast_tan.h"
+
 namespace kilnmoth {
 
 struct StereoSample {
@@ -23,26 +25,6 @@ inline float clampf(float v, float lo, float hi) {
 inline float floor_small(float v) {
     float i = static_cast<float>(static_cast<int>(v));
     return i > v ? i - 1.0f : i;
-}
-
-// The series are summed in pairs (Estrin's scheme) rather than nested: the same terms, but a chain of
-// dependent operations half as long, which matters for the filter coefficients that wait on them
-// every sample.
-
-// sin(r)/r as a series in r^2, to the r^10 term.
-inline float sine_series(float r2) {
-    const float r4 = r2 * r2;
-    const float r8 = r4 * r4;
-    return (1.0f - r2 * (1.0f / 6.0f)) + r4 * (1.0f / 120.0f - r2 * (1.0f / 5040.0f)) +
-           r8 * (1.0f / 362880.0f - r2 * (1.0f / 39916800.0f));
-}
-
-// cos(r) as a series in r^2, to the r^12 term.
-inline float cosine_series(float r2) {
-    const float r4 = r2 * r2;
-    const float r8 = r4 * r4;
-    return (1.0f - r2 * 0.5f) + r4 * (1.0f / 24.0f - r2 * (1.0f / 720.0f)) +
-           r8 * ((1.0f / 40320.0f - r2 * (1.0f / 3628800.0f)) + r4 * (1.0f / 479001600.0f));
 }
 
 // sin(2 pi p) for any phase p (cycles). Reduced to a quarter cycle and evaluated by its Taylor series
@@ -85,14 +67,6 @@ inline float fractional(float v) {
 inline double fractional(double v) {
     double i = static_cast<double>(static_cast<long long>(v));
     return v - (i > v ? i - 1.0 : i);
-}
-
-// tan(x) for 0 <= x < pi/2 as the ratio of the sine and cosine series (to x^11 and x^12). Relative error
-// below 4e-6 up to 0.49 pi, where filter corners are kept (a corner shift far below a cent); several
-// times cheaper than the library tan, and a modulated filter needs one every sample.
-inline float tan_first_quadrant(float x) {
-    const float x2 = x * x;
-    return x * sine_series(x2) / cosine_series(x2);
 }
 
 // 2^x for -126 < x < 127: the integer part goes into the exponent bits, the fraction (within +-0.5)

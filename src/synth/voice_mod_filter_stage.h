@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "dsp/state_variable_filter.h"
 #include "project/project_records.h"
-#include "synth/state_variable_filter.h"
 #include "synth/synth_math.h"
 #include "synth/track_fx_state.h"
 

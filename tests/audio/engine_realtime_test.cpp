@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 #include "../../bench/engine_scenarios.h"
@@ -81,6 +82,28 @@ TEST(EngineRealTime, TenSecondsOfABusySongAllocateNothing) {
     EXPECT_GT(frames_with_sound, FRAMES / 2);
     EXPECT_EQ(tracks_heard, 0xFFFF);
     EXPECT_GT(midi_packets, 1000);
+}
+
+TEST(EngineRealTime, ResettingAVoiceAfterANanAllocatesNothing) {
+    test::EngineHarness h;
+    h.open_strip(0);
+    std::vector<float> poisoned(4800, 0.25f);
+    poisoned[100] = std::numeric_limits<float>::quiet_NaN();
+    h.feed.upload_sample_slot(0, poisoned);
+    InstrumentSlot sampler = test::dry_triangle();
+    sampler.engine = 4;
+    sampler.param_b = 0x00;  // slot 0
+    h.send(cmd::SetInstrument{0, sampler});
+    h.send(cmd::NoteOn{0, 0, 60, 100});
+    h.settle();
+    long allocations = 0;
+    for (int i = 0; i < 4800; ++i) {
+        const test::AllocationCounter counter;
+        h.engine->render_stereo_frame_with_stems();
+        allocations += counter.count();
+    }
+    EXPECT_EQ(h.engine->nonfinite_resets(), 1u);
+    EXPECT_EQ(allocations, 0);
 }
 
 }  // namespace

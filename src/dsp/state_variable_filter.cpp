@@ -1,9 +1,9 @@
-#include "synth/state_variable_filter.h"
+#include "dsp/state_variable_filter.h"
 
 #include <algorithm>
 #include <numbers>
 
-#include "synth/synth_math.h"
+#include "dsp/fast_tan.h"
 
 namespace kilnmoth {
 

@@ -1,6 +1,11 @@
-// Trapezoidal (zero-delay-feedback) state-variable filter. The coefficients are cached and
-// recomputed only when the frequency or Q change, since that costs a tangent.
+// The one state-variable filter of the program: trapezoidal (zero-delay feedback), with
+// g = tan(pi f / fs), k = 1/Q, a1 = 1/(1 + g(g + k)), a2 = g a1, a3 = g a2. The voices' filter stage
+// shares one set of coefficients between the states of both sides; the inserts, the delay feedback and
+// the macro engine's formants use StateVariableFilter, which keeps its own. Coefficients are cached
+// and recomputed only when the frequency or Q change, since that costs a tangent.
 #pragma once
+
+#include "dsp/denormals.h"
 
 namespace kilnmoth {
 
@@ -22,17 +27,6 @@ struct SvfCoefficients {
     void recompute(float hz, float new_q, float sample_rate);  // g = tan(pi f / sr), k = 1/Q
 };
 
-struct SvfOutputs {
-    float low = 0.0f;
-    float band = 0.0f;
-    float high = 0.0f;
-    float notch = 0.0f;
-};
-
-// Adding and removing this flushes a state that has decayed into the denormal range (where every
-// operation costs a hundred cycles) to zero; values above about 1e-11 pass unchanged.
-inline constexpr float DENORMAL_GUARD = 1e-18f;
-
 struct SvfState {
     float ic1eq = 0.0f;
     float ic2eq = 0.0f;
@@ -42,8 +36,8 @@ struct SvfState {
         const float v3 = input - ic2eq;
         const float v1 = c.a1 * ic1eq + c.a2 * v3;
         const float v2 = ic2eq + c.a2 * ic1eq + c.a3 * v3;
-        ic1eq = (2.0f * v1 - ic1eq + DENORMAL_GUARD) - DENORMAL_GUARD;
-        ic2eq = (2.0f * v2 - ic2eq + DENORMAL_GUARD) - DENORMAL_GUARD;
+        ic1eq = flush_denormal(2.0f * v1 - ic1eq);
+        ic2eq = flush_denormal(2.0f * v2 - ic2eq);
         band = v1;
         low = v2;
     }
@@ -66,14 +60,28 @@ struct SvfState {
     void reset() { ic1eq = ic2eq = 0.0f; }
 };
 
-// A band-pass with its own state and coefficient cache (the macro engine's formant and string filters).
-struct BandPassFilter {
-    SvfCoefficients coefficients;
-    SvfState state;
-    float process(float input, float hz, float q, float sample_rate) {
-        coefficients.update(hz, q, sample_rate);
-        return state.process(input, coefficients, FilterMode::BandPass);
+// A filter with its own coefficients and state, for one signal.
+class StateVariableFilter {
+  public:
+    struct Outputs {
+        float low = 0.0f;
+        float band = 0.0f;  // peak gain Q at the centre frequency
+        float high = 0.0f;
+    };
+
+    // Recomputes the coefficients only when frequency or Q changed.
+    void set_coefficients(float hz, float q, float sample_rate) { coefficients_.update(hz, q, sample_rate); }
+    Outputs process(float input) {  // one sample; never allocates
+        float band, low;
+        state_.tick(input, coefficients_, band, low);
+        return {low, band, input - coefficients_.k * band - low};
     }
+    float process(float input, FilterMode mode) { return state_.process(input, coefficients_, mode); }
+    void reset() { state_.reset(); }
+
+  private:
+    SvfCoefficients coefficients_;
+    SvfState state_;
 };
 
 }  // namespace kilnmoth
