@@ -14,8 +14,8 @@ uint8_t u8(int v) {
 }
 
 // Points every track cursor at one track, as moving between tracks does.
-void show_track(EditPlace& place, uint8_t track) {
-    place.active_track = place.song_cursor_track = place.mixer_cursor_track = track;
+void show_track(BootStateToml& view, uint8_t track) {
+    view.active_track = view.song_cursor_track = view.mixer_cursor_track = track;
 }
 
 // Per record kind: its keys, its value in a project, its engine commands and the place showing it.
@@ -35,11 +35,11 @@ struct RecordOps<SongCellRecord> {
     static void sync(std::vector<EngineCommand>& out, const ProjectData& p, Key k) {
         out.emplace_back(cmd::SetSongCell{k.row, k.track, read(p, k)});
     }
-    static bool shown_by(const EditPlace& place, Key) { return place.active_screen == ScreenId::Song; }
-    static void show(EditPlace& place, Key k) {
-        place.active_screen = ScreenId::Song;
-        place.song_cursor_row = k.row;
-        show_track(place, k.track);
+    static bool shown_by(const BootStateToml& view, Key) { return view.active_screen == ScreenId::Song; }
+    static void show(BootStateToml& view, Key k) {
+        view.active_screen = ScreenId::Song;
+        view.song_cursor_row = k.row;
+        show_track(view, k.track);
     }
 };
 
@@ -57,13 +57,13 @@ struct RecordOps<ChainRowRecord> {
         const ChainRow& r = read(p, k);
         out.emplace_back(cmd::SetChainRow{k.chain, k.row, r.phrase, r.transpose});
     }
-    static bool shown_by(const EditPlace& place, Key k) {
-        return place.active_screen == ScreenId::Chain && place.active_chain == k.chain;
+    static bool shown_by(const BootStateToml& view, Key k) {
+        return view.active_screen == ScreenId::Chain && view.active_chain == k.chain;
     }
-    static void show(EditPlace& place, Key k) {
-        place.active_screen = ScreenId::Chain;
-        place.active_chain = k.chain;
-        place.chain_cursor_row = k.row;
+    static void show(BootStateToml& view, Key k) {
+        view.active_screen = ScreenId::Chain;
+        view.active_chain = k.chain;
+        view.chain_cursor_row = k.row;
     }
 };
 
@@ -80,13 +80,13 @@ struct RecordOps<PhraseStepRecord> {
     static void sync(std::vector<EngineCommand>& out, const ProjectData& p, Key k) {
         out.emplace_back(cmd::SetPhraseStep{k.phrase, k.step, read(p, k)});
     }
-    static bool shown_by(const EditPlace& place, Key k) {
-        return place.active_screen == ScreenId::Phrase && place.active_phrase == k.phrase;
+    static bool shown_by(const BootStateToml& view, Key k) {
+        return view.active_screen == ScreenId::Phrase && view.active_phrase == k.phrase;
     }
-    static void show(EditPlace& place, Key k) {
-        place.active_screen = ScreenId::Phrase;
-        place.active_phrase = k.phrase;
-        place.phrase_cursor_step = k.step;
+    static void show(BootStateToml& view, Key k) {
+        view.active_screen = ScreenId::Phrase;
+        view.active_phrase = k.phrase;
+        view.phrase_cursor_step = k.step;
     }
 };
 
@@ -108,13 +108,13 @@ struct RecordOps<InstrumentRecord> {
         out.emplace_back(cmd::SetInstrument{k.instrument, p.instruments[k.instrument]});
         out.emplace_back(cmd::SetDrumKit{k.instrument, p.drum_kits[k.instrument]});
     }
-    static bool shown_by(const EditPlace& place, Key k) {
-        return (place.active_screen == ScreenId::Instrument || place.active_screen == ScreenId::Modulators) &&
-               place.active_instrument % NUM_INSTRUMENTS == k.instrument;
+    static bool shown_by(const BootStateToml& view, Key k) {
+        return (view.active_screen == ScreenId::Instrument || view.active_screen == ScreenId::Modulators) &&
+               view.active_instrument % NUM_INSTRUMENTS == k.instrument;
     }
-    static void show(EditPlace& place, Key k) {
-        place.active_screen = ScreenId::Instrument;
-        place.active_instrument = k.instrument;
+    static void show(BootStateToml& view, Key k) {
+        view.active_screen = ScreenId::Instrument;
+        view.active_instrument = k.instrument;
     }
 };
 
@@ -131,13 +131,13 @@ struct RecordOps<TableRowRecord> {
     static void sync(std::vector<EngineCommand>& out, const ProjectData& p, Key k) {
         out.emplace_back(cmd::SetTableRow{k.table, k.row, read(p, k)});
     }
-    static bool shown_by(const EditPlace& place, Key k) {
-        return place.active_screen == ScreenId::Table && place.active_table % NUM_INSTRUMENTS == k.table;
+    static bool shown_by(const BootStateToml& view, Key k) {
+        return view.active_screen == ScreenId::Table && view.active_table % NUM_INSTRUMENTS == k.table;
     }
-    static void show(EditPlace& place, Key k) {
-        place.active_screen = ScreenId::Table;
-        place.active_table = k.table;
-        place.table_cursor_row = k.row;
+    static void show(BootStateToml& view, Key k) {
+        view.active_screen = ScreenId::Table;
+        view.active_table = k.table;
+        view.table_cursor_row = k.row;
     }
 };
 
@@ -153,10 +153,10 @@ struct RecordOps<MixerStripRecord> {
     static void sync(std::vector<EngineCommand>& out, const ProjectData& p, Key k) {
         out.emplace_back(cmd::SetMixerChannel{k.track, read(p, k)});
     }
-    static bool shown_by(const EditPlace& place, Key) { return place.active_screen == ScreenId::Mixer; }
-    static void show(EditPlace& place, Key k) {
-        place.active_screen = ScreenId::Mixer;
-        show_track(place, k.track);
+    static bool shown_by(const BootStateToml& view, Key) { return view.active_screen == ScreenId::Mixer; }
+    static void show(BootStateToml& view, Key k) {
+        view.active_screen = ScreenId::Mixer;
+        show_track(view, k.track);
     }
 };
 
@@ -172,12 +172,12 @@ struct RecordOps<TrackFxRecord> {
     static void sync(std::vector<EngineCommand>& out, const ProjectData& p, Key k) {
         out.emplace_back(cmd::SetTrackFx{k.track, read(p, k)});
     }
-    static bool shown_by(const EditPlace& place, Key k) {
-        return place.active_screen == ScreenId::TrackFx && place.active_track == k.track;
+    static bool shown_by(const BootStateToml& view, Key k) {
+        return view.active_screen == ScreenId::TrackFx && view.active_track == k.track;
     }
-    static void show(EditPlace& place, Key k) {
-        place.active_screen = ScreenId::TrackFx;
-        show_track(place, k.track);
+    static void show(BootStateToml& view, Key k) {
+        view.active_screen = ScreenId::TrackFx;
+        show_track(view, k.track);
     }
 };
 
@@ -189,8 +189,8 @@ struct WholeRecordOps {
     static void each_key(F&& f) {
         f(Key{});
     }
-    static bool shown_by(const EditPlace& place, Key) { return place.active_screen == Screen; }
-    static void show(EditPlace& place, Key) { place.active_screen = Screen; }
+    static bool shown_by(const BootStateToml& view, Key) { return view.active_screen == Screen; }
+    static void show(BootStateToml& view, Key) { view.active_screen = Screen; }
 };
 
 template <>
@@ -305,8 +305,8 @@ EditPlace place_showing(const ProjectChanges& changes, EditPlace where) {
     each_list(changes, [&](const auto& list) {
         using Ops = OpsOf<decltype(list)>;
         for (const auto& c : list) {
-            shown = shown || Ops::shown_by(where, c.key);
-            if (!placed) Ops::show(first, c.key);
+            shown = shown || Ops::shown_by(where.view, c.key);
+            if (!placed) Ops::show(first.view, c.key);
             placed = true;
         }
     });

@@ -15,8 +15,13 @@
 
 namespace kilnmoth {
 
-// Where the user was: the screen, the selection and the cursors (the set the state file keeps).
-using EditPlace = BootStateToml;
+// Where the user was: the screen, the selection and the cursors (the set the state file keeps),
+// and the drum pad the instrument screen edits.
+struct EditPlace {
+    BootStateToml view;
+    uint8_t selected_pad = 0;
+    bool operator==(const EditPlace&) const = default;
+};
 
 // The tempo bytes and the tempo derived from them travel together.
 struct TempoSettings {

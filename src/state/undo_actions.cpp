@@ -10,7 +10,7 @@ namespace kilnmoth {
 EditScope::EditScope(TrackerModel& model, EditKind kind, bool sync_changes) : model_(model) {
     if (model_.edit_depth_++ > 0) return;
     model_.edit_before_ = model_.project;
-    model_.edit_place_ = boot_state_from_model(model_, {});
+    model_.edit_place_ = EditPlace{boot_state_from_model(model_, {}), model_.selected_pad};
     model_.edit_kind_ = kind;
     model_.edit_syncs_changes_ = sync_changes;
 }
@@ -33,8 +33,13 @@ void TrackerModel::clear_undo_history() {
 }
 
 void TrackerModel::show_place(const EditPlace& place) {
-    if (place.active_screen != active_screen) end_block_selection();
-    apply_boot_state(place, *this);
+    if (place.view.active_screen != active_screen) {
+        // A selection and the overlays belong to the screen being left.
+        end_block_selection();
+        sample_browser_open = delete_confirm_open = project_browser_open = false;
+    }
+    apply_boot_state(place.view, *this);
+    selected_pad = place.selected_pad;
     hex_entry_pending = false;
 }
 

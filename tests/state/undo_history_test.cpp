@@ -266,6 +266,22 @@ TEST(UndoPlace, AnEditNotShownWhereItWasMadeGoesToTheScreenShowingIt) {
     EXPECT_EQ(m.project.instruments[1].param_a, InstrumentSlot{}.param_a);
 }
 
+TEST(UndoPlace, ADrumPadEditReturnsToItsPad) {
+    TrackerModel m;
+    m.active_screen = ScreenId::Instrument;
+    m.active_instrument = 3;
+    m.project.instruments[3].engine = ENGINE_DRUM_KIT;
+    m.selected_pad = 5;
+    m.inst_cursor_row = 4;  // the selected pad's tune
+    m.set_current_cell_u8(0x20);
+    m.selected_pad = 2;
+    m.active_screen = ScreenId::Song;
+    m.undo();
+    EXPECT_EQ(m.active_screen, ScreenId::Instrument);
+    EXPECT_EQ(m.selected_pad, 5);
+    EXPECT_EQ(m.project.drum_kits[3][5].tune, default_kit()[5].tune);
+}
+
 TEST(UndoPlace, MidiStepRecordingUndoesOnTheRecordedStep) {
     TrackerModel m;
     m.active_screen = ScreenId::Phrase;
