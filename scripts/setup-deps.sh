@@ -18,6 +18,8 @@ packages=(
   fonts-jetbrains-mono fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
+  # Install and package checks: desktop entry and AppStream validators, Debian packaging tools.
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

@@ -40,7 +40,10 @@ void Sequencer::transport(const cmd::Transport& c) {
 }
 
 void Sequencer::start(uint8_t start_row) {
-    tick_phase_ = 0.0;
+    // The frame that applies Start is sample 0 of the first step, and its own clock advance follows
+    // in the same frame: starting one below zero makes that advance land on 0, so the first step lasts
+    // its full length like every other.
+    tick_phase_ = -1.0;
     tick_within_step_ = 0;
     tick_count_ = 0;
     step_count_ = 0;

@@ -13,10 +13,10 @@ namespace kilnmoth {
 
 struct GpuState;
 
-// The loop wakes at least this often without input, so polling never waits longer.
+// The loop wakes at least this often without input, so polling never waits longer. A connected
+// gamepad does not shorten it: its events wait in the device's and SDL's queues until the next pass
+// reads them, so nothing is lost, and an idle program with a pad wakes no more often than without.
 inline constexpr std::chrono::milliseconds PASS_INTERVAL{16};
-// While a gamepad is connected it is read this often (SDL's automatic joystick polling is off).
-inline constexpr std::chrono::milliseconds GAMEPAD_PASS_INTERVAL{4};
 // Frames are paced to at most one per this interval; vsync is off on software renderers.
 inline constexpr std::chrono::milliseconds FRAME_INTERVAL{16};
 

@@ -67,8 +67,7 @@ bool KilnmothApp::resumed() {
 }
 
 void KilnmothApp::new_events() {
-    wake_at_ =
-        steady_clock::now() + (core_.input().gamepad_connected ? GAMEPAD_PASS_INTERVAL : PASS_INTERVAL);
+    wake_at_ = steady_clock::now() + PASS_INTERVAL;
 }
 
 void KilnmothApp::wait_for_events() {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/fast_tanh.h"
+#include "synth/cut_fades.h"
 #include "synth/engine_tables.h"
 #include "synth/sample_reader.h"
 #include "synth/state_variable_filter.h"
@@ -61,11 +62,33 @@ DrumKitEngine::DrumKitEngine(float sample_rate, const PreallocatedSamplePool* po
       sample_rate_(std::max(sample_rate, 8000.0f)),
       inverse_rate_(1.0f / sample_rate_),
       max_age_samples_(static_cast<uint32_t>(MAX_AGE_SECONDS * sample_rate_)),
-      kit_(default_kit()) {}
+      kit_(default_kit()),
+      fade_out_frames_(fade_frames(CUT_FADE_OUT_SECONDS, sample_rate_)) {}
 
 int DrumKitEngine::active_drum_voices() const {
     return static_cast<int>(
         std::count_if(voices_.begin(), voices_.end(), [](const DrumVoice& v) { return v.active; }));
+}
+
+int DrumKitEngine::fading_drum_voices() const {
+    return static_cast<int>(
+        std::count_if(fading_.begin(), fading_.end(), [](const DrumVoice& v) { return v.active; }));
+}
+
+void DrumKitEngine::cut_voice(DrumVoice& v) {
+    if (!v.active) return;
+    // A free fading slot, else the one nearest its end (cutting that costs the least).
+    DrumVoice* slot = &fading_[0];
+    for (DrumVoice& f : fading_) {
+        if (!f.active) {
+            slot = &f;
+            break;
+        }
+        if (f.fade_left < slot->fade_left) slot = &f;
+    }
+    *slot = v;
+    slot->fade_left = fade_out_frames_;
+    v.active = false;
 }
 
 int DrumKitEngine::choose_voice() const {
@@ -146,15 +169,17 @@ void DrumKitEngine::note_on(float note, float velocity) {
     const int pad = std::max(round_to_int(note), 0) % 16;
     if (pad == CHOKE_PAD) {
         for (DrumVoice& v : voices_) {
-            if (v.active && v.pad == CHOKED_PAD) v.active = false;
+            if (v.active && v.pad == CHOKED_PAD) cut_voice(v);
         }
     }
-    start_voice(voices_[choose_voice()], pad, velocity);
+    DrumVoice& voice = voices_[choose_voice()];
+    cut_voice(voice);  // a stolen voice fades out under the new hit
+    start_voice(voice, pad, velocity);
 }
 
 void DrumKitEngine::note_off() {
     stage_.note_off();
-    for (DrumVoice& v : voices_) v.active = false;
+    for (DrumVoice& v : voices_) cut_voice(v);
 }
 
 inline float DrumKitEngine::model_output(DrumVoice& v) {
@@ -231,33 +256,36 @@ float DrumKitEngine::sample_output(DrumVoice& v) {
     return lowpass(v, s, v.filter_coefficient);
 }
 
+bool DrumKitEngine::render_voice(DrumVoice& v, float& left, float& right) {
+    v.counter += 1;
+    if (v.amplitude < SILENCE_AMPLITUDE || v.counter > max_age_samples_) return false;
+    float out;
+    if (v.is_sample) {
+        const uint64_t length = pool_ ? pool_->length(v.model_or_slot) : 0;
+        if (length < 4 || v.sample_position >= static_cast<double>(length)) return false;
+        out = sample_output(v);
+    } else {
+        out = model_output(v);
+    }
+    v.amplitude *= v.amplitude_factor;
+    float a = v.amplitude * out;
+    const bool fading = v.fade_left > 0;
+    if (fading) a *= static_cast<float>(v.fade_left--) / static_cast<float>(fade_out_frames_ + 1);
+    left += a * v.mix_left;
+    right += a * v.mix_right;
+    return !fading || v.fade_left > 0;
+}
+
 StereoSample DrumKitEngine::render_frame() {
-    if (stage_.amp_envelope_idle() && active_drum_voices() == 0) return {};
+    if (stage_.amp_envelope_idle() && !sounding()) return {};
 
     const ModulationFrame mod = stage_.tick_modulators(false);  // the modulated pitch is not used here
     float left = 0.0f, right = 0.0f;
     for (DrumVoice& v : voices_) {
-        if (!v.active) continue;
-        v.counter += 1;
-        if (v.amplitude < SILENCE_AMPLITUDE || v.counter > max_age_samples_) {
-            v.active = false;
-            continue;
-        }
-        float out;
-        if (v.is_sample) {
-            const uint64_t length = pool_ ? pool_->length(v.model_or_slot) : 0;
-            if (length < 4 || v.sample_position >= static_cast<double>(length)) {
-                v.active = false;
-                continue;
-            }
-            out = sample_output(v);
-        } else {
-            out = model_output(v);
-        }
-        v.amplitude *= v.amplitude_factor;
-        const float a = v.amplitude * out;
-        left += a * v.mix_left;
-        right += a * v.mix_right;
+        if (v.active) v.active = render_voice(v, left, right);
+    }
+    for (DrumVoice& v : fading_) {
+        if (v.active) v.active = render_voice(v, left, right);
     }
     // With ENV1 idle the gain is zero: the voices above still age, but nothing is heard.
     if (stage_.amp_envelope_idle()) return {};

@@ -42,6 +42,7 @@ struct DrumVoice {
     float filter_coefficient = 0.5f;
     double sample_position = 0.0;
     double sample_rate_ratio = 1.0;
+    int fade_left = 0;  // frames of the cut fade still to play; 0 for a voice that is not cut
 };
 
 class DrumKitEngine {
@@ -56,17 +57,23 @@ class DrumKitEngine {
     void set_kit(const DrumKit& kit) { kit_ = kit; }
     const DrumKit& kit() const { return kit_; }
     void note_on(float note, float velocity);  // strikes pad (note mod 16)
-    void note_off();                           // hard-cuts every drum voice and releases the stage
+    void note_off();                           // cuts every drum voice (a 2 ms fade) and releases the stage
     StereoSample render_frame();
+    // True while a drum voice sounds or a cut one is still fading out.
+    bool sounding() const { return active_drum_voices() > 0 || fading_drum_voices() > 0; }
 
     VoiceModFilterStage& stage() { return stage_; }
     const VoiceModFilterStage& stage() const { return stage_; }
     const DrumVoice& drum_voice(int index) const { return voices_[index & 7]; }
     int active_drum_voices() const;
+    int fading_drum_voices() const;
 
   private:
     int choose_voice() const;
     void start_voice(DrumVoice& v, int pad, float velocity);
+    void cut_voice(DrumVoice& v);  // moves a sounding voice into a fading slot and frees it
+    // Advances one voice by a frame and adds it to the sums; false once it has ended.
+    bool render_voice(DrumVoice& v, float& left, float& right);
     [[gnu::always_inline]] inline float model_output(DrumVoice& v);
     float sample_output(DrumVoice& v);
 
@@ -77,6 +84,10 @@ class DrumKitEngine {
     uint32_t max_age_samples_;  // 3 s
     DrumKit kit_{};
     std::array<DrumVoice, NUM_DRUM_VOICES> voices_{};
+    // Voices cut by a choke, a steal or note_off play on here while they fade out; the eight voices
+    // above are free for new hits at once.
+    std::array<DrumVoice, NUM_DRUM_VOICES> fading_{};
+    int fade_out_frames_;
 };
 
 }  // namespace kilnmoth

@@ -3,14 +3,18 @@
 #include <algorithm>
 
 #include "synth/engine_tables.h"
+#include "synth/state_variable_filter.h"  // DENORMAL_GUARD
 
 namespace kilnmoth {
 
 namespace {
 
-// Modulated operator frequencies stay within 20..20000 Hz.
+// A modulated operator frequency may swing through zero: the phase then runs backwards, which keeps
+// the average frequency at the operator's own and the note in tune at any index. Only the magnitude
+// is limited, to 20 kHz.
+constexpr float MAX_OPERATOR_HZ = 20000.0f;
 float fm_hz(float base, float modulation) {
-    return std::clamp(base * (1.0f + modulation), 20.0f, 20000.0f);
+    return std::clamp(base * (1.0f + modulation), -MAX_OPERATOR_HZ, MAX_OPERATOR_HZ);
 }
 
 // Linear fall per second and floor of the levels of operators 2, 3, 4.
@@ -19,7 +23,21 @@ constexpr std::array<float, 3> LEVEL_FLOOR = {0.25f, 0.15f, 0.1f};
 
 }  // namespace
 
-FmEngine::FmEngine(float sample_rate) : stage_(sample_rate) {}
+// Below the lowest note (about 8 Hz apart from notes 0..11): the modulators' audible content passes.
+constexpr float DC_BLOCK_HZ = 30.0f;
+
+FmEngine::FmEngine(float sample_rate)
+    : stage_(sample_rate), dc_pole_(1.0f - TWO_PI * DC_BLOCK_HZ / stage_.sample_rate()) {}
+
+float FmEngine::DcBlocker::process(float x, float pole) {
+    const float y = x - previous_input + pole * previous_output;
+    previous_input = x;
+    previous_output = (y + DENORMAL_GUARD) - DENORMAL_GUARD;
+    const float z = y - previous_input2 + pole * previous_output2;
+    previous_input2 = y;
+    previous_output2 = (z + DENORMAL_GUARD) - DENORMAL_GUARD;
+    return z;
+}
 
 void FmEngine::apply_instrument_params(const InstrumentSlot& slot) {
     stage_.apply_instrument_params(slot);
@@ -54,42 +72,46 @@ StereoSample FmEngine::render_frame() {
     const float index = std::clamp(3.0f * mod.y + index_, 0.0f, 7.0f);
 
     // Operator 4 with feedback from its previous output.
-    const float hz4 = fm_hz(f4, b * e4_previous_);
+    const float hz4 = fm_hz(f4, b * m4_previous_);
     const float e4 = sin2pi(phases_[3]) * l4;
-    e4_previous_ = e4;
 
     const float o1 = sin2pi(phases_[0]);
     const float o2 = sin2pi(phases_[1]);
     const float o3 = sin2pi(phases_[2]);
-    const float op3_by_op4 = fm_hz(f3, index * e4);
+    // The modulating copies, without their averages.
+    const float m2 = dc_blockers_[0].process(o2, dc_pole_);
+    const float m3 = dc_blockers_[1].process(o3, dc_pole_);
+    const float m4 = dc_blockers_[2].process(e4, dc_pole_);
+    m4_previous_ = m4;
+    const float op3_by_op4 = fm_hz(f3, index * m4);
 
     float hz1 = f, hz2 = f2, hz3 = f3;
     StereoSample s;
     switch (algorithm_) {
         case 0:  // 4>3>2>1 STACK
             hz3 = op3_by_op4;
-            hz2 = fm_hz(f2, index * l3 * o3);
-            hz1 = fm_hz(f, index * l2 * o2);
+            hz2 = fm_hz(f2, index * l3 * m3);
+            hz1 = fm_hz(f, index * l2 * m2);
             s = {o1, o1};
             break;
         case 1:  // (3+4)>2>1 BRANCH
-            hz2 = fm_hz(f2, 0.65f * index * (e4 + l3 * o3));
-            hz1 = fm_hz(f, index * l2 * o2);
+            hz2 = fm_hz(f2, 0.65f * index * (m4 + l3 * m3));
+            hz1 = fm_hz(f, index * l2 * m2);
             s = {o1, o1};
             break;
         case 2:  // (4>3>1)+(2>1)
             hz3 = op3_by_op4;
-            hz1 = fm_hz(f, index * 0.6f * (l2 * o2 + l3 * o3));
+            hz1 = fm_hz(f, index * 0.6f * (l2 * m2 + l3 * m3));
             s = {o1, o1};
             break;
         case 3:  // (4>3)+(2>1) DUAL: the two stacks lean to opposite sides
             hz3 = op3_by_op4;
-            hz1 = fm_hz(f, index * l2 * o2);
+            hz1 = fm_hz(f, index * l2 * m2);
             s = {0.3f * o3 + 0.7f * o1, 0.7f * o3 + 0.3f * o1};
             break;
         case 4:  // 4>(1+2+3) COMMON
-            hz1 = fm_hz(f, index * e4);
-            hz2 = fm_hz(f2, index * e4);
+            hz1 = fm_hz(f, index * m4);
+            hz2 = fm_hz(f2, index * m4);
             hz3 = op3_by_op4;
             s = {0.55f * (0.3f * o3 + 0.7f * o2 + o1), 0.55f * (0.7f * o3 + 0.3f * o2 + o1)};
             break;

@@ -31,9 +31,23 @@ class FmEngine {
     float index_ = 0.0f;
     float feedback_ = 0.0f;
 
-    std::array<float, 4> phases_{};         // operators 1..4
-    std::array<float, 3> levels_{1, 1, 1};  // operators 2..4
-    float e4_previous_ = 0.0f;
+    // A modulator's own average shifts the average frequency of what it modulates: a stacked
+    // operator's output has one (its spectrum reaches 0 Hz), and so does operator 4 with feedback.
+    // The modulating copies of the outputs go through DC blockers, so every operator keeps its own
+    // average frequency and the note stays in tune at any index. The outputs heard are unchanged.
+    struct DcBlocker {
+        float previous_input = 0.0f;
+        float previous_output = 0.0f;
+        float previous_input2 = 0.0f;
+        float previous_output2 = 0.0f;
+        float process(float x, float pole);
+    };
+
+    std::array<float, 4> phases_{};           // operators 1..4
+    std::array<float, 3> levels_{1, 1, 1};    // operators 2..4
+    float m4_previous_ = 0.0f;                // operator 4's last modulating output, for its feedback
+    float dc_pole_;                           // a 10 Hz corner
+    std::array<DcBlocker, 3> dc_blockers_{};  // modulating copies of operators 2, 3, 4
 };
 
 }  // namespace kilnmoth

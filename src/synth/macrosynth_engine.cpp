@@ -9,8 +9,10 @@ namespace {
 
 enum MacroAlgorithm { RESO_FOLD = 0, VOWEL_FORMANT, FM_PLUCK, RING_SWARM, CHORD_ORGAN, PLUCK_STRING };
 
+constexpr float MAX_MACRO_HZ = 18000.0f;
+
 float clamp_hz(float hz) {
-    return std::clamp(hz, 20.0f, 18000.0f);
+    return std::clamp(hz, 20.0f, MAX_MACRO_HZ);
 }
 
 }  // namespace
@@ -65,7 +67,10 @@ StereoSample MacrosynthEngine::algorithm_signal(float f, float t, float c) {
             const float n = std::round(7.0f * c);
             const float modulator_hz = clamp_hz((n + 1.0f) * f);
             const float m = sin2pi(modulator_phase_);
-            const float carrier_hz = clamp_hz(f * (1.0f + (4.0f * p + 4.5f * t) * m));
+            // The carrier may swing through zero (its phase runs backwards), which keeps it in tune at
+            // deep modulation; only the magnitude is limited.
+            const float carrier_hz =
+                std::clamp(f * (1.0f + (4.0f * p + 4.5f * t) * m), -MAX_MACRO_HZ, MAX_MACRO_HZ);
             const float v = sin2pi(carrier_phase_);
             advance_phase(modulator_phase_, modulator_hz * dt);
             advance_phase(carrier_phase_, carrier_hz * dt);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "synth/cut_fades.h"
 #include "synth/engine_tables.h"
 
 namespace kilnmoth {
@@ -21,7 +22,8 @@ MultiSynthVoice::MultiSynthVoice(float sample_rate, std::shared_ptr<Preallocated
       detune_(sample_rate_, *tables_),
       sampler_(sample_rate_, pool_.get()),
       midi_engine_(sample_rate_),
-      drum_(sample_rate_, pool_.get()) {
+      drum_(sample_rate_, pool_.get()),
+      engine_fade_frames_(fade_frames(CUT_FADE_OUT_SECONDS, sample_rate_)) {
     const InstrumentSlot default_instrument{};
     apply_instrument_params(default_instrument);
     drum_.set_kit(default_kit());
@@ -30,6 +32,12 @@ MultiSynthVoice::MultiSynthVoice(float sample_rate, std::shared_ptr<Preallocated
 void MultiSynthVoice::apply_instrument_params(const InstrumentSlot& slot) {
     const int engine = slot.engine % NUM_ENGINES;
     if (engine != active_engine_) {
+        // The released engine stops being rendered: a sound it still makes fades out over 2 ms
+        // instead of stopping dead.
+        if (!engine_silent(active_engine_)) {
+            fading_engine_ = active_engine_;
+            engine_fade_left_ = engine_fade_frames_;
+        }
         note_off();
         active_engine_ = engine;
     }
@@ -96,7 +104,19 @@ void MultiSynthVoice::set_track_fx_state(const TrackFxState& fx) {
 }
 
 StereoSample MultiSynthVoice::render_frame() {
-    switch (active_engine_) {
+    StereoSample s = render_engine(active_engine_);
+    if (engine_fade_left_ > 0) {
+        const float gain =
+            static_cast<float>(engine_fade_left_--) / static_cast<float>(engine_fade_frames_ + 1);
+        const StereoSample old = render_engine(fading_engine_);
+        s.left += gain * old.left;
+        s.right += gain * old.right;
+    }
+    return s;
+}
+
+StereoSample MultiSynthVoice::render_engine(int engine) {
+    switch (engine) {
         case ENGINE_WAVE:
             return wave_.render_frame();
         case ENGINE_FM:
@@ -127,6 +147,7 @@ void render_block(float* interleaved, int frames, RenderFrame&& render) {
 }  // namespace
 
 void MultiSynthVoice::render_stereo(float* interleaved, int frames) {
+    if (engine_fade_left_ > 0) return render_block(interleaved, frames, [this] { return render_frame(); });
     switch (active_engine_) {
         case ENGINE_WAVE:
             return render_block(interleaved, frames, [this] { return wave_.render_frame(); });
@@ -165,13 +186,17 @@ const VoiceModFilterStage& MultiSynthVoice::stage(int engine) const {
 }
 
 bool MultiSynthVoice::silent() const {
-    switch (active_engine_) {
+    return engine_fade_left_ == 0 && engine_silent(active_engine_);
+}
+
+bool MultiSynthVoice::engine_silent(int engine) const {
+    switch (engine) {
         case ENGINE_SAMPLER:
-            return !sampler_.active() || sampler_.stage().amp_envelope_idle();
+            return (!sampler_.active() && !sampler_.fading_out()) || sampler_.stage().amp_envelope_idle();
         case ENGINE_DRUM:
-            return drum_.active_drum_voices() == 0 && drum_.stage().amp_envelope_idle();
+            return !drum_.sounding() && drum_.stage().amp_envelope_idle();
         default:
-            return stage(active_engine_).amp_envelope_idle();
+            return stage(engine).amp_envelope_idle();
     }
 }
 

@@ -71,6 +71,9 @@ class MultiSynthVoice final : public InstrumentEngine {
     const DrumKitEngine& drum_kit_engine() const { return drum_; }
 
   private:
+    StereoSample render_engine(int engine);
+    bool engine_silent(int engine) const;
+
     float sample_rate_;
     float sample_dt_;
     std::shared_ptr<PreallocatedSamplePool> pool_;
@@ -85,6 +88,10 @@ class MultiSynthVoice final : public InstrumentEngine {
     SamplerEngine sampler_;
     MidiOutEngine midi_engine_;
     DrumKitEngine drum_;
+
+    int engine_fade_frames_;    // about 2 ms
+    int fading_engine_ = 0;     // the engine switched away from while it sounded
+    int engine_fade_left_ = 0;  // frames of its fade still to play
 };
 
 }  // namespace kilnmoth

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "synth/cut_fades.h"
 #include "synth/sample_reader.h"
 
 namespace kilnmoth {
@@ -27,7 +28,10 @@ constexpr double STORED_RATE = 48000.0;     // samples are stored at 48 kHz
 }  // namespace
 
 SamplerEngine::SamplerEngine(float sample_rate, const PreallocatedSamplePool* pool)
-    : stage_(sample_rate), pool_(pool) {}
+    : stage_(sample_rate),
+      pool_(pool),
+      fade_out_frames_(fade_frames(CUT_FADE_OUT_SECONDS, stage_.sample_rate())),
+      fade_in_frames_(fade_frames(CUT_FADE_IN_SECONDS, stage_.sample_rate())) {}
 
 void SamplerEngine::apply_instrument_params(const InstrumentSlot& slot) {
     stage_.apply_instrument_params(slot);
@@ -39,6 +43,8 @@ void SamplerEngine::apply_instrument_params(const InstrumentSlot& slot) {
 }
 
 void SamplerEngine::note_on(float note, float velocity) {
+    // A note restarting a sounding sample: the old sound fades out under the new one.
+    if (active_ && !stage_.amp_envelope_idle()) retire_playhead(playback_rate() * direction_);
     stage_.note_on(note, velocity);
     const uint64_t length = pool_ ? pool_->length(slot_) : 0;
     if (length < 4) {
@@ -75,6 +81,23 @@ void SamplerEngine::note_on(float note, float velocity) {
         }
     }
     active_ = true;
+    // Starting inside the material would jump from silence to the sample's value: fade in briefly.
+    // From the slot's first sample the material's own attack plays untouched.
+    fade_in_left_ = position_ > 0.0 ? fade_in_frames_ : 0;
+}
+
+void SamplerEngine::retire_playhead(double step) {
+    tail_ = FadingTail{slot_, position_, step, fade_out_frames_};
+}
+
+float SamplerEngine::next_tail_sample() {
+    const uint64_t length = pool_ ? pool_->length(tail_.slot) : 0;
+    const float gain = static_cast<float>(tail_.frames_left) / static_cast<float>(fade_out_frames_ + 1);
+    --tail_.frames_left;
+    if (length < 4) return 0.0f;
+    const float s = read_sample_hermite(*pool_, tail_.slot, length, tail_.position);
+    tail_.position += tail_.step;
+    return gain * s;
 }
 
 double SamplerEngine::playback_rate() const {
@@ -88,6 +111,7 @@ double SamplerEngine::playback_rate() const {
 void SamplerEngine::apply_edge_rule(double y) {
     const double a = region_start_;
     const double b = region_end_;
+    const double step = y - position_;
     switch (mode_) {
         case REV_ONE_SHOT:
             if (y <= a) active_ = false;
@@ -110,19 +134,32 @@ void SamplerEngine::apply_edge_rule(double y) {
             break;
     }
     position_ = y;
+    // A one-shot edge usually falls inside the material: play on past it while fading out.
+    if (!active_) retire_playhead(step);
 }
 
 StereoSample SamplerEngine::render_frame() {
-    if (!active_) return {};
+    if (!active_ && !fading_out()) return {};
     if (stage_.amp_envelope_idle()) {
         active_ = false;
+        tail_.frames_left = 0;
         return {};
     }
-    const uint64_t length = pool_ ? pool_->length(slot_) : 0;
-    if (length < 4) return {};
+    const uint64_t length = active_ && pool_ ? pool_->length(slot_) : 0;
+    const bool playing = active_ && length >= 4;
+    if (!playing && !fading_out()) return {};
     const ModulationFrame mod = stage_.tick_modulators(false);  // the modulated pitch is not used here
-    const float s = read_sample_hermite(*pool_, slot_, length, position_);
-    apply_edge_rule(position_ + playback_rate() * direction_);
+    float s = 0.0f;
+    if (playing) {
+        s = read_sample_hermite(*pool_, slot_, length, position_);
+        if (fade_in_left_ > 0) {
+            s *= 1.0f - static_cast<float>(fade_in_left_) / static_cast<float>(fade_in_frames_ + 1);
+            --fade_in_left_;
+        }
+    }
+    // The tail is read before the edge rule can replace it with the sound that just ended.
+    if (fading_out()) s += next_tail_sample();
+    if (playing) apply_edge_rule(position_ + playback_rate() * direction_);
     return stage_.filter_and_pan_stereo(s, s, mod);
 }
 

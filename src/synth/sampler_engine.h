@@ -31,9 +31,22 @@ class SamplerEngine {
     double region_end() const { return region_end_; }
     bool fixed_pitch() const { return fixed_pitch_; }
 
+    bool fading_out() const { return tail_.frames_left > 0; }  // a cut-off sound still fading
+
   private:
+    // The sound a restart or a region's edge cut off: it plays on at its own speed and direction,
+    // fading linearly to silence, so that the waveform has no step.
+    struct FadingTail {
+        int slot = 0;
+        double position = 0.0;
+        double step = 0.0;  // signed samples per output frame
+        int frames_left = 0;
+    };
+
     double playback_rate() const;
     void apply_edge_rule(double y);
+    void retire_playhead(double step);  // the current playhead becomes the fading tail
+    float next_tail_sample();
 
     VoiceModFilterStage stage_;
     const PreallocatedSamplePool* pool_;
@@ -48,6 +61,11 @@ class SamplerEngine {
     double direction_ = 1.0;
     double region_start_ = 0.0;
     double region_end_ = 0.0;
+
+    int fade_out_frames_;  // about 2 ms
+    int fade_in_frames_;   // about 1 ms
+    int fade_in_left_ = 0;
+    FadingTail tail_;
 };
 
 }  // namespace kilnmoth

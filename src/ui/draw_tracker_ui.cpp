@@ -1,6 +1,10 @@
 #include "ui/draw_tracker_ui.h"
 
+#include "ui/chain_screen.h"
+#include "ui/phrase_screen.h"
+#include "ui/song_screen.h"
 #include "ui/splash_screen.h"
+#include "ui/table_screen.h"
 #include "ui/theme_colours.h"
 
 namespace kilnmoth {
@@ -14,9 +18,26 @@ float splash_elapsed_s(const TrackerModel& model, std::chrono::steady_clock::tim
 
 }  // namespace
 
-void draw_active_screen(Painter&, const Rect&, const TrackerModel&, const ThemeColours&, std::string_view) {
-    // The grid, list, instrument, project, mapping, theme, mixer and effect screens draw here once
-    // their drawers exist; until then the body stays the plain background.
+void draw_active_screen(Painter& painter, const Rect& body, const TrackerModel& model, const ThemeColours&,
+                        std::string_view) {
+    switch (model.active_screen) {
+        case ScreenId::Song:
+            draw_song_screen(painter, body, model);
+            break;
+        case ScreenId::Chain:
+            draw_chain_screen(painter, body, model);
+            break;
+        case ScreenId::Phrase:
+            draw_phrase_screen(painter, body, model);
+            break;
+        case ScreenId::Table:
+            draw_table_screen(painter, body, model);
+            break;
+        default:
+            // The project, mapping, theme, mixer, effect and modulator screens draw here once their
+            // drawers exist; until then the body stays the plain background.
+            break;
+    }
 }
 
 void draw_tracker_ui(Painter& painter, const Rect& area, const TrackerModel& model, const HeldModifiers& held,

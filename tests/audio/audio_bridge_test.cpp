@@ -154,7 +154,7 @@ TEST_F(BridgeOutputTest, PollKeepsTheNewestTelemetry) {
 TEST_F(BridgeOutputTest, MidiClockReachesTheMidiOutRing) {
     auto bridge = bridge_on(device);
     bridge->send(cmd::Transport{0, true});
-    device->pump(3000);
+    device->pump(3001);  // Start, then a clock every 1000 frames from it
     std::vector<uint8_t> statuses;
     MidiPacket p;
     while (bridge->midi_out().pop(p)) statuses.push_back(p.status);

@@ -2,6 +2,7 @@
 // reaches the voices and the MIDI-out ring.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "audio/effect_commands.h"
@@ -27,7 +28,11 @@ class SequencerTest : public ::testing::Test {
     void frames(long n) {
         for (long i = 0; i < n; ++i) frame();
     }
-    void start(uint8_t row = 0) { seq->transport({row, true}); }
+    // Play, as the engine applies it: the command and the clock advance of the same frame.
+    void start(uint8_t row = 0) {
+        seq->transport({row, true});
+        frame();
+    }
     void tempo(float bpm, uint8_t even, uint8_t odd) { seq->set_tempo({even, odd, bpm}); }
     // Runs frames up to and including the next step boundary.
     void next_step() {
@@ -68,7 +73,7 @@ TEST_P(StepTimingTest, StepsStartOnTheSampleTheTempoAndGrooveGive) {
     const auto notes = out.of(SeqEvent::NoteOn, 0);
     ASSERT_GE(notes.size(), 8u);
     EXPECT_EQ(notes[0].frame, 0);
-    for (size_t k = 1; k + 1 < notes.size(); ++k) {
+    for (size_t k = 0; k + 1 < notes.size(); ++k) {  // from the first step after Start
         const long expected = (k % 2 == 0) ? c.even_step_samples : c.odd_step_samples;
         EXPECT_EQ(notes[k + 1].frame - notes[k].frame, expected) << "step " << k;
     }
@@ -80,6 +85,22 @@ INSTANTIATE_TEST_SUITE_P(Tempi, StepTimingTest,
                                            StepTimingCase{10.0f, 0, 0, 4000, 4000},   // 30 BPM, 1 tick
                                            StepTimingCase{120.0f, 8, 4, 8000, 4000},  // swing
                                            StepTimingCase{400.0f, 6, 6, 2400, 2400}));
+
+TEST_F(SequencerTest, FractionalTicksPutEveryStepOnItsComputedSampleFromStart) {
+    // 133 BPM: 902.26 samples per tick. Step k starts on the first frame at or after 6k ticks.
+    place(0, 0, 0);
+    chain_row(0, 0, 0);
+    fill_notes(0, 60);
+    tempo(133.0f, 6, 6);
+    start();
+    frames(90000);
+    const auto notes = out.of(SeqEvent::NoteOn, 0);
+    ASSERT_GE(notes.size(), 16u);
+    const double samples_per_tick = 48000.0 * 60.0 / (133.0 * 24.0);
+    for (size_t k = 0; k < notes.size(); ++k) {
+        EXPECT_EQ(notes[k].frame, static_cast<long>(std::ceil(6.0 * k * samples_per_tick))) << "step " << k;
+    }
+}
 
 TEST_F(SequencerTest, MidiClockStartAndStopFollowTheTransport) {
     start();
@@ -179,7 +200,7 @@ TEST_F(SequencerTest, StepsPlayTransposedNotesWithTheirVelocityAndNoteOffsReleas
     EXPECT_FLOAT_EQ(on[1].note, 0.0f);  // clamped at 0
     EXPECT_FLOAT_EQ(on[1].velocity, 100.0f / 127.0f);
     ASSERT_EQ(out.of(SeqEvent::NoteOff, 0).size(), 1u);
-    EXPECT_EQ(out.of(SeqEvent::NoteOff, 0)[0].frame, 2 * 400 - 1);
+    EXPECT_EQ(out.of(SeqEvent::NoteOff, 0)[0].frame, 2 * 400);
     // The note-off counted as a note: no idle arpeggio note on any track.
     EXPECT_EQ(out.of(SeqEvent::NoteOn).size(), 2u);
 }
@@ -208,7 +229,7 @@ TEST_F(SequencerTest, RetriggerRepeatsTheNoteAtFallingLevels) {
     next_step();
     auto on = out.of(SeqEvent::NoteOn, 0);
     ASSERT_EQ(on.size(), 7u);  // the note, retriggers on ticks 1..5, then step 1's note
-    for (int k = 1; k <= 5; ++k) EXPECT_EQ(on[static_cast<size_t>(k)].frame, k * 1000 - 1);
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(on[static_cast<size_t>(k)].frame, k * 1000);
     next_step();
     on = out.of(SeqEvent::NoteOn, 0);
     ASSERT_EQ(on.size(), 8u);  // one retrigger on tick 3 of step 1
@@ -244,8 +265,8 @@ TEST_F(SequencerTest, KillReleasesOnItsTickAndNeverBeyondTheStep) {
     steps(3);
     const auto off = out.of(SeqEvent::NoteOff, 0);
     ASSERT_EQ(off.size(), 2u);
-    EXPECT_EQ(off[0].frame, 2 * 1000 - 1);
-    EXPECT_EQ(off[1].frame, 6000 - 1 + 1000);
+    EXPECT_EQ(off[0].frame, 2 * 1000);
+    EXPECT_EQ(off[1].frame, 6000 + 1000);
 }
 
 TEST_F(SequencerTest, ArpeggioCyclesTheIntervalsEveryTickForOneStep) {

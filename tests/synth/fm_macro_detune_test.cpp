@@ -1,6 +1,9 @@
 // The FM, macro and detune engines, measured from their output.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "synth/engine_tables.h"
 #include "synth_test_util.h"
 
@@ -75,6 +78,57 @@ TEST(FmEngine, StackPitchIsTheCarrierFrequency) {
     voice.note_on(69.0f, 1.0f);
     const test::StereoBuffer out = test::render(voice, 24000);
     EXPECT_NEAR(test::zero_crossing_hz(out.left, SR), 440.0, 2.2);
+}
+
+// Pitch in cents from the waveform's repetition (autocorrelation) over the next `frames`.
+double cents_off(MultiSynthVoice& voice, double note_hz, int frames) {
+    const test::StereoBuffer out = test::render(voice, frames);
+    return 1200.0 * std::log2(test::period_hz(out.left, SR, note_hz, 0) / note_hz);
+}
+
+// Early in the note (20 to 120 ms, the operator levels near 1: the deepest modulation) and once the
+// levels have settled on their floors (0.6 to 1 s).
+void expect_in_tune(MultiSynthVoice& voice, double note_hz, const std::string& what) {
+    test::render(voice, 960);
+    EXPECT_NEAR(cents_off(voice, note_hz, 4800 + 600), 0.0, 10.0) << what << ", early";
+    test::render(voice, 28800 - 960 - 5400);
+    EXPECT_NEAR(cents_off(voice, note_hz, 19200), 0.0, 10.0) << what << ", settled";
+}
+
+TEST(FmEngine, DeepModulationStaysInTune) {
+    // Harmonic presets (1:2:3:4, 1:1:2:4) up to the largest index from the instrument (5) and, through
+    // ENV2 on input Y, 6.5. Modulation that swings the frequency through zero
+    // keeps its average at the note only when the phase may run backwards.
+    struct Case {
+        uint8_t algorithm, preset, index, feedback;
+        bool index_from_envelope;
+    };
+    for (const Case c :
+         {Case{0, 0, 0x58, 0x00, false}, Case{0, 0, 0xFF, 0x00, false}, Case{1, 1, 0x58, 0x20, false},
+          Case{1, 1, 0xFF, 0xFF, false}, Case{2, 0, 0xFF, 0x80, false}, Case{3, 1, 0xFF, 0x00, false},
+          Case{4, 0, 0xFF, 0x40, false}, Case{0, 1, 0xFF, 0x00, true}, Case{1, 0, 0xFF, 0xFF, true}}) {
+        InstrumentSlot slot = test::plain_instrument(ENGINE_FM, c.algorithm, c.preset, c.index, c.feedback);
+        if (c.index_from_envelope)
+            slot.modulators[1] = {0x05, 0xFF, 0x00, 0xFF, 0xF0};  // Y near 0.5: index 6.5
+        for (const float note : {45.0f, 69.0f}) {
+            MultiSynthVoice voice = voice_for(slot);
+            voice.note_on(note, 1.0f);
+            expect_in_tune(voice, 440.0 * std::exp2((note - 69.0) / 12.0),
+                           "algorithm " + std::to_string(c.algorithm) + " preset " +
+                               std::to_string(c.preset) + " index " + std::to_string(c.index) + " feedback " +
+                               std::to_string(c.feedback) + (c.index_from_envelope ? " +ENV2" : "") +
+                               " note " + std::to_string(note));
+        }
+    }
+}
+
+TEST(MacroEngine, FmPluckStaysInTune) {
+    // Timbre 1 with the pluck at its start: the carrier index reaches 8.5 and swings through zero.
+    for (const uint8_t colour : {0x00, 0x80, 0xFF}) {
+        MultiSynthVoice voice = voice_for(test::plain_instrument(ENGINE_MACRO, 2, 0xFF, colour, 0xFF));
+        voice.note_on(57.0f, 1.0f);
+        expect_in_tune(voice, 220.0, "colour " + std::to_string(colour));
+    }
 }
 
 TEST(MacroEngine, EveryAlgorithmSoundsBoundedAndThePluckDecays) {

@@ -40,7 +40,10 @@ TEST(MultiSynthVoice, SwitchingEnginesReleasesTheSoundingNoteFirst) {
     voice.apply_instrument_params(test::plain_instrument(ENGINE_WAVE, 1));
     EXPECT_EQ(voice.active_engine(), ENGINE_WAVE);
     EXPECT_EQ(voice.stage(ENGINE_FM).envelope(0).state, EnvelopeState::Release);
-    // The wave engine has not been played: the voice is silent at once.
+    // The wave engine has not been played: once the FM note's 2 ms fade is over the voice is silent.
+    EXPECT_FALSE(voice.silent());
+    test::render(voice, 96);
+    EXPECT_TRUE(voice.silent());
     EXPECT_TRUE(test::all_exact_zero(test::render(voice, 500).left));
     // Re-applying the same engine does not release a sounding note.
     voice.note_on(60.0f, 1.0f);

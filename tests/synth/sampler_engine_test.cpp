@@ -92,6 +92,8 @@ TEST_F(SamplerTest, OneShotModesStopAtTheirEdge) {
         voice.note_on(60.0f, 1.0f);
         EXPECT_EQ(voice.sampler_engine().position(), c.mode == 2 ? 999.0 : 0.0);
         EXPECT_EQ(frames_until_stop(voice, 5000), c.stop_after) << SAMPLER_MODE_NAMES[c.mode];
+        EXPECT_FALSE(voice.silent());  // the sound past the edge fades out over 2 ms
+        test::render(voice, 96);
         EXPECT_TRUE(test::all_exact_zero(test::render(voice, 500).left));
         EXPECT_TRUE(voice.silent());
     }

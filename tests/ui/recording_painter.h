@@ -1,6 +1,7 @@
 // A painter that keeps every primitive, so screen tests check texts, colours and rectangles without a GPU.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct DrawnText {
     std::string text;
     float size;
     Colour colour;
+    std::optional<Rect> clip;
 };
 struct DrawnPath {
     std::vector<Vec2> points;
@@ -35,22 +37,26 @@ struct DrawnCircle {
 };
 
 class RecordingPainter : public Painter {
-public:
+  public:
     // Monospace: every glyph is 0.6 em wide.
     static constexpr float GLYPH_WIDTH_EM = 0.6f;
 
     void rect(const Rect& r, float radius, Colour fill, float border_width, Colour border) override {
         rects.push_back({r, radius, fill, border_width, border});
     }
-    void line(Vec2 a, Vec2 b, float width, Colour colour) override { lines.push_back({{a, b}, width, colour}); }
+    void line(Vec2 a, Vec2 b, float width, Colour colour) override {
+        lines.push_back({{a, b}, width, colour});
+    }
     void path(std::span<const Vec2> points, float width, Colour colour) override {
         paths.push_back({{points.begin(), points.end()}, width, colour});
     }
     void circle(Vec2 centre, float radius, Colour colour, float stroke) override {
         circles.push_back({centre, radius, colour, stroke});
     }
-    void text(Vec2 at, TextAlign align, std::string_view t, float size, Colour colour, const Rect*) override {
-        texts.push_back({at, align, std::string(t), size, colour});
+    void text(Vec2 at, TextAlign align, std::string_view t, float size, Colour colour,
+              const Rect* clip) override {
+        texts.push_back(
+            {at, align, std::string(t), size, colour, clip ? std::optional<Rect>(*clip) : std::nullopt});
     }
     Vec2 measure_text(std::string_view t, float size) override {
         return {GLYPH_WIDTH_EM * size * static_cast<float>(t.size()), size};
@@ -62,7 +68,9 @@ public:
             if (d.text == t) return &d;
         return nullptr;
     }
-    size_t primitive_count() const { return rects.size() + lines.size() + paths.size() + circles.size() + texts.size(); }
+    size_t primitive_count() const {
+        return rects.size() + lines.size() + paths.size() + circles.size() + texts.size();
+    }
 
     std::vector<DrawnRect> rects;
     std::vector<DrawnPath> lines;

@@ -1,0 +1,84 @@
+#include "ui/param_list.h"
+
+#include <algorithm>
+
+#include "ui/grid_cell.h"
+#include "ui/titled_panel.h"
+
+namespace kilnmoth {
+
+namespace {
+
+constexpr float LABEL_INSET = 16.0f;
+constexpr float FOOTER_TEXT_SIZE = 11.44f;
+
+}  // namespace
+
+Rect ParamListLayout::row(std::size_t i) const {
+    return {panel.x, list_top + static_cast<float>(i) * row_height, content_width, row_height};
+}
+
+Rect ParamListLayout::value_cell(std::size_t i) const {
+    return {value_left, list_top + static_cast<float>(i) * row_height, value_width, row_height};
+}
+
+Rect ParamListLayout::label_clip(std::size_t i) const {
+    const float left = panel.x + LABEL_INSET;
+    return {left, list_top + static_cast<float>(i) * row_height, std::max(value_left - 8 - left, 0.0f),
+            row_height};
+}
+
+ParamListLayout compute_param_list_layout(const Rect& r, std::size_t row_count, float ratio,
+                                          bool has_footer) {
+    ParamListLayout l;
+    l.panel = r;
+    l.title_bottom = r.y + title_bar_height(r.h);
+    l.list_top = l.title_bottom + 4;
+    const float list_bottom = r.bottom() - (has_footer ? PARAM_LIST_FOOTER_HEIGHT : 0.0f);
+    const float rows = static_cast<float>(std::max<std::size_t>(row_count, 1));
+    l.row_height = std::clamp((list_bottom - l.list_top) / rows, 20.0f, 44.0f);
+    l.text_size = std::clamp(0.54f * l.row_height, 10.0f, 20.0f);
+    l.content_width = std::clamp(ratio, 0.45f, 1.0f) * r.w;
+    // A narrowed list gives its labels a little more of the row.
+    const bool full = ratio >= 0.99f;
+    const float label_fraction = full ? 0.40f : 0.43f;
+    const float value_fraction = full ? 0.56f : 0.55f;
+    l.value_left = r.x + l.content_width * label_fraction;
+    l.value_width = l.content_width * value_fraction;
+    if (has_footer)
+        l.footer = Rect{r.x, r.bottom() - PARAM_LIST_FOOTER_HEIGHT, r.w, PARAM_LIST_FOOTER_HEIGHT};
+    return l;
+}
+
+ParamListLayout draw_param_list_screen_with_ratio(Painter& p, const Rect& r, std::string_view title,
+                                                  std::span<const ParamListRow> rows,
+                                                  std::size_t selected_row, const TrackerModel& model,
+                                                  float ratio, const std::optional<ParamListFooter>& footer) {
+    const ThemeColours th = derive_theme_colours(model.project.theme);
+    const ParamListLayout l = compute_param_list_layout(r, rows.size(), ratio, footer.has_value());
+    draw_titled_panel(p, r, title, th);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool selected = i == selected_row;
+        const Rect row = l.row(i);
+        if (selected)
+            p.rect(row, 0, at_opacity(th[CURSOR], 0.12f));
+        else if (i % 2 == 0)
+            p.rect(row, 0, th[BEAT_HIGHLIGHT]);
+        const Rect clip = l.label_clip(i);
+        p.text({clip.x, row.centre().y}, TextAlign::LeftCentre, rows[i].label, l.text_size,
+               selected ? th[CURSOR] : th[TEXT_PRIMARY], &clip);
+        draw_grid_cell_with_playhead(p, l.value_cell(i), rows[i].value, l.text_size,
+                                     {.is_cursor = selected, .is_playhead = false, .active = true}, th);
+    }
+    if (footer && l.footer) {
+        const Rect& band = *l.footer;
+        p.line({r.x + 10, band.y}, {r.right() - 10, band.y}, 1, th.grid_line);
+        p.text({r.x + 16, band.centre().y}, TextAlign::LeftCentre, footer->left, FOOTER_TEXT_SIZE, th[SCOPE],
+               &band);
+        p.text({r.right() - 16, band.centre().y}, TextAlign::RightCentre, footer->right, FOOTER_TEXT_SIZE,
+               th[ACCENT], &band);
+    }
+    return l;
+}
+
+}  // namespace kilnmoth

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ui/chain_screen.h"
+#include "ui/phrase_screen.h"
+#include "ui/recording_painter.h"
+#include "ui/song_screen.h"
+#include "ui/table_screen.h"
+#include "ui/theme_colours.h"
+
+namespace kilnmoth {
+namespace {
+
+const ThemeColours THEME = derive_theme_colours(ThemePalette{});
+const Colour DIMMED_MUTED{0x64 * 2 / 3, 0x76 * 2 / 3, 0x8E * 2 / 3, 255};
+const Colour PLAYHEAD_FILL = at_opacity(THEME[ACCENT], 0.28f);
+constexpr Rect BODY{10, 60, 1260, 700};
+
+bool contains(const Rect& r, Vec2 v) {
+    return v.x >= r.x && v.x <= r.right() && v.y >= r.y && v.y <= r.bottom();
+}
+
+// The texts drawn inside the cell rectangles filled with `fill` (cursor or playhead frames).
+std::vector<std::string> texts_in_rects_filled(const RecordingPainter& p, Colour fill) {
+    std::vector<std::string> found;
+    for (const DrawnRect& r : p.rects)
+        if (r.fill == fill)
+            for (const DrawnText& t : p.texts)
+                if (contains(r.r, t.at)) found.push_back(t.text);
+    return found;
+}
+
+const DrawnText& last_text(const RecordingPainter& p, std::string_view text) {
+    return *std::find_if(p.texts.rbegin(), p.texts.rend(),
+                         [&](const DrawnText& t) { return t.text == text; });
+}
+
+const DrawnRect* rect_around(const RecordingPainter& p, const DrawnText& t, Colour fill) {
+    for (const DrawnRect& r : p.rects)
+        if (r.fill == fill && contains(r.r, t.at)) return &r;
+    return nullptr;
+}
+
+TEST(SongScreen, CellsPlayheadsAndCursor) {
+    TrackerModel model;
+    model.project.song_chains[0][1] = 0x00;
+    model.project.song_chains[2][0] = 0x2A;
+    model.project.song_chains[5][3] = 0x35;
+    model.playing = true;
+    model.telemetry.track_states[0].playing = true;
+    model.telemetry.track_states[0].song_row = 2;
+    model.telemetry.track_states[3].playing = true;
+    model.telemetry.track_states[3].song_row = 5;
+    model.telemetry.track_states[7].playing = false;
+    model.telemetry.track_states[7].song_row = 9;
+
+    RecordingPainter p;
+    draw_song_screen(p, BODY, model);
+    EXPECT_EQ(last_text(p, "00").colour, THEME[TEXT_PRIMARY]);  // chain 0 is a value (not the row label)
+    EXPECT_EQ(last_text(p, "--").colour, DIMMED_MUTED);         // (not the cursor cell at 00)
+    EXPECT_EQ(texts_in_rects_filled(p, PLAYHEAD_FILL), (std::vector<std::string>{"2A", "35"}));
+
+    // The cursor on a played cell: cyan with an amber border.
+    model.song_cursor_row = 2;
+    RecordingPainter on_played;
+    draw_song_screen(on_played, BODY, model);
+    EXPECT_EQ(texts_in_rects_filled(on_played, PLAYHEAD_FILL), (std::vector<std::string>{"35"}));
+    const DrawnRect* cursor = rect_around(on_played, *on_played.find_text("2A"), THEME[CURSOR]);
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->border, THEME[ACCENT]);
+
+    // Stopped transport: no playheads even though the last telemetry says the tracks played.
+    model.playing = false;
+    RecordingPainter stopped;
+    draw_song_screen(stopped, BODY, model);
+    EXPECT_TRUE(texts_in_rects_filled(stopped, PLAYHEAD_FILL).empty());
+}
+
+TEST(SongScreen, TrackHeadersAndMeters) {
+    TrackerModel model;
+    model.project.mixer[0].mute = model.project.mixer[0].solo = true;  // mute wins
+    model.project.mixer[1].solo = true;
+    model.song_cursor_track = 2;
+    model.telemetry.track_peaks[4] = 0.005f;  // below the meter's floor
+    model.telemetry.track_peaks[5] = 1.7f;    // clamped to a full bar
+    model.telemetry.track_peaks[6] = 0.5f;
+
+    RecordingPainter p;
+    draw_song_screen(p, BODY, model);
+    struct Case {
+        const char* label;
+        Colour colour;
+    } headers[] = {{"M01", THEME[TEXT_MUTED]},   {"S02", THEME[ACCENT]},       {"T03", THEME[CURSOR]},
+                   {"T04", THEME[TEXT_PRIMARY]}, {"T16", THEME[TEXT_PRIMARY]}, {"ROW", THEME[TEXT_MUTED]}};
+    for (const Case& c : headers) {
+        const DrawnText* t = p.find_text(c.label);
+        ASSERT_NE(t, nullptr) << c.label;
+        EXPECT_EQ(t->colour, c.colour) << c.label;
+    }
+    EXPECT_EQ(p.find_text("S01"), nullptr);
+
+    std::vector<float> meter_widths;
+    for (const DrawnRect& r : p.rects)
+        if (r.fill == THEME[SCOPE]) meter_widths.push_back(r.r.w);
+    const float cw = (1260 - 56.7f) / 16;
+    ASSERT_EQ(meter_widths.size(), 2u);
+    EXPECT_NEAR(meter_widths[0], cw - 4, 1e-3);
+    EXPECT_NEAR(meter_widths[1], 0.5f * (cw - 4), 1e-3);
+}
+
+TEST(SongScreen, RowLabelsAndBeatShading) {
+    TrackerModel model;
+    model.song_cursor_row = 5;
+    RecordingPainter p;
+    draw_song_screen(p, BODY, model);
+    EXPECT_EQ(p.find_text("05")->colour, THEME[CURSOR]);
+    EXPECT_EQ(p.find_text("08")->colour, THEME[TEXT_PRIMARY]);
+    EXPECT_EQ(p.find_text("09")->colour, THEME[TEXT_MUTED]);
+    EXPECT_NE(p.find_text("1F"), nullptr);
+    const auto beat_rows = std::count_if(p.rects.begin(), p.rects.end(), [](const DrawnRect& r) {
+        return r.fill == THEME[BEAT_HIGHLIGHT] && r.r.w == BODY.w;
+    });
+    EXPECT_EQ(beat_rows, 8);
+    // Grid lines: 7 beat lines, the header line, the label column and 15 track separators.
+    EXPECT_EQ(p.lines.size(), 7u + 1 + 1 + 15);
+}
+
+TEST(ChainScreen, CellsTransposeAndPlayedRow) {
+    TrackerModel model;
+    model.active_chain = 0x0A;
+    model.project.chains[0x0A][0] = {.phrase = 0x00, .transpose = -1};
+    model.project.chains[0x0A][7] = {.phrase = 0x2B, .transpose = 0};
+    model.chain_cursor_row = 7;
+    model.chain_cursor_col = 1;
+    model.playing = true;
+    model.telemetry.track_states[0].playing = true;
+    model.telemetry.track_states[0].chain = 0x0A;
+    model.telemetry.track_states[0].chain_row = 7;
+
+    RecordingPainter p;
+    draw_chain_screen(p, BODY, model);
+    EXPECT_NE(p.find_text("CHAIN 0A   [TRACK T01]"), nullptr);
+    EXPECT_EQ(p.find_text("FF")->colour, THEME[TEXT_PRIMARY]);
+    EXPECT_EQ(p.find_text(">07")->colour, THEME[ACCENT]);
+    EXPECT_EQ(p.find_text(" 06")->colour, THEME[TEXT_MUTED]);
+    EXPECT_EQ(texts_in_rects_filled(p, PLAYHEAD_FILL), (std::vector<std::string>{"2B"}));
+    EXPECT_EQ(texts_in_rects_filled(p, THEME[CURSOR]), (std::vector<std::string>{"00"}));  // transpose 0
+    for (const char* heading : {"ROW", "PHRASE", "TRANSPOSE"}) EXPECT_NE(p.find_text(heading), nullptr);
+
+    // The track plays another chain: the one shown has no played row.
+    model.telemetry.track_states[0].chain = 0x0B;
+    RecordingPainter other;
+    draw_chain_screen(other, BODY, model);
+    EXPECT_EQ(other.find_text(">07"), nullptr);
+    EXPECT_EQ(other.find_text(" 07")->colour, THEME[CURSOR]);
+    EXPECT_TRUE(texts_in_rects_filled(other, PLAYHEAD_FILL).empty());
+}
+
+TEST(PhraseScreen, StepCellTexts) {
+    TrackerModel model;
+    model.active_phrase = 0x1F;
+    model.active_chain = 0x03;
+    model.active_track = 4;
+    Phrase& ph = model.project.phrases[0x1F];
+    ph[0] = {.note = 0x3D, .velocity = 0x60, .instrument = 0x02};
+    ph[0].fx[0] = {.cmd = 0x02, .val = 0x40};
+    ph[0].fx[2] = {.cmd = std::nullopt, .val = 0x11};
+    ph[1].note = 0x80;
+    ph[2].note = 0x30;
+
+    RecordingPainter p;
+    draw_phrase_screen(p, BODY, model);
+    EXPECT_NE(p.find_text("PHRASE 1F   [TRACK T05 / CHAIN 03]"), nullptr);
+    struct Case {
+        const char* text;
+        Colour colour;
+    } cells[] = {
+        {"C#5 3D", THEME[BACKGROUND]},  // under the cursor (step 0, NOTE)
+        {"OFF(80)", THEME[TEXT_PRIMARY]},
+        {"C-4 30", THEME[TEXT_PRIMARY]},
+        {"--- --", DIMMED_MUTED},
+        {"60", THEME[TEXT_PRIMARY]},
+        {"VOL 02", THEME[TEXT_PRIMARY]},
+        {"40", THEME[TEXT_PRIMARY]},
+        {"---", DIMMED_MUTED},
+        {"11", THEME[TEXT_PRIMARY]},  // a value without command still counts when non-zero
+    };
+    for (const Case& c : cells) {
+        const DrawnText* t = p.find_text(c.text);
+        ASSERT_NE(t, nullptr) << c.text;
+        EXPECT_EQ(t->colour, c.colour) << c.text;
+    }
+    for (const char* heading : {"STEP", "NOTE", "VEL", "INST", "FX1", "FX2", "FX3"})
+        EXPECT_NE(p.find_text(heading), nullptr) << heading;
+}
+
+TEST(PhraseScreen, OnlyTheNoteOfThePlayedStepIsAPlayhead) {
+    TrackerModel model;
+    model.project.phrases[0][7] = {.note = 0x30, .velocity = 0x70, .instrument = 0x01};
+    model.phrase_cursor_step = 2;
+    model.playing = true;
+    model.telemetry.track_states[0].playing = true;
+    model.telemetry.track_states[0].phrase = 0x00;
+    model.telemetry.track_states[0].step = 7;
+    RecordingPainter p;
+    draw_phrase_screen(p, BODY, model);
+    EXPECT_EQ(p.find_text(">07")->colour, THEME[ACCENT]);
+    EXPECT_EQ(p.find_text(" 02")->colour, THEME[CURSOR]);
+    EXPECT_EQ(texts_in_rects_filled(p, PLAYHEAD_FILL), (std::vector<std::string>{"C-4 30"}));
+}
+
+TEST(TableScreen, CommandNamesAloneAndNoPlayheadCells) {
+    TrackerModel model;
+    model.active_table = 0x05;
+    Table& table = model.project.tables[5];
+    table[0].transpose = 12;
+    table[0].fx[0] = {.cmd = 0x11, .val = 0x20};  // command mod 16: PIT
+    table[1].fx[1] = {.cmd = std::nullopt, .val = 0x44};
+    table[3].velocity = 0x7F;
+    model.table_cursor_row = 3;
+    model.table_cursor_col = 1;
+    model.playing = true;
+    model.telemetry.track_states[0].playing = true;
+    model.telemetry.track_states[0].step = 3;
+
+    RecordingPainter p;
+    draw_table_screen(p, BODY, model);
+    EXPECT_NE(p.find_text("TABLE 05"), nullptr);
+    EXPECT_EQ(p.find_text("0C")->colour, THEME[TEXT_PRIMARY]);
+    EXPECT_EQ(p.find_text("PIT")->colour, THEME[TEXT_PRIMARY]);
+    EXPECT_EQ(p.find_text("20")->colour, THEME[TEXT_PRIMARY]);
+    EXPECT_EQ(p.find_text("44")->colour, DIMMED_MUTED);  // a value without command is inactive here
+    EXPECT_EQ(p.find_text("7F")->colour, THEME[BACKGROUND]);
+    EXPECT_EQ(p.find_text(">03")->colour, THEME[ACCENT]);
+    EXPECT_TRUE(texts_in_rects_filled(p, PLAYHEAD_FILL).empty());
+}
+
+}  // namespace
+}  // namespace kilnmoth
