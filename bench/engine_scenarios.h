@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/engine_command.h"
-#include "state/project_records.h"
+#include "project/project_records.h"
 
 namespace kilnmoth::scenario {
 

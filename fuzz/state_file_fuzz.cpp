@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "persistence/boot_state_toml.h"
-#include "persistence/utf8_text.h"
+#include "project/utf8_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace kilnmoth;

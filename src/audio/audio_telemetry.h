@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "state/project_records.h"
+#include "dsp/stereo_frame.h"
+#include "project/project_records.h"
 
 namespace kilnmoth {
 
@@ -20,11 +21,6 @@ struct TrackPlayState {
     uint8_t chain_row = 0;
     uint8_t step = 0;
     bool operator==(const TrackPlayState&) const = default;
-};
-
-struct StereoFrame {
-    float left = 0.0f;
-    float right = 0.0f;
 };
 
 // About 90 messages a second.

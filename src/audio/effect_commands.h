@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "audio/track_fx_state.h"
-#include "state/project_records.h"
+#include "project/project_records.h"
+#include "synth/track_fx_state.h"
 
 namespace kilnmoth {
 

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "state/project_records.h"
+#include "project/project_records.h"
 
 namespace kilnmoth {
 

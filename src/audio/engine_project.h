@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "state/project_records.h"
+#include "project/project_records.h"
 
 namespace kilnmoth {
 

@@ -9,8 +9,8 @@
 #include "audio/audio_telemetry.h"
 #include "audio/engine_command.h"
 #include "audio/engine_project.h"
-#include "audio/track_fx_state.h"
 #include "midi/midi_packet.h"
+#include "synth/track_fx_state.h"
 
 namespace kilnmoth {
 

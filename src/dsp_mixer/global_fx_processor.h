@@ -2,13 +2,13 @@
 // bus (returns, master volume, limiter, soft ceiling). Fed once per frame by the frame renderer.
 #pragma once
 
-#include "audio/audio_telemetry.h"  // StereoFrame
+#include "dsp/stereo_frame.h"
 #include "dsp_mixer/global_fx_settings.h"
 #include "dsp_mixer/master_bus.h"
 #include "dsp_mixer/ping_pong_delay.h"
 #include "dsp_mixer/stereo_chorus.h"
 #include "dsp_mixer/stereo_reverb.h"
-#include "state/project_records.h"
+#include "project/project_records.h"
 
 namespace kilnmoth {
 

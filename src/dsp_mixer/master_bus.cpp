@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/fast_tanh.h"
+#include "dsp/fast_tanh.h"
 
 namespace kilnmoth {
 

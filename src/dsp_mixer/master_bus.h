@@ -1,7 +1,7 @@
 // Peak limiter with a soft knee towards the ceiling, then a tanh soft ceiling.
 #pragma once
 
-#include "audio/audio_telemetry.h"  // StereoFrame
+#include "dsp/stereo_frame.h"
 
 namespace kilnmoth {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "audio/audio_telemetry.h"  // StereoFrame
+#include "dsp/stereo_frame.h"
 #include "dsp_mixer/mixer_state_variable_filter.h"
 
 namespace kilnmoth {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "audio/audio_telemetry.h"  // StereoFrame
+#include "dsp/stereo_frame.h"
 
 namespace kilnmoth {
 

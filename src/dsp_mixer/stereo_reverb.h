@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "audio/audio_telemetry.h"  // StereoFrame
+#include "dsp/stereo_frame.h"
 #include "dsp_mixer/allpass_diffuser.h"
 #include "dsp_mixer/damped_comb.h"
 

@@ -4,10 +4,10 @@
 
 #include <array>
 
-#include "audio/audio_telemetry.h"  // StereoFrame
+#include "dsp/stereo_frame.h"
 #include "dsp_mixer/mixer_state_variable_filter.h"
 #include "dsp_mixer/track_insert_settings.h"
-#include "state/project_records.h"
+#include "project/project_records.h"
 
 namespace kilnmoth {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "state/project_records.h"
+#include "project/project_records.h"
 
 namespace kilnmoth {
 

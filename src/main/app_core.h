@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "audio/audio_bridge.h"
+#include "input/held_modifiers.h"
 #include "input/input_system.h"
 #include "input/key_event.h"
-#include "main/environment.h"
+#include "platform/environment.h"
 #include "state/tracker_model.h"
-#include "ui/tracker_frame.h"
 
 namespace kilnmoth {
 

@@ -8,8 +8,8 @@
 #include "audio/sdl_audio_host.h"
 #include "input/sdl_gamepad_source.h"
 #include "main/kilnmoth_app.h"
-#include "main/posix_environment.h"
 #include "midi/rtmidi_port_library.h"
+#include "platform/posix_environment.h"
 #include "steam/steam_api_loader.h"
 
 namespace kilnmoth {

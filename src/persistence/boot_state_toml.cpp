@@ -6,7 +6,7 @@
 
 #include <toml++/toml.h>
 
-#include "persistence/utf8_text.h"
+#include "project/utf8_text.h"
 
 namespace kilnmoth {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "state/screen_id.h"
+#include "project/screen_id.h"
 
 namespace kilnmoth {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <variant>
 
-#include "state/project_records.h"
+#include "project/project_records.h"
 
 namespace kilnmoth {
 

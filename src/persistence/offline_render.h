@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "state/project_records.h"
+#include "project/project_records.h"
 
 namespace kilnmoth {
 

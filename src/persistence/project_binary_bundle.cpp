@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "persistence/utf8_text.h"
+#include "project/utf8_text.h"
 
 namespace kilnmoth {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "state/project_records.h"
+#include "project/project_records.h"
 
 namespace kilnmoth {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "persistence/utf8_text.h"
+#include "project/utf8_text.h"
 
 namespace kilnmoth {
 

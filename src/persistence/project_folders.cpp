@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "persistence/project_folder_names.h"
-#include "persistence/utf8_text.h"
+#include "project/utf8_text.h"
 
 namespace kilnmoth {
 

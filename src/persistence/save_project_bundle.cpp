@@ -8,7 +8,7 @@
 #include "persistence/project_json_metadata.h"
 #include "persistence/project_persistence.h"
 #include "persistence/song_file_codec.h"
-#include "persistence/utf8_text.h"
+#include "project/utf8_text.h"
 #include "sampler/wav_io.h"
 #include "state/tracker_model.h"
 

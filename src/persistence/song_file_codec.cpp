@@ -4,7 +4,7 @@
 #include <cassert>
 
 #include "persistence/byte_cursor.h"
-#include "persistence/utf8_text.h"
+#include "project/utf8_text.h"
 
 namespace kilnmoth {
 

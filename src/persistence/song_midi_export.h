@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "state/project_records.h"
+#include "project/project_records.h"
 
 namespace kilnmoth {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "project/project_records.h"
 #include "sampler/sample_slot_data.h"
-#include "state/project_records.h"
 
 namespace kilnmoth {
 

@@ -2,7 +2,7 @@
 // else (tables, drum kits, mixer, effects, theme, name and tempo) is left as it is.
 #pragma once
 
-#include "state/project_records.h"
+#include "project/project_records.h"
 
 namespace kilnmoth {
 

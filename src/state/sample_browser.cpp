@@ -6,7 +6,7 @@
 #include <system_error>
 #include <variant>
 
-#include "persistence/utf8_text.h"
+#include "project/utf8_text.h"
 #include "sampler/wav_io.h"
 #include "state/edit_scope.h"
 #include "state/tracker_model.h"

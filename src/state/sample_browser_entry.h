@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "state/project_records.h"
+#include "project/project_records.h"
 
 namespace kilnmoth {
 

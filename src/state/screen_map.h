@@ -4,8 +4,8 @@
 #include <array>
 #include <optional>
 
+#include "project/screen_id.h"
 #include "state/direction.h"
-#include "state/screen_id.h"
 
 namespace kilnmoth {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "main/environment.h"
+#include "platform/environment.h"
 #include "steam/steam_api.h"
 
 namespace kilnmoth {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "input/held_control_flags.h"
-#include "main/environment.h"
+#include "platform/environment.h"
 #include "steam/platform_detection.h"
 #include "steam/steam_api.h"
 #include "steam/steam_input_actions.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "main/environment.h"
+#include "platform/environment.h"
 
 namespace kilnmoth {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/fast_tanh.h"
+#include "dsp/fast_tanh.h"
 #include "synth/cut_fades.h"
 #include "synth/engine_tables.h"
 #include "synth/sample_reader.h"

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "project/project_records.h"
 #include "sampler/preallocated_sample_pool.h"
-#include "state/project_records.h"
 #include "synth/voice_mod_filter_stage.h"
 
 namespace kilnmoth {

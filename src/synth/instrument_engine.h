@@ -2,7 +2,7 @@
 // never allocates, locks or makes a system call.
 #pragma once
 
-#include "state/project_records.h"
+#include "project/project_records.h"
 
 namespace kilnmoth {
 

@@ -5,10 +5,9 @@
 
 #include <memory>
 
-#include "audio/track_fx_state.h"
 #include "midi/midi_packet.h"
+#include "project/project_records.h"
 #include "sampler/preallocated_sample_pool.h"
-#include "state/project_records.h"
 #include "synth/band_limited.h"
 #include "synth/detune_engine.h"
 #include "synth/drum_kit_engine.h"
@@ -18,6 +17,7 @@
 #include "synth/midi_out_engine.h"
 #include "synth/midi_packet_queue.h"
 #include "synth/sampler_engine.h"
+#include "synth/track_fx_state.h"
 #include "synth/voice_mod_filter_stage.h"
 #include "synth/wavsynth_engine.h"
 

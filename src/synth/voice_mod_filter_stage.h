@@ -7,10 +7,10 @@
 #include <array>
 #include <cstdint>
 
-#include "audio/track_fx_state.h"
-#include "state/project_records.h"
+#include "project/project_records.h"
 #include "synth/state_variable_filter.h"
 #include "synth/synth_math.h"
+#include "synth/track_fx_state.h"
 
 namespace kilnmoth {
 

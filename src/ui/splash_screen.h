@@ -2,7 +2,7 @@
 // function of the elapsed time t. Complete at about 2.4 s, faded out at 5.1 s.
 #pragma once
 
-#include "state/project_records.h"
+#include "project/project_records.h"
 #include "ui/painter.h"
 
 namespace kilnmoth {

@@ -1,7 +1,7 @@
 // The theme's eight colours as drawing colours, and the colours derived from them every frame.
 #pragma once
 
-#include "state/project_records.h"
+#include "project/project_records.h"
 #include "ui/painter.h"
 
 namespace kilnmoth {

@@ -6,21 +6,14 @@
 #include <string_view>
 
 #include "audio/audio_telemetry.h"
-#include "state/project_records.h"
-#include "state/screen_id.h"
+#include "input/held_modifiers.h"
+#include "project/project_records.h"
+#include "project/screen_id.h"
 #include "ui/frame_layout.h"
 #include "ui/painter.h"
 #include "ui/theme_colours.h"
 
 namespace kilnmoth {
-
-// The held flags of the SHIFT, EDIT, OPT and PLAY actions, as the input system reports them.
-struct HeldModifiers {
-    bool shift = false;
-    bool edit = false;
-    bool opt = false;
-    bool play = false;
-};
 
 // Everything the header reads from the model.
 struct HeaderView {

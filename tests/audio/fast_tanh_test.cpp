@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "audio/fast_tanh.h"
+#include "dsp/fast_tanh.h"
 
 namespace kilnmoth {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "main/environment.h"
+#include "platform/environment.h"
 
 namespace kilnmoth {
 

@@ -99,7 +99,8 @@ got=$(launch "$work/linked-launcher" "$work/xdg" --export "two words" "")
 [ "$got" = "$(printf '%s\n' "$work/xdg/kilnmoth" "[--export]" "[two words]" "[]")" ] ||
   fail "arguments or folder changed on the way: $got"
 
-# A folder that cannot be made stops the launcher with a message, without starting the program.
+# Without a folder (one that cannot be made, or no HOME) the launcher stops with a message and does
+# not start the program.
 touch "$work/not_a_folder"
 if got=$(launch "$fake/kilnmoth-launcher" "$work/not_a_folder" 2>"$work/err.log"); then
   fail "the launcher succeeded without a folder: $got"
@@ -107,5 +108,9 @@ fi
 grep -qF "cannot create or enter the Kilnmoth folder '$work/not_a_folder/kilnmoth'" "$work/err.log" ||
   fail "unclear error: $(cat "$work/err.log")"
 [ -z "$got" ] || fail "the program ran without its folder"
+if got=$(cd "$work" && env -u HOME -u XDG_DATA_HOME "$fake/kilnmoth-launcher" 2>"$work/err.log"); then
+  fail "the launcher succeeded without HOME: $got"
+fi
+grep -qF "HOME is not set" "$work/err.log" || fail "unclear error without HOME: $(cat "$work/err.log")"
 
 echo "install checks passed"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "main/posix_environment.h"
+#include "platform/posix_environment.h"
 #include "steam/steam_input_manager.h"
 #include "steam/steam_input_manifest.h"
 

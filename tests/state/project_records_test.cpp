@@ -1,5 +1,5 @@
-#include "state/project_records.h"
-#include "state/screen_id.h"
+#include "project/project_records.h"
+#include "project/screen_id.h"
 
 #include <gtest/gtest.h>
 

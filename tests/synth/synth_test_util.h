@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "state/project_records.h"
+#include "project/project_records.h"
 #include "synth/multi_synth_voice.h"
 
 namespace kilnmoth::test {

@@ -1,4 +1,4 @@
-#include "main/posix_environment.h"
+#include "platform/posix_environment.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "persistence/utf8_text.h"
+#include "project/utf8_text.h"
 
 #include <cstdint>
 

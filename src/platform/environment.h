@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "persistence/utf8_text.h"  // is_valid_utf8
+#include "project/utf8_text.h"  // is_valid_utf8
 
 namespace kilnmoth {
 

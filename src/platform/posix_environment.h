@@ -1,7 +1,7 @@
 // Real Environment and Clock: the process environment, the file system and the steady clock.
 #pragma once
 
-#include "main/environment.h"
+#include "platform/environment.h"
 
 namespace kilnmoth {
 

@@ -1,4 +1,4 @@
-#include "state/project_records.h"
+#include "project/project_records.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "main/environment.h"
+#include "platform/environment.h"
 
 namespace kilnmoth {
 
