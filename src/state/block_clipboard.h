@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "project/screen_id.h"
 #include "state/cell_fields.h"
-#include "state/screen_id.h"
 
 namespace kilnmoth {
 

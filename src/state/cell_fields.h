@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "state/project_records.h"
-#include "state/screen_id.h"
+#include "project/project_records.h"
+#include "project/screen_id.h"
 
 namespace kilnmoth {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "state/screen_id.h"
+#include "project/screen_id.h"
 
 namespace kilnmoth {
 

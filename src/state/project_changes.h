@@ -11,7 +11,7 @@
 
 #include "audio/engine_command.h"
 #include "persistence/boot_state_toml.h"
-#include "state/project_records.h"
+#include "project/project_records.h"
 
 namespace kilnmoth {
 

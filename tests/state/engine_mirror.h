@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "audio/engine_command.h"
+#include "project/project_records.h"
 #include "state/project_changes.h"
-#include "state/project_records.h"
 
 namespace kilnmoth::testing {
 
