@@ -18,6 +18,8 @@ packages=(
   fonts-jetbrains-mono fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
+  # scripts/screenshots.sh: xwd captures the Xvfb screen, netpbm turns it into PNG
+  x11-apps netpbm
   # Install and package checks: desktop entry and AppStream validators, Debian packaging tools.
   desktop-file-utils appstream dpkg-dev
 )

@@ -60,7 +60,6 @@ class AudioEngineCore final : private SequencerOutputs {
 
     // Read access for tests, benchmarks and export; owning thread only.
     uint32_t sample_rate() const { return sample_rate_; }
-    uint32_t telemetry_period() const { return telemetry_period_; }
     const Sequencer& sequencer() const { return sequencer_; }
     const EngineProject& project() const { return sequencer_.project(); }
     const MixerStrip& strip(int track) const { return strips_[static_cast<size_t>(track)]; }

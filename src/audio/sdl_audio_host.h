@@ -17,8 +17,6 @@ class SdlAudioHost final : public AudioHost {
     SdlAudioHost(const SdlAudioHost&) = delete;
     SdlAudioHost& operator=(const SdlAudioHost&) = delete;
 
-    const std::optional<std::string>& init_error() const { return init_error_; }
-
     std::string host_label() const override;  // SDL's driver name in upper case, "NONE" without one
 
     bool has_default_output() override;

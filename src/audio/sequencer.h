@@ -74,7 +74,6 @@ class Sequencer {
     bool playing() const { return playing_; }
     uint64_t tick_count() const { return tick_count_; }
     uint64_t step_count() const { return step_count_; }
-    uint8_t tick_within_step() const { return tick_within_step_; }
     float tempo() const { return tempo_; }
     double samples_per_tick() const { return samples_per_tick_; }
     const TrackSequencerState& track(int t) const { return tracks_[static_cast<size_t>(t)]; }

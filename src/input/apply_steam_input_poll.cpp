@@ -8,13 +8,6 @@
 
 namespace kilnmoth {
 
-bool steam_poll_has_action(const SteamInputPoll& poll) {
-    return poll.play || poll.tap || poll.clear || poll.preview || poll.slice || poll.new_project ||
-           poll.save || poll.export_audio || poll.dir_shift != STEAM_NO_DIRECTION ||
-           poll.dir_edit != STEAM_NO_DIRECTION || poll.dir_opt != STEAM_NO_DIRECTION ||
-           poll.dir_plain != STEAM_NO_DIRECTION;
-}
-
 void apply_steam_input_poll(TrackerModel& model, const SteamInputPoll& poll) {
     if (model.splash_visible) {
         if (steam_poll_has_action(poll)) dismiss_splash(model);

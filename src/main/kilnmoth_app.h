@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "main/app_core.h"
 
@@ -49,6 +50,8 @@ class KilnmothApp {
     bool exit_requested_ = false;
     std::chrono::steady_clock::time_point wake_at_{};
     std::chrono::steady_clock::time_point last_frame_at_{};
+    // When the last frame asked to be drawn again (a scrolling text, playback): none for a still screen.
+    std::optional<std::chrono::steady_clock::time_point> repaint_at_;
 };
 
 // The whole windowed start-up and run: event loop, model, input, engine, window. Returns the

@@ -46,6 +46,10 @@ int KilnmothApp::run() {
         while (!exit_requested_ && take_window_event(event)) window_event(event);
         if (exit_requested_) break;
         about_to_wait();
+        if (repaint_at_ && steady_clock::now() >= *repaint_at_) {
+            repaint_at_.reset();
+            request_redraw();
+        }
         if (redraw_requested_ && steady_clock::now() >= last_frame_at_ + FRAME_INTERVAL) render_frame();
     }
     return 0;
@@ -73,6 +77,7 @@ void KilnmothApp::new_events() {
 void KilnmothApp::wait_for_events() {
     steady_clock::time_point until = wake_at_;
     if (redraw_requested_) until = std::min(until, last_frame_at_ + FRAME_INTERVAL);
+    if (repaint_at_) until = std::min(until, std::max(*repaint_at_, last_frame_at_ + FRAME_INTERVAL));
     const auto now = steady_clock::now();
     if (until <= now) {
         SDL_PumpEvents();  // the wait would have read the window system's events
@@ -159,10 +164,13 @@ void KilnmothApp::render_frame() {
                                              ImGuiWindowFlags_NoBringToFrontOnFocus;
     ImGui::Begin("##kilnmoth", nullptr, FULL_WINDOW);
     ImGuiPainter painter(ImGui::GetWindowDrawList(), gpu_->fonts);
-    // The painter's own repaint requests are not followed: the pass decides (splash, playback,
-    // pad flashes), so a still screen is not redrawn between wake-ups.
+    // Besides what the pass decides (input, telemetry, splash, pad flashes), the frame itself asks
+    // for its next repaint while something on it moves by itself; a still screen asks for none.
     draw_tracker_ui(painter, Rect{0.0f, 0.0f, io.DisplaySize.x, io.DisplaySize.y}, core_.model(),
                     core_.held_modifiers(), core_.audio_status(), core_.clock().now());
+    const int repaint_ms = painter.repaint_after_ms();
+    repaint_at_.reset();
+    if (repaint_ms >= 0) repaint_at_ = last_frame_at_ + std::chrono::milliseconds(repaint_ms);
     ImGui::End();
     ImGui::PopStyleVar(3);
     ImGui::Render();

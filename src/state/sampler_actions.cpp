@@ -32,6 +32,11 @@ std::string seconds_text(std::size_t samples) {
 
 }  // namespace
 
+uint8_t TrackerModel::mic_take_target_slot() const {
+    const uint8_t param_b = current_instrument().param_b;
+    return param_b < FIRST_TAKE_PARAM_B ? TAKE_FALLBACK_SLOT : param_b / 16;
+}
+
 void TrackerModel::toggle_mic_recording() {
     MicCaptureManager* mic = services.mic_capture.get();
     if (!mic) return;  // a model without devices records nothing
@@ -47,7 +52,7 @@ void TrackerModel::toggle_mic_recording() {
         return;
     }
     InstrumentSlot& inst = current_instrument();
-    const uint8_t slot = inst.param_b < FIRST_TAKE_PARAM_B ? TAKE_FALLBACK_SLOT : inst.param_b / 16;
+    const uint8_t slot = mic_take_target_slot();
     SampleSlotData& target = sample_bank[slot];
     target = std::move(std::get<SampleSlotData>(take));
     pending_uploads.push_back(slot);

@@ -199,6 +199,7 @@ class TrackerModel {
     void sample_browser_confirm();          // enter a folder, or load the WAV into the target slot
     void sample_browser_audition();         // load the WAV into the slot and preview, browser stays open
     void toggle_mic_recording();            // start a take, or finish it into a sampler slot
+    uint8_t mic_take_target_slot() const;   // the slot a take finished now would go to
     void auto_slice_sampler_to_phrase();    // sixteen slices of the sampler's slot across active_phrase
     void cycle_glyph_profile(bool forward);  // Mapping screen: the profile then counts as the user's
     void cycle_output_port();                // the next MIDI output port

@@ -36,12 +36,6 @@ std::optional<uint8_t> direction_went_down(const HeldControlFlags& now, const He
     return std::nullopt;
 }
 
-bool has_any_action(const SteamInputPoll& p) {
-    return p.play || p.tap || p.clear || p.preview || p.slice || p.new_project || p.save || p.export_audio ||
-           p.dir_shift != STEAM_NO_DIRECTION || p.dir_edit != STEAM_NO_DIRECTION ||
-           p.dir_opt != STEAM_NO_DIRECTION || p.dir_plain != STEAM_NO_DIRECTION;
-}
-
 }  // namespace
 
 SteamInputManager::SteamInputManager(Environment& env, const SteamApiLoader& load_steam_api) {
@@ -142,7 +136,7 @@ SteamInputPoll SteamInputManager::poll_events(HeldControlFlags& held) {
         if (went_down(once_now[i], connection.prev_once[i])) poll.*ONCE_ACTIONS[i].field = true;
     }
     if (poll.preview) poll.preview_mode = now.shift_held ? 1 : 0;
-    poll.any_action = has_any_action(poll);
+    poll.any_action = steam_poll_has_action(poll);
 
     connection.prev_held = now;
     connection.prev_once = once_now;

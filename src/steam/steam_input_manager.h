@@ -40,7 +40,6 @@ class SteamInputManager {
 
     uint8_t glyph_profile() const { return glyph_profile_; }  // 0..5, row of the profile table
     bool manual_profile() const { return manual_profile_; }
-    const HardwareVerificationReport& hardware() const { return hardware_; }
     const std::string& hardware_label() const { return hardware_.hardware_label; }
     bool has_steam_connection() const { return steam_connection_.has_value(); }
 

@@ -31,4 +31,7 @@ struct SteamInputPoll {
     bool operator==(const SteamInputPoll&) const = default;
 };
 
+// True when the summary holds any action (a flag or a direction; preview_mode alone is none).
+bool steam_poll_has_action(const SteamInputPoll& poll);
+
 }  // namespace kilnmoth

@@ -29,7 +29,6 @@ class MidiOutEngine {
     VoiceModFilterStage& stage() { return stage_; }
     const VoiceModFilterStage& stage() const { return stage_; }
     int channel() const { return channel_; }
-    int sounding_note() const { return sounding_note_; }  // -1 when none
 
   private:
     void send_note_off_if_sounding(MidiPacketQueue& out);

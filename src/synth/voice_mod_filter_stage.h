@@ -103,7 +103,6 @@ class VoiceModFilterStage {
     float pitch_offsets() const;
     float sample_rate() const { return sample_rate_; }
     float dt() const { return dt_; }
-    FilterMode filter_mode() const { return filter_mode_; }
     // The filter's current cutoff in Hz and Q for a given cutoff modulation (what the next sample uses).
     float cutoff_hz(float cutoff_mod) const;
     float normalised_cutoff(float cutoff_mod) const;  // base (or CUT) + modulation, within 0.02..1

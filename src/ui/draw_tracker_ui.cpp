@@ -1,15 +1,31 @@
 #include "ui/draw_tracker_ui.h"
 
+#include <algorithm>
+
 #include "ui/chain_screen.h"
+#include "ui/effect_screens.h"
+#include "ui/instrument_rows.h"
+#include "ui/instrument_screen.h"
+#include "ui/mapping_screen.h"
+#include "ui/mixer_screen.h"
+#include "ui/modulators_screen.h"
 #include "ui/phrase_screen.h"
+#include "ui/project_screen.h"
 #include "ui/song_screen.h"
 #include "ui/splash_screen.h"
 #include "ui/table_screen.h"
 #include "ui/theme_colours.h"
+#include "ui/theme_screen.h"
 
 namespace kilnmoth {
 
 namespace {
+
+bool frame_animates(const TrackerModel& model) {
+    const bool pad_flashing =
+        std::any_of(model.pad_flash.begin(), model.pad_flash.end(), [](float f) { return f > 0.001f; });
+    return model.playing || pad_flashing || mic_recording(model);
+}
 
 float splash_elapsed_s(const TrackerModel& model, std::chrono::steady_clock::time_point now) {
     if (!model.splash_started) return 0.0f;
@@ -19,8 +35,20 @@ float splash_elapsed_s(const TrackerModel& model, std::chrono::steady_clock::tim
 }  // namespace
 
 void draw_active_screen(Painter& painter, const Rect& body, const TrackerModel& model, const ThemeColours&,
-                        std::string_view) {
+                        std::string_view audio_status) {
     switch (model.active_screen) {
+        case ScreenId::Mapping:
+            draw_mapping_screen(painter, body, model);
+            break;
+        case ScreenId::Project:
+            draw_project_screen(painter, body, model, audio_status);
+            break;
+        case ScreenId::Theme:
+            draw_theme_screen(painter, body, model);
+            break;
+        case ScreenId::Mixer:
+            draw_mixer_screen(painter, body, model);
+            break;
         case ScreenId::Song:
             draw_song_screen(painter, body, model);
             break;
@@ -30,12 +58,20 @@ void draw_active_screen(Painter& painter, const Rect& body, const TrackerModel& 
         case ScreenId::Phrase:
             draw_phrase_screen(painter, body, model);
             break;
+        case ScreenId::Instrument:
+            draw_instrument_screen(painter, body, model);
+            break;
         case ScreenId::Table:
             draw_table_screen(painter, body, model);
             break;
-        default:
-            // The project, mapping, theme, mixer, effect and modulator screens draw here once their
-            // drawers exist; until then the body stays the plain background.
+        case ScreenId::TrackFx:
+            draw_track_fx_screen(painter, body, model);
+            break;
+        case ScreenId::GlobalFx:
+            draw_global_fx_screen(painter, body, model);
+            break;
+        case ScreenId::Modulators:
+            draw_modulators_screen(painter, body, model);
             break;
     }
 }
@@ -66,7 +102,9 @@ void draw_tracker_ui(Painter& painter, const Rect& area, const TrackerModel& mod
     draw_header(painter, layout, theme, view, held);
     draw_active_screen(painter, layout.body, model, theme, audio_status);
     if (held.shift) draw_screen_map_overlay(painter, layout.inner, theme, model.active_screen);
-    painter.request_repaint_after_ms(33);  // scope, meters and playheads move at about 30 fps
+    // Playback, fading pad flashes and a recording move at about 30 fps. A still screen asks for
+    // nothing (a scrolling cursor cell has already asked for its own next step), so it is not redrawn.
+    if (frame_animates(model)) painter.request_repaint_after_ms(33);
 }
 
 }  // namespace kilnmoth

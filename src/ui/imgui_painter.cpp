@@ -15,8 +15,9 @@ constexpr const char* FONT_CANDIDATES[] = {
 };
 
 // Point sizes baked into the atlas: fine steps where the header and lists draw, coarse ones for
-// the splash wordmark.
-constexpr float FONT_LADDER[] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 20, 22, 24, 28, 32, 40, 48, 56, 64, 80, 116};
+// the splash wordmark, which tops out below 80 pt. Every size baked costs atlas memory and start-up
+// time, so the ladder ends at the largest size drawn.
+constexpr float FONT_LADDER[] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 20, 22, 24, 28, 32, 40, 48, 56, 64, 80};
 
 // Our colours are premultiplied; ImGui blends straight alpha.
 ImU32 to_imgui(Colour c) {

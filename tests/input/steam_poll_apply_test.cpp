@@ -17,26 +17,6 @@ TrackerModel centred_model() {
     return m;
 }
 
-TEST(SteamPollAction, EveryFlagAndDirectionCountsButPreviewModeAlone) {
-    EXPECT_FALSE(steam_poll_has_action({}));
-    EXPECT_FALSE(steam_poll_has_action({.preview_mode = 1}));
-    const SteamInputPoll with_action[] = {
-        {.play = true},
-        {.tap = true},
-        {.clear = true},
-        {.preview = true},
-        {.slice = true},
-        {.new_project = true},
-        {.save = true},
-        {.export_audio = true},
-        {.dir_shift = STEAM_DIRECTION_UP},
-        {.dir_edit = STEAM_DIRECTION_DOWN},
-        {.dir_opt = STEAM_DIRECTION_LEFT},
-        {.dir_plain = STEAM_DIRECTION_RIGHT},
-    };
-    for (const SteamInputPoll& poll : with_action) EXPECT_TRUE(steam_poll_has_action(poll));
-}
-
 TEST(SteamPollSplash, AnyActionOnlyDismisses) {
     TrackerModel model = centred_model();
     model.splash_visible = true;

@@ -1,0 +1,46 @@
+#include "ui/instrument_screen.h"
+
+#include <cstdio>
+
+#include "ui/instrument_readings.h"
+#include "ui/instrument_rows.h"
+#include "ui/instrument_side_panels.h"
+#include "ui/param_list.h"
+#include "ui/sample_browser_overlay.h"
+
+namespace kilnmoth {
+
+namespace {
+
+constexpr float RATIO_WITH_PANEL = 0.56f;
+
+}  // namespace
+
+void draw_instrument_screen(Painter& p, const Rect& body, const TrackerModel& model) {
+    const ThemeColours th = derive_theme_colours(model.project.theme);
+    const InstrumentSlot& ins = model.current_instrument();
+    char title[48];
+    std::snprintf(title, sizeof title, "INSTRUMENT %02X [%s]", model.active_instrument,
+                  std::string(engine_name(ins.engine)).c_str());
+    const std::optional<InstrumentSidePanel> panel = instrument_side_panel(model);
+    const auto rows = instrument_rows(model);
+    const ParamListLayout list = draw_param_list_screen_with_ratio(
+        p, body, title, rows, model.inst_cursor_row, model, panel ? RATIO_WITH_PANEL : 1.0f);
+    if (panel) {
+        const Rect r = side_panel_rect(*panel, body, list.title_bottom + 8);
+        switch (*panel) {
+            case InstrumentSidePanel::SampleView:
+                draw_sample_view(p, r, model, th);
+                break;
+            case InstrumentSidePanel::MidiMonitor:
+                draw_midi_monitor(p, r, model, th);
+                break;
+            case InstrumentSidePanel::DrumMatrix:
+                draw_drum_matrix(p, r, model, th);
+                break;
+        }
+    }
+    if (model.sample_browser_open) draw_sample_browser_overlay(p, body, model, th);
+}
+
+}  // namespace kilnmoth

@@ -1,0 +1,47 @@
+#include "ui/instrument_side_panels.h"
+
+#include <algorithm>
+
+#include "ui/instrument_readings.h"
+#include "ui/instrument_rows.h"
+
+namespace kilnmoth {
+
+namespace {
+
+struct SidePanelSize {
+    float min_width;
+    float height_share, min_height, max_height;  // of the body height
+};
+
+constexpr SidePanelSize SIDE_PANEL_SIZES[] = {
+    {180, 0.28f, 110, 190},  // sample view
+    {180, 0.62f, 180, 320},  // MIDI monitor
+    {200, 0.76f, 240, 480},  // drum matrix
+};
+
+}  // namespace
+
+std::optional<InstrumentSidePanel> instrument_side_panel(const TrackerModel& model) {
+    if (mic_recording(model)) return InstrumentSidePanel::SampleView;
+    switch (engine_kind(model.current_instrument().engine)) {
+        case EngineKind::Sampler:
+            return InstrumentSidePanel::SampleView;
+        case EngineKind::MidiOut:
+            return InstrumentSidePanel::MidiMonitor;
+        case EngineKind::Drum:
+            return InstrumentSidePanel::DrumMatrix;
+        default:
+            return std::nullopt;
+    }
+}
+
+Rect side_panel_rect(InstrumentSidePanel panel, const Rect& body, float top) {
+    const SidePanelSize& size = SIDE_PANEL_SIZES[static_cast<int>(panel)];
+    const float left = body.x + 0.575f * body.w;
+    const float right = std::max(body.right() - 12, left + size.min_width);
+    const float height = std::clamp(size.height_share * body.h, size.min_height, size.max_height);
+    return {left, top, right - left, height};
+}
+
+}  // namespace kilnmoth

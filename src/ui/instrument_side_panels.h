@@ -1,0 +1,29 @@
+// The panels beside the instrument list: the sample view (sampler, or any instrument while the
+// microphone records), the MIDI monitor (MIDI OUT) and the sixteen-pad drum matrix (drum kit).
+#pragma once
+
+#include <optional>
+
+#include "state/tracker_model.h"
+#include "ui/painter.h"
+#include "ui/theme_colours.h"
+
+namespace kilnmoth {
+
+enum class InstrumentSidePanel { SampleView, MidiMonitor, DrumMatrix };
+
+// The panel the active instrument shows, if any: a running recording always shows the sample view.
+std::optional<InstrumentSidePanel> instrument_side_panel(const TrackerModel& model);
+
+// Where the panel goes: from 0.575 of the body width to 12 pt before its right edge (never
+// narrower than the panel's minimum), `top` being 8 pt below the list's title bar.
+Rect side_panel_rect(InstrumentSidePanel panel, const Rect& body, float top);
+
+void draw_sample_view(Painter& painter, const Rect& panel, const TrackerModel& model,
+                      const ThemeColours& theme);
+void draw_midi_monitor(Painter& painter, const Rect& panel, const TrackerModel& model,
+                       const ThemeColours& theme);
+void draw_drum_matrix(Painter& painter, const Rect& panel, const TrackerModel& model,
+                      const ThemeColours& theme);
+
+}  // namespace kilnmoth

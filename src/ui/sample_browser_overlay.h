@@ -1,0 +1,22 @@
+// The sample browser dialog over the instrument screen: the current folder's entries in a window
+// of eleven rows that follows the selection.
+#pragma once
+
+#include <cstddef>
+
+#include "state/tracker_model.h"
+#include "ui/painter.h"
+#include "ui/theme_colours.h"
+
+namespace kilnmoth {
+
+inline constexpr std::size_t SAMPLE_BROWSER_ROWS = 11;
+
+// First entry shown: 0 while everything fits or the selection is in the first eleven, otherwise
+// the selection sits on the last row (never past the end of the list).
+std::size_t sample_browser_window_start(std::size_t count, std::size_t selection);
+
+void draw_sample_browser_overlay(Painter& painter, const Rect& body, const TrackerModel& model,
+                                 const ThemeColours& theme);
+
+}  // namespace kilnmoth

@@ -1,0 +1,79 @@
+// The sample view: the sampler's slot as a 128-column waveform with its slice boundaries, or the
+// microphone take growing while it records.
+#include <algorithm>
+#include <cstdio>
+
+#include "sampler/mic_capture_manager.h"
+#include "ui/instrument_rows.h"
+#include "ui/instrument_side_panels.h"
+
+namespace kilnmoth {
+
+namespace {
+
+constexpr double SAMPLE_RATE = 48000.0;
+constexpr int SLICE_MODE_FIRST = 4;  // param_a mod 8 from here on plays slices
+constexpr int SLICE_COUNTS[] = {4, 8, 16, 16};
+
+std::string recording_heading(const TrackerModel& model, const MicCaptureManager& mic) {
+    const int peak = std::clamp(static_cast<int>(mic.level() * 255.0f), 0, 255);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "LIVE MIC CAPTURE [SLOT %02X] (%.2fs) | PEAK %02X",
+                  model.mic_take_target_slot(), static_cast<double>(mic.take().size()) / SAMPLE_RATE, peak);
+    return buf;
+}
+
+std::string slot_heading(uint8_t slot, const SampleSlotData& data) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "WAV %02X: ", slot);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, " (%.2fs @ 48kHz)",
+                  static_cast<double>(data.samples.size()) / SAMPLE_RATE);
+    return buf + data.name + seconds;
+}
+
+}  // namespace
+
+void draw_sample_view(Painter& p, const Rect& panel, const TrackerModel& model, const ThemeColours& th) {
+    const MicCaptureManager* mic = model.services.mic_capture.get();
+    const bool recording = mic != nullptr && mic->recording();
+    const InstrumentSlot& ins = model.current_instrument();
+    const uint8_t slot = ins.param_b / 16;
+    const SampleSlotData& data = model.sample_bank[slot];
+    p.rect(panel, 3, th[BACKGROUND], 1.5f, recording ? th[ACCENT] : th[CURSOR]);
+    const std::string heading = recording ? recording_heading(model, *mic) : slot_heading(slot, data);
+    p.text({panel.x + 8, panel.y + 11}, TextAlign::LeftCentre, heading, 11,
+           recording ? th[ACCENT] : th[CURSOR], &panel);
+
+    const float left = panel.x + 8, right = panel.right() - 8;
+    const float band_top = panel.y + 22, band_bottom = panel.bottom() - 20;
+    const float band_h = band_bottom - band_top;
+    const float mid = (band_top + band_bottom) / 2;
+    p.line({left, mid}, {right, mid}, 1, th.grid_line);
+
+    // While recording the take's overview is recomputed every frame: a few hundred thousand
+    // samples at most, the same blocks a finished slot stores.
+    const WaveformPeaks peaks = recording ? compute_waveform_peaks(mic->take()) : data.peaks;
+    const float u = (right - left) / NUM_WAVEFORM_PEAKS;
+    const float stroke = std::max(0.75f * u, 1.2f);
+    const Colour colour = recording ? th[ACCENT] : th[SCOPE];
+    for (int j = 0; j < NUM_WAVEFORM_PEAKS; ++j) {
+        const float v = std::clamp(peaks[static_cast<std::size_t>(j)], 0.0f, 1.0f);
+        const float x = left + (static_cast<float>(j) + 0.5f) * u;
+        const float half = std::max(v * 0.46f * band_h, 1.0f);
+        p.line({x, mid - half}, {x, mid + half}, stroke, colour);
+    }
+
+    const int mode = ins.param_a % 8;
+    if (!recording && mode >= SLICE_MODE_FIRST) {
+        const int n = SLICE_COUNTS[mode - SLICE_MODE_FIRST];
+        for (int k = 1; k < n; ++k) {
+            const float x = left + (right - left) * static_cast<float>(k) / static_cast<float>(n);
+            p.line({x, band_top}, {x, band_bottom}, 1, at_opacity(th[ACCENT], 0.45f));
+        }
+    }
+    p.text({panel.x + 8, panel.bottom() - 9}, TextAlign::LeftCentre, model.instrument_message, 10,
+           th[TEXT_PRIMARY], &panel);
+}
+
+}  // namespace kilnmoth
