@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "project/screen_id.h"
@@ -25,6 +26,11 @@ struct BlockRect {
     }
     bool operator==(const BlockRect&) const = default;
 };
+
+// Whether a cell lies in the selection shown (none: no cell does).
+inline bool in_block(const std::optional<BlockRect>& block, CellAt c) {
+    return block && block->contains(c);
+}
 
 // A selection runs from its anchor to the cursor of the screen it was started on.
 struct BlockSelection {
