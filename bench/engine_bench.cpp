@@ -33,7 +33,7 @@ struct LoadedEngine {
         AudioTelemetry t;
         while (queues.ui.telemetry.pop(t)) {
         }
-        MidiPacket p;
+        StampedMidiPacket p;
         while (queues.ui.midi_out.pop(p)) {
         }
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes pictures of the screens: starts the real program under Xvfb (software rendering) in a fresh
-# temporary folder, visits each screen with real key presses and writes one PNG per screen.
+# temporary folder, visits each screen and overlay with real key presses and writes one PNG for each.
 # Usage: scripts/screenshots.sh [WIDTHxHEIGHT] [OUT_DIR]   (after a build)
 #   defaults: 1280x800 into docs/screenshots/; other sizes go to docs/screenshots/WIDTHxHEIGHT/.
 # Needs Xvfb, xdotool, xwd and netpbm (scripts/setup-deps.sh installs them).
@@ -26,7 +26,9 @@ done
 work=$(mktemp -d)
 pids=()
 cleanup() {
+  # The program saves on SIGTERM: let it finish before its folder goes.
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -60,6 +62,7 @@ shot() {
 }
 
 # ---- The tour. The demo song starts on the Song screen with the cursor on track 1, row 00. ----
+shot splash 1.2                  # still animating: the outline draws itself, the title types in
 keys space                       # the first key only dismisses the splash
 keys space; shot song 2          # playing: playheads and meters
 keys shift+Right; shot chain 1   # the chain under the song cursor
@@ -75,3 +78,24 @@ keys shift+p shift+p shift+p shift+p p; shot instrument_drum 0.12  # struck pads
 keys Down Down z; shot sample_browser  # MODEL / SLOT opens the selected pad's sample folder
 keys Escape shift+Right                # the instrument's own table
 keys 0 c Right 7 0 Right 0 1 Right 4 0 Down Left Left f 4 Right 0 2 Right 2 0; shot table
+# Playing from here on, so meters, peaks and playheads move.
+keys space shift+Left shift+Down; shot modulators  # the instrument's two envelopes and two LFOs
+keys shift+Left; shot track_fx                     # the active track's insert rack
+keys shift+Down; shot global_fx                    # send buses and master limiter with their peaks
+keys shift+Up shift+Left Down Down Right Right z; shot mixer  # T03 muted: empty fader, live meter
+keys shift+Right
+xdotool keydown shift; shot screen_map; xdotool keyup shift  # the map while SHIFT is held
+keys space shift+Up; shot project                  # stopped: project settings and actions
+keys shift+Left; shot mapping                      # controls of the active controller profile
+keys shift+Right shift+Right; shot theme           # the palette editor
+# A light palette, typed row by row (R, G, B): background, panel, beat rows, texts, cursor, accent, scope.
+keys f 4 Right f 2 Right e c Down Left Left  e 6 Right e 4 Right d c Down Left Left \
+     d a Right d 8 Right d 0 Down Left Left  1 c Right 2 0 Right 2 c Down Left Left \
+     6 c Right 7 0 Right 7 c Down Left Left  0 0 Right 8 c Right b 4 Down Left Left \
+     c 8 Right 6 4 Right 0 0 Down Left Left  1 0 Right 9 0 Right 5 0
+keys shift+Left shift+Down shift+Right shift+Right space; shot light_theme 1.5  # a phrase playing in it
+keys space shift+Left shift+Left shift+Up shift+Right Down z  # back to the Theme screen: reset the palette
+# Ten blank songs, then the browser (its window follows the selection) and the delete confirmation.
+keys shift+Left n n n n n n n n n n Down Down Down Down Down Down Down Down z Up; shot project_browser
+keys Left Down Down Down z Right; shot delete_confirm
+keys Escape

@@ -12,6 +12,8 @@ packages=(
   # JACK server for the MIDI tests on real ports. jackd1, not jackd2: it shares the JACK library
   # librtmidi-dev pulls in, where jackd2 would replace that library and uninstall librtmidi-dev.
   jackd1
+  # jackd1's client headers, for the test clients that play an audio device and record MIDI clock.
+  libjack-dev
   libsndfile1-dev
   libtomlplusplus-dev nlohmann-json3-dev
   libboost-dev

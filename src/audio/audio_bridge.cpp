@@ -53,8 +53,10 @@ StreamConfig choose_output_config(const DeviceConfig& device_default,
     return config;
 }
 
-AudioBridge::AudioBridge(std::unique_ptr<AudioHost> host) : host_(std::move(host)) {
+AudioBridge::AudioBridge(std::unique_ptr<AudioHost> host, std::shared_ptr<MidiOutputPort> midi_port)
+    : host_(std::move(host)), midi_port_(std::move(midi_port)) {
     EngineQueues queues = make_engine_queues();
+    CallbackTimingRing timings = make_callback_timing_ring();
     const std::string label = host_->host_label();
     if (!host_->has_default_output()) {
         start_fallback("NO AUDIO DEVICE");
@@ -70,7 +72,9 @@ AudioBridge::AudioBridge(std::unique_ptr<AudioHost> host) : host_(std::move(host
 
     // All engine memory is allocated here, on the UI thread, before the device calls back.
     auto engine = std::make_shared<AudioEngineCore>(config.sample_rate, std::move(queues.engine));
-    AudioCallback callback = [engine](AudioBuffer& buffer) {
+    AudioCallback callback = [engine, timing = timings.producer](AudioBuffer& buffer) mutable {
+        // Where this buffer falls in time, for the MIDI output thread (full ring: skipped).
+        if (buffer.callback_time) timing.push(CallbackTiming{engine->next_frame(), *buffer.callback_time});
         fill_device_buffer(buffer, [&engine] { return engine->render_stereo_frame_with_stems().master; });
     };
     engine.reset();  // the callback owns the engine from here on
@@ -86,7 +90,8 @@ AudioBridge::AudioBridge(std::unique_ptr<AudioHost> host) : host_(std::move(host
         start_fallback("PLAY ERR: " + *error);
         return;
     }
-    take_ui_ends(std::move(queues.ui));
+    take_ui_ends(std::move(queues.ui), std::move(timings.consumer), config.sample_rate,
+                 stream_->output_latency_frames());
     status_text_ =
         stream_status_text(label, config.sample_rate, config.buffer_frames.value_or(REQUESTED_BUFFER_FRAMES));
 }
@@ -94,21 +99,27 @@ AudioBridge::AudioBridge(std::unique_ptr<AudioHost> host) : host_(std::move(host
 AudioBridge::~AudioBridge() {
     stream_.reset();
     if (fallback_stop_) fallback_stop_->store(true, std::memory_order_relaxed);
+    midi_output_.reset();  // sends what still waits before the router closes the port
 }
 
 void AudioBridge::start_fallback(const std::string& failure) {
     stream_.reset();
     EngineQueues queues = make_engine_queues();
-    take_ui_ends(std::move(queues.ui));
+    CallbackTimingRing timings = make_callback_timing_ring();
+    take_ui_ends(std::move(queues.ui), std::move(timings.consumer), FALLBACK_SAMPLE_RATE, 0);
     fallback_stop_ = std::make_shared<std::atomic<bool>>(false);
-    start_fallback_clock_thread(std::move(queues.engine), fallback_stop_);
+    start_fallback_clock_thread(std::move(queues.engine), std::move(timings.producer), fallback_stop_);
     status_text_ = "CLOCK (" + failure + ")";
 }
 
-void AudioBridge::take_ui_ends(UiQueueEnds ends) {
+void AudioBridge::take_ui_ends(UiQueueEnds ends, RingConsumer<CallbackTiming> timings, double sample_rate,
+                               uint32_t output_latency_frames) {
     feed_ = EngineFeed(std::move(ends.commands), std::move(ends.uploads));
     telemetry_ = std::move(ends.telemetry);
-    midi_out_ = std::move(ends.midi_out);
+    const auto latency = std::chrono::nanoseconds(
+        static_cast<int64_t>(static_cast<double>(output_latency_frames) * 1e9 / sample_rate));
+    midi_output_ = std::make_unique<MidiOutputThread>(
+        MidiOutputFeed{std::move(ends.midi_out), std::move(timings), sample_rate, latency}, midi_port_);
 }
 
 bool AudioBridge::poll_telemetry() {

@@ -1,6 +1,8 @@
 // The UI thread's only handle on the real-time engine. Builds the engine, opens the default output
 // (or starts the device-less fallback clock), and afterwards talks to the engine only through the
 // four rings. Commands and uploads go through an EngineFeed, so nothing sent is ever dropped.
+// The engine's MIDI goes to the MIDI output thread, which sends it on time and passes it on to
+// midi_out() for the router's monitor.
 #pragma once
 
 #include <atomic>
@@ -14,6 +16,7 @@
 #include "audio/engine_command.h"
 #include "audio/engine_feed.h"
 #include "audio/engine_queues.h"
+#include "audio/midi_output_thread.h"
 
 namespace kilnmoth {
 
@@ -23,9 +26,11 @@ inline constexpr uint32_t REQUESTED_BUFFER_FRAMES = 256;
 class AudioBridge {
   public:
     // UI thread. Never fails: device problems end in the fallback clock and a "CLOCK (...)" status.
-    // The bridge keeps the host for as long as the stream lives.
-    explicit AudioBridge(std::unique_ptr<AudioHost> host);
-    ~AudioBridge();  // stops the stream; a fallback clock thread is told to stop
+    // The bridge keeps the host for as long as the stream lives. The engine's MIDI is sent through
+    // `midi_port` (the router's); without one it is only passed on to midi_out().
+    explicit AudioBridge(std::unique_ptr<AudioHost> host,
+                         std::shared_ptr<MidiOutputPort> midi_port = nullptr);
+    ~AudioBridge();  // stops the stream and the MIDI output thread; a fallback clock thread is told to stop
     AudioBridge(const AudioBridge&) = delete;
     AudioBridge& operator=(const AudioBridge&) = delete;
 
@@ -40,18 +45,21 @@ class AudioBridge {
     const AudioTelemetry& latest() const { return latest_; }
     const std::string& status_text() const { return status_text_; }
     bool using_fallback_clock() const { return fallback_stop_ != nullptr; }
-    RingConsumer<MidiPacket>& midi_out() { return midi_out_; }  // UI thread; drained by the MIDI router
+    // UI thread; the packets the MIDI output thread has handled, drained by the MIDI router's monitor.
+    RingConsumer<MidiPacket>& midi_out() { return midi_output_->monitor(); }
     const EngineFeed& feed() const { return feed_; }
 
   private:
     void start_fallback(const std::string& failure);
-    void take_ui_ends(UiQueueEnds ends);
+    void take_ui_ends(UiQueueEnds ends, RingConsumer<CallbackTiming> timings, double sample_rate,
+                      uint32_t output_latency_frames);
 
     std::unique_ptr<AudioHost> host_;
     std::unique_ptr<AudioStream> stream_;
     EngineFeed feed_;
     RingConsumer<AudioTelemetry> telemetry_;
-    RingConsumer<MidiPacket> midi_out_;
+    std::shared_ptr<MidiOutputPort> midi_port_;
+    std::unique_ptr<MidiOutputThread> midi_output_;
     std::shared_ptr<std::atomic<bool>> fallback_stop_;
     std::string status_text_;
     AudioTelemetry latest_{};

@@ -70,6 +70,7 @@ const TrackInsertRack& AudioEngineCore::rack(int track) const {
 }
 
 EngineFrame AudioEngineCore::render_stereo_frame_with_stems() {
+    current_frame_ = next_frame_++;  // the MIDI packets of this frame carry its number
     take_uploads();
     queues_.commands.consume_all([this](const EngineCommand& c) { apply_command(c); });
     sequencer_.advance_clock();
@@ -155,8 +156,7 @@ void AudioEngineCore::mix_tracks(EngineFrame& frame) {
         MultiSynthVoice& voice = voices_[ti];
         const StereoSample voice_out = voice.render_frame();
         if (voice.pending_midi_packets() > 0) {
-            voice.drain_midi_packets(
-                [this](const MidiPacket& p) { queues_.midi_out.push(p); });  // full: dropped
+            voice.drain_midi_packets([this](const MidiPacket& p) { emit_midi(p); });
         }
 
         // A silent voice skips its rack: the rack's state does not advance.
@@ -226,7 +226,7 @@ void AudioEngineCore::voice_set_fx_state(int track, const TrackFxState& fx) {
     voices_[static_cast<size_t>(track)].set_track_fx_state(fx);
 }
 void AudioEngineCore::emit_midi(const MidiPacket& packet) {
-    queues_.midi_out.push(packet);
+    queues_.midi_out.push(StampedMidiPacket{packet, current_frame_});  // full: dropped
 }
 void AudioEngineCore::tempo_changed(float bpm) {
     global_fx_->set_bpm(bpm);

@@ -58,6 +58,10 @@ class AudioEngineCore final : private SequencerOutputs {
     // Owning thread only; never allocates, locks, blocks or calls the system.
     EngineFrame render_stereo_frame_with_stems();
 
+    // Frames rendered since construction: the number the next frame's MIDI packets will carry.
+    // Owning thread only (the device callback reads it to time its buffer).
+    uint64_t next_frame() const { return next_frame_; }
+
     // Read access for tests, benchmarks and export; owning thread only.
     uint32_t sample_rate() const { return sample_rate_; }
     const Sequencer& sequencer() const { return sequencer_; }
@@ -100,6 +104,8 @@ class AudioEngineCore final : private SequencerOutputs {
     std::array<StereoFrame, SCOPE_FRAMES> scope_{};
     int scope_position_ = 0;
     uint32_t telemetry_counter_ = 0;
+    uint64_t next_frame_ = 0;
+    uint64_t current_frame_ = 0;
     AudioTelemetry telemetry_{};  // built in place: 4.3 KB is too much for the callback's stack
     SampleUploadChunk upload_{};
 };

@@ -3,6 +3,7 @@
 // tests use a fake that reports chosen failures.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,19 +53,25 @@ struct AudioBuffer {
     const uint16_t* in_u16 = nullptr;
     int frames = 0;
     int channels = 0;
+    // When the device called back, on the monotonic clock, where the adapter can tell: the MIDI
+    // output thread times the engine's MIDI from it.
+    std::optional<std::chrono::steady_clock::time_point> callback_time;
 };
 
 // Called on the device's thread once per buffer; must not allocate, lock or block.
 using AudioCallback = std::function<void(AudioBuffer&)>;
 
 class AudioStream {
-public:
+  public:
     virtual ~AudioStream() = default;
     virtual std::optional<std::string> start() = 0;  // error message on failure
+    // Output streams: frames from a callback until its first frame is heard, as far as the device
+    // library tells (0 when it cannot).
+    virtual uint32_t output_latency_frames() const { return 0; }
 };
 
 class AudioHost {
-public:
+  public:
     virtual ~AudioHost() = default;
     virtual std::string host_label() const = 0;  // e.g. the driver name, upper case
 

@@ -6,13 +6,13 @@ EngineQueues make_engine_queues(const QueueCapacities& capacities) {
     auto commands = std::make_shared<SpscRing<EngineCommand>>(capacities.commands);
     auto uploads = std::make_shared<SpscRing<SampleUploadChunk>>(capacities.uploads);
     auto telemetry = std::make_shared<SpscRing<AudioTelemetry>>(capacities.telemetry);
-    auto midi_out = std::make_shared<SpscRing<MidiPacket>>(capacities.midi_out);
+    auto midi_out = std::make_shared<SpscRing<StampedMidiPacket>>(capacities.midi_out);
     EngineQueues q;
     q.ui = UiQueueEnds{RingProducer<EngineCommand>(commands), RingProducer<SampleUploadChunk>(uploads),
-                       RingConsumer<AudioTelemetry>(telemetry), RingConsumer<MidiPacket>(midi_out)};
+                       RingConsumer<AudioTelemetry>(telemetry), RingConsumer<StampedMidiPacket>(midi_out)};
     q.engine =
         EngineQueueEnds{RingConsumer<EngineCommand>(commands), RingConsumer<SampleUploadChunk>(uploads),
-                        RingProducer<AudioTelemetry>(telemetry), RingProducer<MidiPacket>(midi_out)};
+                        RingProducer<AudioTelemetry>(telemetry), RingProducer<StampedMidiPacket>(midi_out)};
     return q;
 }
 

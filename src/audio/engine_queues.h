@@ -5,6 +5,7 @@
 
 #include <boost/lockfree/spsc_queue.hpp>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "audio/audio_telemetry.h"
@@ -56,6 +57,13 @@ struct QueueCapacities {
     std::size_t midi_out = 2048;
 };
 
+// One outgoing MIDI message with the engine frame it belongs to: the MIDI output thread sends it when
+// that frame is heard.
+struct StampedMidiPacket {
+    MidiPacket packet;
+    uint64_t frame = 0;  // frames rendered by the engine before this one
+};
+
 // Capacities of the offline export's private engine: a whole project sync fits its command ring.
 inline constexpr QueueCapacities EXPORT_QUEUE_CAPACITIES{8192, 16384, 64, 1024};
 
@@ -64,7 +72,7 @@ struct EngineQueueEnds {
     RingConsumer<EngineCommand> commands;
     RingConsumer<SampleUploadChunk> uploads;
     RingProducer<AudioTelemetry> telemetry;
-    RingProducer<MidiPacket> midi_out;
+    RingProducer<StampedMidiPacket> midi_out;
 };
 
 // What the UI thread holds: the mirror image.
@@ -72,7 +80,7 @@ struct UiQueueEnds {
     RingProducer<EngineCommand> commands;
     RingProducer<SampleUploadChunk> uploads;
     RingConsumer<AudioTelemetry> telemetry;
-    RingConsumer<MidiPacket> midi_out;
+    RingConsumer<StampedMidiPacket> midi_out;
 };
 
 struct EngineQueues {

@@ -13,6 +13,7 @@
 #endif
 
 #include "audio/audio_engine_core.h"
+#include "platform/realtime_thread.h"
 
 namespace kilnmoth {
 
@@ -26,14 +27,25 @@ void name_current_thread(const char* name) {
 #endif
 }
 
-void start_fallback_clock_thread(EngineQueueEnds ends, std::shared_ptr<std::atomic<bool>> stop) {
+void start_fallback_clock_thread(EngineQueueEnds ends, RingProducer<CallbackTiming> timings,
+                                 std::shared_ptr<std::atomic<bool>> stop) {
     try {
-        std::thread clock([ends = std::move(ends), stop = std::move(stop)]() mutable {
+        std::thread clock([ends = std::move(ends), timings, stop = std::move(stop)]() mutable {
             name_current_thread(FALLBACK_THREAD_NAME);
-            auto engine = std::make_unique<AudioEngineCore>(48000u, std::move(ends));
+            // As a device's audio thread would be: a busy machine must not hold the clock back.
+            request_realtime_scheduling(FALLBACK_PRIORITY_RANK);
+            auto engine = std::make_unique<AudioEngineCore>(FALLBACK_SAMPLE_RATE, std::move(ends));
+            const auto block = std::chrono::nanoseconds(FALLBACK_BLOCK_NS);
+            auto deadline = std::chrono::steady_clock::now();
             while (!stop->load(std::memory_order_relaxed)) {
+                timings.push(CallbackTiming{engine->next_frame(), std::chrono::steady_clock::now()});
                 for (int i = 0; i < FALLBACK_BLOCK_FRAMES; ++i) engine->render_stereo_frame_with_stems();
-                std::this_thread::sleep_for(std::chrono::nanoseconds(FALLBACK_SLEEP_NS));
+                deadline += block;
+                // Far behind (a stall, or a machine too slow for the song): start afresh a block from
+                // now rather than race to catch up, so a real-time thread never renders without rest.
+                const auto now = std::chrono::steady_clock::now();
+                if (deadline < now - FALLBACK_MAX_CATCH_UP_BLOCKS * block) deadline = now + block;
+                sleep_until_monotonic(deadline);
             }
         });
         clock.detach();

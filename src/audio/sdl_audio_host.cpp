@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cctype>
+#include <chrono>
 
 namespace kilnmoth {
 
@@ -57,6 +58,7 @@ class SdlAudioStream final : public AudioStream {
         SDL_AudioSpec have{};
         device_ = SDL_OpenAudioDevice(nullptr, capture_ ? 1 : 0, &want, &have, 0);
         if (device_ == 0) return std::string(SDL_GetError());
+        buffer_frames_ = have.samples;
         return std::nullopt;
     }
 
@@ -65,11 +67,18 @@ class SdlAudioStream final : public AudioStream {
         return std::nullopt;
     }
 
+    // SDL tells no latency. Its thread asks for the next buffer as soon as the device has room for
+    // one, so about one buffer is still queued ahead of the one being filled.
+    uint32_t output_latency_frames() const override { return capture_ ? 0 : buffer_frames_; }
+
   private:
     // SDL's audio thread; hands the raw buffer to the callback, which must not allocate or block.
     static void SDLCALL trampoline(void* userdata, Uint8* stream, int len) {
         auto* self = static_cast<SdlAudioStream*>(userdata);
         AudioBuffer buffer;
+        // Reading the monotonic clock is no system call where the kernel maps it into the process
+        // (the vDSO on Linux), as audio servers do in their own cycles.
+        buffer.callback_time = std::chrono::steady_clock::now();
         buffer.channels = self->channels_;
         buffer.frames = len / (self->channels_ * bytes_per_sample(self->format_));
         if (self->capture_) {
@@ -105,6 +114,7 @@ class SdlAudioStream final : public AudioStream {
     int channels_;
     bool capture_;
     SDL_AudioDeviceID device_ = 0;
+    uint32_t buffer_frames_ = 0;
 };
 }  // namespace
 

@@ -58,7 +58,7 @@ class AppCore {
     void close_requested();
 
   private:
-    bool flush_midi_out();  // the engine's outgoing MIDI to the router's ports; true when any was sent
+    bool flush_midi_out();  // the MIDI the output thread sent, to the router's monitor; true when any
 
     TrackerModel model_;
     InputSystem input_;

@@ -1,10 +1,13 @@
 // The headless export: the same start-up as the window (minus window, audio output, microphone, MIDI
-// ports and Steam, none of which an export needs), then the Project screen's export action.
+// ports and Steam, none of which an export needs), then the Project screen's export action; or one
+// project folder exported as it is on disk.
 #include "main/export_command.h"
 
 #include <cstdio>
+#include <string>
 
 #include "persistence/offline_export.h"
+#include "persistence/project_persistence.h"
 #include "state/model_services.h"
 #include "state/tracker_model.h"
 
@@ -12,21 +15,34 @@ namespace kilnmoth {
 
 namespace {
 
-// The window's start-up with an empty platform: the built-in bank, the demo, then the last project
-// from "state.toml" or a first save. No audio host, MIDI port library or environment is given, so no
-// microphone, MIDI port or Steam connection is opened.
-TrackerModel start_up_model() {
-    return TrackerModel::load_or_default(ModelPlatform{});
+int report(bool ok, const std::string& text) {
+    std::fprintf(ok ? stdout : stderr, "%s\n", text.c_str());
+    return ok ? 0 : 1;
+}
+
+// No audio host, MIDI port library or environment is given, so no microphone, MIDI port or Steam
+// connection is opened (and no Steam Input manifest written).
+int export_working_directory() {
+    auto started = TrackerModel::load_or_refuse(ModelPlatform{});
+    if (const auto* refused = std::get_if<std::string>(&started)) return report(false, *refused);
+    TrackerModel& model = std::get<TrackerModel>(started);
+    model.run_offline_export();  // the Project screen's action: save, then export
+    return report(!model.status_line.starts_with(EXPORT_ERROR_PREFIX), model.status_line);
+}
+
+int export_folder(const std::filesystem::path& folder) {
+    TrackerModel model;  // empty sample slots: the folder's own samples are all it plays
+    const PersistResult loaded = load_project_folder(model, folder);
+    if (!loaded.ok) return report(false, "LOAD ERR: " + loaded.text);
+    const ExportStatus done =
+        run_offline_export_into(model, folder / EXPORTS_FOLDER_NAME, EXPORT_BLOCK_COUNT);
+    return report(done.ok, done.text);
 }
 
 }  // namespace
 
-int run_export_command() {
-    TrackerModel model = start_up_model();
-    model.run_offline_export();  // the Project screen's action: save, then export
-    const bool failed = model.status_line.starts_with(EXPORT_ERROR_PREFIX);
-    std::fprintf(failed ? stderr : stdout, "%s\n", model.status_line.c_str());
-    return failed ? 1 : 0;
+int run_export_command(const ExportOptions& options) {
+    return options.project_folder ? export_folder(*options.project_folder) : export_working_directory();
 }
 
 }  // namespace kilnmoth

@@ -1,38 +1,33 @@
 // kilnmoth: the tracker's executable. Opens the window by default; --export renders headless.
 #include <cstdio>
-#include <cstring>
+#include <string_view>
+#include <vector>
 
+#include "main/command_line.h"
 #include "main/export_command.h"
 #include "main/kilnmoth_app.h"
 
-namespace {
-
-constexpr const char* USAGE =
-    "Usage: kilnmoth [--export | --help | --version]\n"
-    "\n"
-    "Kilnmoth, a hexadecimal audio utility: a 16-track tracker and synthesizer.\n"
-    "All files are read and written relative to the working directory.\n"
-    "\n"
-    "  (no option)  open the tracker window\n"
-    "  --export     load the last project, save it, export it offline and exit\n"
-    "  --help       show this help and exit\n"
-    "  --version    show the version and exit\n";
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-            std::fputs(USAGE, stdout);
+    using namespace kilnmoth;
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const auto parsed = parse_command_line(args);
+    if (const auto* bad = std::get_if<CommandLineError>(&parsed)) {
+        std::fprintf(stderr, "kilnmoth: %s\n\n%.*s", bad->message.c_str(),
+                     static_cast<int>(usage_text().size()), usage_text().data());
+        return USAGE_EXIT_CODE;
+    }
+    const CommandLine& line = std::get<CommandLine>(parsed);
+    switch (line.mode) {
+        case RunMode::Help:
+            std::fwrite(usage_text().data(), 1, usage_text().size(), stdout);
             return 0;
-        }
-        if (std::strcmp(argv[1], "--version") == 0) {
+        case RunMode::Version:
             std::printf("kilnmoth %s\n", KILNMOTH_VERSION);
             return 0;
-        }
-        if (std::strcmp(argv[1], "--export") == 0) return kilnmoth::run_export_command();
-        std::fprintf(stderr, "kilnmoth: unknown option '%s'\n%s", argv[1], USAGE);
-        return 2;
+        case RunMode::Export:
+            return run_export_command(line.export_options);
+        case RunMode::Window:
+            break;
     }
-    return kilnmoth::run_tracker_window();
+    return run_tracker_window();
 }

@@ -8,6 +8,7 @@
 #include "audio/sdl_audio_host.h"
 #include "input/sdl_gamepad_source.h"
 #include "main/kilnmoth_app.h"
+#include "midi/midi_io_router.h"
 #include "midi/rtmidi_port_library.h"
 #include "platform/posix_environment.h"
 #include "steam/steam_api_loader.h"
@@ -56,8 +57,11 @@ int run_tracker_window() {
         TrackerModel model = TrackerModel::load_or_default(std::move(platform));
         // 3. The input system, which opens the gamepad library.
         InputSystem input(SdlGamepadSource::open());
-        // 4. The engine bridge: the default output, or the fallback clock when none opens.
-        auto bridge = std::make_unique<AudioBridge>(std::make_unique<SdlAudioHost>());
+        // 4. The engine bridge: the default output, or the fallback clock when none opens. Its MIDI
+        // output thread sends the engine's MIDI through the router's output port.
+        MidiIoRouter* router = model.services.midi_router.get();
+        auto bridge = std::make_unique<AudioBridge>(std::make_unique<SdlAudioHost>(),
+                                                    router != nullptr ? router->output_port() : nullptr);
         // 5. The application, with no window yet.
         KilnmothApp app(AppCore(std::move(model), std::move(input), std::move(bridge), clock));
         // 6. The engine gets the sample bank and the whole project before the first frame.

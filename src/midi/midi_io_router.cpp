@@ -43,7 +43,7 @@ MidiIoRouter::MidiIoRouter(std::unique_ptr<MidiPortLibrary> library, Clock clock
 
 MidiIoRouter::~MidiIoRouter() {
     close_input();
-    output_connection_.reset();
+    output_port_->replace(nullptr);  // the output thread may outlive the router: it sends nowhere then
 }
 
 void MidiIoRouter::rescan_and_autoconnect() {
@@ -100,7 +100,7 @@ void MidiIoRouter::connect_output_port(std::size_t index) {
     auto opened = library_->open_output(index, MIDI_OUT_CONNECTION_NAME);
     auto* connection = std::get_if<std::unique_ptr<MidiOutputConnection>>(&opened);
     if (connection == nullptr) return;
-    output_connection_ = std::move(*connection);  // closes the previous output
+    output_port_->replace(std::move(*connection));  // the previous output closes here
     output_index_ = index;
     out_status_ = connected_status("OUT", index, name);
 }
@@ -161,11 +161,6 @@ bool MidiIoRouter::flush_outbound(const std::function<bool(MidiPacket&)>& pop_ne
     while (pop_next(packet)) {
         drained = true;
         if (packet.empty()) continue;
-        if (output_connection_) {
-            const std::array<uint8_t, 3> bytes = {packet.status, packet.data1, packet.data2};
-            const std::size_t length = packet.count < 3 ? packet.count : 3;
-            (void)output_connection_->send(std::span<const uint8_t>(bytes.data(), length));  // errors ignored
-        }
         if (packet.status == MIDI_CLOCK_TICK) {
             ++clock_ticks_out_;  // 24 per quarter note: counted, never logged
             continue;

@@ -1,7 +1,8 @@
 // One external MIDI input and one external MIDI output: port discovery and automatic connection,
-// hot-plug, decoding of inbound bytes, sending the engine's MIDI, and the two monitor logs.
-// Everything here runs on the UI thread; only the input callback runs on the library's thread, and it
-// only pushes into the inbound ring.
+// hot-plug, decoding of inbound bytes, and the two monitor logs.
+// Everything here runs on the UI thread, with two exceptions: the input callback runs on the library's
+// thread and only pushes into the inbound ring; and the engine's MIDI is sent on time by the MIDI
+// output thread (audio/midi_output_thread.h) through output_port(), which this router connects.
 #pragma once
 
 #include <array>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "midi/midi_inbound_ring.h"
+#include "midi/midi_output_port.h"
 #include "midi/midi_packet.h"
 #include "midi/midi_port_library.h"
 #include "midi/parsed_midi_input.h"
@@ -52,9 +54,9 @@ class MidiIoRouter {
     bool poll_hotplug();                          // every 200 ms at most; true when a status text changed
     std::vector<ParsedMidiInput> poll_inbound();  // drains the inbound ring, in arrival order
 
-    // Drains the engine's MIDI-out queue: `pop_next` fills its argument and returns true, or returns
-    // false when the queue is empty. Sends to the output when one is connected, counts and logs either
-    // way. True when at least one packet was drained.
+    // Drains the packets the MIDI output thread has handled (sent when an output is connected):
+    // `pop_next` fills its argument and returns true, or returns false when the queue is empty.
+    // Counts and logs them, with or without an output. True when at least one packet was drained.
     bool flush_outbound(const std::function<bool(MidiPacket&)>& pop_next);
     // The same for any queue with `bool pop(MidiPacket&)`, e.g. the engine's spsc_queue.
     template <typename Queue>
@@ -72,7 +74,9 @@ class MidiIoRouter {
     std::optional<std::size_t> input_index() const { return input_index_; }
     std::optional<std::size_t> output_index() const { return output_index_; }
     bool input_connected() const { return input_connection_ != nullptr; }
-    bool output_connected() const { return output_connection_ != nullptr; }
+    bool output_connected() const { return output_port_->connected(); }
+    // The output connection as the MIDI output thread sends through it; lives as long as either side.
+    const std::shared_ptr<MidiOutputPort>& output_port() const { return output_port_; }
     const std::vector<std::string>& in_port_names() const { return in_port_names_; }
     const std::vector<std::string>& out_port_names() const { return out_port_names_; }
     const std::string& in_status() const { return in_status_; }
@@ -95,7 +99,7 @@ class MidiIoRouter {
     Clock clock_;
     std::optional<std::size_t> input_index_;
     std::optional<std::size_t> output_index_;
-    std::unique_ptr<MidiOutputConnection> output_connection_;
+    std::shared_ptr<MidiOutputPort> output_port_ = std::make_shared<MidiOutputPort>();
     std::unique_ptr<MidiInputConnection> input_connection_;
     std::vector<std::string> in_port_names_;
     std::vector<std::string> out_port_names_;

@@ -7,6 +7,7 @@
 #include "persistence/project_folders.h"
 #include "persistence/project_persistence.h"
 #include "persistence/song_file_io.h"
+#include "project/utf8_text.h"
 #include "sampler/wav_io.h"
 #include "state/tracker_model.h"
 
@@ -16,12 +17,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Takes a decoded record into the model and reloads the samples it names from samples_dir.
-// An entry that is empty, names no readable WAV, or is more than a bare file name (a song file
-// could otherwise point the load, and the next save, outside the project) leaves its slot as it is.
-void apply_loaded_project(const ProjectBinaryBundle& bundle, const fs::path& samples_dir,
-                          TrackerModel& model) {
+// The name of the folder itself ("projects/X/" gives "X"); nothing for "", "." or "..".
+std::optional<std::string> folder_own_name(const fs::path& folder) {
+    fs::path p = folder.lexically_normal();
+    if (p.filename().empty()) p = p.parent_path();
+    const std::string name = p.filename().string();
+    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    return lossy_utf8(name);
+}
+
+// Takes a decoded record into the model and reloads the samples it names from the folder's
+// "samples". An entry that is empty, names no readable WAV, or is more than a bare file name (a
+// song file could otherwise point the load, and the next save, outside the project) leaves its
+// slot as it is.
+void apply_loaded_project(const ProjectBinaryBundle& bundle, const fs::path& folder, TrackerModel& model) {
     apply_project_bundle(bundle, model.project);
+    // The folder is the project's identity: a copied folder still holds the original's name, and
+    // saving under that name would write the copy over the original. The project takes the
+    // folder's name whenever its own name leads to another folder.
+    const std::optional<std::string> own = folder_own_name(folder);
+    if (own && project_folder_name(model.project.project_name) != *own) model.project.project_name = *own;
+    model.loaded_folder.reset();
+    if (own && is_plain_folder_name(*own))
+        model.loaded_folder = TrackerModel::LoadedFolder{model.project.project_name, *own};
+
+    const fs::path samples_dir = folder / SAMPLES_FOLDER_NAME;
     model.pending_uploads.clear();
     const size_t entries = std::min<size_t>(bundle.sample_filenames.size(), NUM_SAMPLE_SLOTS);
     for (size_t i = 0; i < entries; ++i) {
@@ -39,43 +59,60 @@ void apply_loaded_project(const ProjectBinaryBundle& bundle, const fs::path& sam
 
 }  // namespace
 
-PersistResult load_project_by_name(TrackerModel& model, const fs::path& base, const fs::path& state_path,
-                                   std::string_view folder_name) {
-    if (!is_plain_folder_name(folder_name)) return PersistResult::failure("INVALID PROJECT NAME");
-    const fs::path folder = base / fs::path(std::string(folder_name));
-    const fs::path song_path = folder / SONG_FILE_NAME;
+std::string project_folder_of(const TrackerModel& model) {
+    const std::optional<TrackerModel::LoadedFolder>& loaded = model.loaded_folder;
+    if (loaded && loaded->project_name == model.project.project_name) return loaded->folder_name;
+    return project_folder_name(model.project.project_name);
+}
 
+PersistResult load_project_folder(TrackerModel& model, const fs::path& folder) {
+    const fs::path song_path = folder / SONG_FILE_NAME;
     auto read = read_song_file(song_path);
     if (const auto* err = std::get_if<SongReadError>(&read)) return PersistResult::failure(err->text);
-    const ProjectBinaryBundle& bundle = std::get<ProjectBinaryBundle>(read);
-
-    apply_loaded_project(bundle, folder / SAMPLES_FOLDER_NAME, model);
+    apply_loaded_project(std::get<ProjectBinaryBundle>(read), folder, model);
     model.queue_full_audio_sync();
-    // Rewrites the file in the current layout and points the state file at this project.
-    (void)save_project_bundle(model, base, state_path);
     return PersistResult::success("LOADED PROJECT [" + model.project.project_name + "] FROM " +
                                   song_path.string());
 }
 
-PersistResult load_project_from_state_toml(TrackerModel& model, const fs::path& state_path) {
-    auto text = read_file_text(state_path);
+PersistResult load_project_by_name(TrackerModel& model, const fs::path& base, const fs::path& state_path,
+                                   std::string_view folder_name) {
+    if (!is_plain_folder_name(folder_name)) return PersistResult::failure("INVALID PROJECT NAME");
+    PersistResult loaded = load_project_folder(model, base / fs::path(std::string(folder_name)));
+    if (!loaded.ok) return loaded;
+    // Rewrites the file in the current layout and points the state file at this project.
+    (void)save_project_bundle(model, base, state_path);
+    return loaded;
+}
+
+std::variant<RestorePlan, PersistResult> read_restore_plan(const fs::path& state_path) {
+    auto text = read_file_text(state_path, MAX_STATE_FILE_BYTES);
     if (const auto* err = std::get_if<FileError>(&text))
         return PersistResult::failure("READ STATE.TOML ERR: " + err->description);
     auto parsed = parse_boot_state_toml(std::get<std::string>(text));
     if (const auto* err = std::get_if<BootStateParseError>(&parsed))
         return PersistResult::failure("PARSE STATE.TOML ERR: " + err->description);
-    const BootStateToml& state = std::get<BootStateToml>(parsed);
+    BootStateToml& state = std::get<BootStateToml>(parsed);
 
     const fs::path folder{state.last_project_dir};
-    const fs::path song_path = folder / SONG_FILE_NAME;
-    auto read = read_song_file(song_path);
-    if (const auto* err = std::get_if<SongReadError>(&read)) return PersistResult::failure(err->text);
+    auto read = read_song_file(folder / SONG_FILE_NAME);
+    if (auto* err = std::get_if<SongReadError>(&read)) return PersistResult::failure(std::move(err->text));
+    return RestorePlan{std::move(state), std::move(std::get<ProjectBinaryBundle>(read))};
+}
 
-    apply_loaded_project(std::get<ProjectBinaryBundle>(read), folder / SAMPLES_FOLDER_NAME, model);
-    apply_boot_state(state, model);
+std::string apply_restore_plan(const RestorePlan& plan, TrackerModel& model) {
+    const fs::path folder{plan.state.last_project_dir};
+    apply_loaded_project(plan.song, folder, model);
+    apply_boot_state(plan.state, model);
     model.queue_full_audio_sync();
-    return PersistResult::success("RESTORED " + model.project.project_name + " FROM " + song_path.string() +
-                                  " (SCREEN: " + std::string(screen_label(model.active_screen)) + ")");
+    return "RESTORED " + model.project.project_name + " FROM " + (folder / SONG_FILE_NAME).string() +
+           " (SCREEN: " + std::string(screen_label(model.active_screen)) + ")";
+}
+
+PersistResult load_project_from_state_toml(TrackerModel& model, const fs::path& state_path) {
+    auto plan = read_restore_plan(state_path);
+    if (auto* failed = std::get_if<PersistResult>(&plan)) return std::move(*failed);
+    return PersistResult::success(apply_restore_plan(std::get<RestorePlan>(plan), model));
 }
 
 }  // namespace kilnmoth

@@ -7,7 +7,7 @@
 
 #include "persistence/file_io.h"
 #include "persistence/offline_render.h"
-#include "persistence/project_folder_names.h"
+#include "persistence/project_persistence.h"
 #include "persistence/song_midi_export.h"
 #include "sampler/wav_io.h"
 #include "state/tracker_model.h"
@@ -69,11 +69,14 @@ std::string export_status_text(const ExportReport& r) {
 }
 
 ExportResult export_offline_bundle(const TrackerModel& model, const std::filesystem::path& base, int blocks) {
+    return export_offline_bundle_into(model, base / project_folder_of(model) / EXPORTS_FOLDER_NAME, blocks);
+}
+
+ExportResult export_offline_bundle_into(const TrackerModel& model, const std::filesystem::path& export_dir,
+                                        int blocks) {
     const int b = limited_blocks(blocks);
     const ProjectData& project = model.project;
 
-    const std::filesystem::path export_dir =
-        base / project_folder_name(project.project_name) / EXPORTS_FOLDER_NAME;
     std::error_code ec;
     std::filesystem::create_directories(export_dir, ec);
     if (ec) return "MKDIR EXPORT ERR: " + ec.message();
@@ -97,11 +100,23 @@ ExportResult export_offline_bundle(const TrackerModel& model, const std::filesys
     return report;
 }
 
-ExportStatus run_offline_export(const TrackerModel& model, const std::filesystem::path& base, int blocks) {
-    ExportResult r = export_offline_bundle(model, base, blocks);
+namespace {
+
+ExportStatus status_of(const ExportResult& r) {
     if (const auto* error = std::get_if<std::string>(&r))
         return {false, std::string(EXPORT_ERROR_PREFIX) + *error};
     return {true, export_status_text(std::get<ExportReport>(r))};
+}
+
+}  // namespace
+
+ExportStatus run_offline_export(const TrackerModel& model, const std::filesystem::path& base, int blocks) {
+    return status_of(export_offline_bundle(model, base, blocks));
+}
+
+ExportStatus run_offline_export_into(const TrackerModel& model, const std::filesystem::path& export_dir,
+                                     int blocks) {
+    return status_of(export_offline_bundle_into(model, export_dir, blocks));
 }
 
 }  // namespace kilnmoth

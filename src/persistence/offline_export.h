@@ -41,6 +41,10 @@ using ExportResult = std::variant<ExportReport, std::string>;  // the report, or
 // failure stay.
 ExportResult export_offline_bundle(const TrackerModel& model, const std::filesystem::path& base, int blocks);
 
+// The same into a given folder (created with its parents when missing).
+ExportResult export_offline_bundle_into(const TrackerModel& model, const std::filesystem::path& export_dir,
+                                        int blocks);
+
 // Frames the export renders for a tempo, the two groove tick counts and a block count (already
 // limited): round(blocks x 16 x average ticks per step x frames per tick), in 32-bit floats.
 uint64_t export_frame_count(float bpm, uint8_t groove_even, uint8_t groove_odd, int blocks);
@@ -61,5 +65,9 @@ struct ExportStatus {
 // a TrackerModel member call it as kilnmoth::run_offline_export(*this).
 ExportStatus run_offline_export(const TrackerModel& model, const std::filesystem::path& base = "projects",
                                 int blocks = EXPORT_BLOCK_COUNT);
+
+// run_offline_export into a given export folder (the headless export of one project folder).
+ExportStatus run_offline_export_into(const TrackerModel& model, const std::filesystem::path& export_dir,
+                                     int blocks);
 
 }  // namespace kilnmoth

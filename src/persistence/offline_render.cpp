@@ -64,7 +64,7 @@ class PrivateEngine {
 
     void drain_outgoing() {
         queues_.ui.telemetry.consume_all([](const AudioTelemetry&) {});
-        queues_.ui.midi_out.consume_all([](const MidiPacket&) {});
+        queues_.ui.midi_out.consume_all([](const StampedMidiPacket&) {});
     }
 
     EngineFrame render() { return engine_->render_stereo_frame_with_stems(); }

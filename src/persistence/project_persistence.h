@@ -4,13 +4,21 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <variant>
 
+#include "persistence/boot_state_toml.h"
 #include "persistence/persist_result.h"
+#include "persistence/project_binary_bundle.h"
 
 namespace kilnmoth {
 
 class TrackerModel;
+
+// The folder name under the base folder where the model's project is saved and exported: the
+// folder it was loaded from while it keeps the name it was loaded with, else the name rule's folder.
+std::string project_folder_of(const TrackerModel& model);
 
 // Samples into <folder>/samples, then "song.kmb", "project.json" and the state file, each
 // replaced whole (a failed write leaves the previous file). The first failing step ends the save.
@@ -18,15 +26,33 @@ class TrackerModel;
 PersistResult save_project_bundle(const TrackerModel& model, const std::filesystem::path& base,
                                   const std::filesystem::path& state_path);
 
-// Loads base/<folder_name>/song.kmb into the model with the load acceptance rules, reloads the
-// samples it names, queues a full engine sync and saves right away (result discarded).
+// Loads <folder>/song.kmb into the model with the load acceptance rules, reloads the samples it
+// names and queues a full engine sync; writes nothing. A project whose name leads to another
+// folder takes the folder's name, so that saving it goes back to where it came from.
 // "LOADED PROJECT [{name}] FROM {song path}"; on failure the model is unchanged.
+PersistResult load_project_folder(TrackerModel& model, const std::filesystem::path& folder);
+
+// load_project_folder of base/<folder_name>, then a save right away (result discarded).
 PersistResult load_project_by_name(TrackerModel& model, const std::filesystem::path& base,
                                    const std::filesystem::path& state_path, std::string_view folder_name);
 
-// Start-up: reads the state file, loads the project it names with its samples, puts back the
-// screen, selection and cursors (clamped), queues a full engine sync. Does not save.
-// "RESTORED {name} FROM {song path} (SCREEN: {label})"; on failure the model is unchanged.
+// Everything a start-up restore needs, read and decoded; applying it cannot fail.
+struct RestorePlan {
+    BootStateToml state;
+    ProjectBinaryBundle song;  // the song file of state.last_project_dir
+};
+
+// The reading half of the restore: the state file and the song it names. Writes nothing.
+// Failures: "READ STATE.TOML ERR: ", "PARSE STATE.TOML ERR: ", "READ SONG.KMB ERR: " or the
+// song file's decode error.
+std::variant<RestorePlan, PersistResult> read_restore_plan(const std::filesystem::path& state_path);
+
+// The applying half: the project with its samples (named after its folder, as a load does), the
+// screen, selection and cursors (clamped), a full engine sync. Does not save.
+// Returns "RESTORED {name} FROM {song path} (SCREEN: {label})".
+std::string apply_restore_plan(const RestorePlan& plan, TrackerModel& model);
+
+// Both halves; on failure the model is unchanged.
 PersistResult load_project_from_state_toml(TrackerModel& model, const std::filesystem::path& state_path);
 
 }  // namespace kilnmoth

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <system_error>
 
 #include "persistence/boot_state_model.h"
@@ -7,6 +8,7 @@
 #include "persistence/project_folders.h"
 #include "persistence/project_json_metadata.h"
 #include "persistence/project_persistence.h"
+#include "persistence/song_backups.h"
 #include "persistence/song_file_codec.h"
 #include "project/utf8_text.h"
 #include "sampler/wav_io.h"
@@ -31,11 +33,11 @@ SampleFilenames store_slot_samples(const TrackerModel& model, const fs::path& sa
         std::error_code ec;
         if (!fs::exists(target, ec)) {
             std::error_code source_ec;
-            if (!slot.source_path.empty() && fs::exists(slot.source_path, source_ec)) {
-                fs::copy_file(slot.source_path, target, ec);
-            } else {
-                (void)save_wav_48k(target, slot.samples);
-            }
+            // A source that cannot be copied (gone unreadable, or no longer a plain file) still
+            // leaves the samples in the project, written from memory.
+            const bool copied = !slot.source_path.empty() && fs::exists(slot.source_path, source_ec) &&
+                                !copy_file_replacing(slot.source_path, target);
+            if (!copied) (void)save_wav_48k(target, slot.samples);
         }
         names[i] = file_name;
     }
@@ -46,7 +48,7 @@ SampleFilenames store_slot_samples(const TrackerModel& model, const fs::path& sa
 
 PersistResult save_project_bundle(const TrackerModel& model, const fs::path& base,
                                   const fs::path& state_path) {
-    const fs::path folder = base / project_folder_name(model.project.project_name);
+    const fs::path folder = base / project_folder_of(model);
     const fs::path samples_dir = folder / SAMPLES_FOLDER_NAME;
 
     std::error_code ec;
@@ -57,6 +59,9 @@ PersistResult save_project_bundle(const TrackerModel& model, const fs::path& bas
 
     // Every value of these records has an encoding, so this step cannot fail.
     const std::vector<uint8_t> song = encode_song_file(make_project_bundle(model.project, sample_names));
+    // The song about to be replaced is kept first: no save may destroy the only copy of a song.
+    if (auto err = keep_song_backup(folder, song, std::chrono::system_clock::now()))
+        return PersistResult::failure("BACKUP KMB ERR: " + err->description);
     if (auto err = write_file_replacing(folder / SONG_FILE_NAME, song))
         return PersistResult::failure("WRITE KMB ERR: " + err->description);
 

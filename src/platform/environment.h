@@ -29,7 +29,7 @@ class Environment {
     // Whole file contents, nullopt when it cannot be read or is larger than max_bytes.
     virtual std::optional<std::string> read_small_file(const std::string& path,
                                                        std::size_t max_bytes) const = 0;
-    // Creates or truncates the file; the error text on failure.
+    // Creates or replaces the file whole; the error text on failure.
     virtual std::optional<std::string> write_file(const std::string& path, std::string_view bytes) = 0;
     // Absolute path with every link and "." / ".." resolved; nullopt when the path does not exist.
     virtual std::optional<std::string> canonical_path(const std::string& path) const = 0;
@@ -42,7 +42,6 @@ class Clock {
     virtual ~Clock() = default;
     virtual std::chrono::steady_clock::time_point now() const = 0;  // monotonic, any thread
 };
-
 
 // The variable's value when it exists and is valid UTF-8; anything else counts as unset.
 std::optional<std::string> unicode_var(const Environment& env, std::string_view name);

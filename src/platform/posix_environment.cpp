@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/durable_file.h"
+
 extern char** environ;
 
 namespace kilnmoth {
@@ -64,12 +66,8 @@ std::optional<std::string> PosixEnvironment::read_small_file(const std::string& 
 }
 
 std::optional<std::string> PosixEnvironment::write_file(const std::string& path, std::string_view bytes) {
-    FilePtr file(std::fopen(path.c_str(), "wb"));
-    if (!file) return std::string(std::strerror(errno));
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-        return std::string(std::strerror(errno));
-    }
-    if (std::fclose(file.release()) != 0) return std::string(std::strerror(errno));
+    // Replaced whole, so a killed start never leaves Steam a half-written manifest.
+    if (std::optional<FileError> e = write_file_replacing(path, bytes)) return e->description;
     return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/durable_file.h"
 #include "sampler/sample_resampler.h"
 #include "sampler/wav_io.h"
 
@@ -96,6 +97,8 @@ std::vector<float> read_mono(SNDFILE* file, const SF_INFO& info, int bits, size_
 }  // namespace
 
 WavLoadResult load_wav_resampled_48k(const std::filesystem::path& path) {
+    // A folder, FIFO or device is refused before libsndfile opens it (a FIFO would block the open).
+    if (std::optional<FileError> e = check_regular_file(path)) return open_error(e->description);
     SF_INFO info{};
     SndfilePtr file(sf_open(path.c_str(), SFM_READ, &info));
     if (!file) return open_error(sf_strerror(nullptr));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "platform/durable_file.h"
 #include "sampler/wav_io.h"
 
 namespace kilnmoth {
@@ -15,12 +16,18 @@ namespace {
 constexpr int OUTPUT_RATE = 48000;
 constexpr size_t WRITE_CHUNK_SAMPLES = 4096;
 
+// libsndfile writes the temporary file beside the target; only a finished, flushed file is renamed
+// into place, so an interrupted or failed write never leaves a partial WAV under the final name.
 WavWriteError write_pcm16(const std::filesystem::path& path, std::span<const float> samples, int channels) {
+    // The file goes in beside the target first, so a folder in its place must be refused here.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return "WAV CREATE ERR: " + std::make_error_code(std::errc::is_a_directory).message();
     SF_INFO info{};
     info.samplerate = OUTPUT_RATE;
     info.channels = channels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    SNDFILE* file = sf_open(replacement_temp_path(path).c_str(), SFM_WRITE, &info);
     if (!file) return "WAV CREATE ERR: " + std::string(sf_strerror(nullptr));
 
     std::array<int16_t, WRITE_CHUNK_SAMPLES> chunk{};
@@ -30,12 +37,17 @@ WavWriteError write_pcm16(const std::filesystem::path& path, std::span<const flo
         const sf_count_t written = sf_write_short(file, chunk.data(), static_cast<sf_count_t>(count));
         if (written != static_cast<sf_count_t>(count)) {
             std::string error = "WAV WRITE ERR: " + std::string(sf_strerror(file));
-            sf_close(file);  // the partly written file stays on disk
+            sf_close(file);
+            discard_replacement(path);
             return error;
         }
     }
     const int close_error = sf_close(file);
-    if (close_error != 0) return "WAV FINALIZE ERR: " + std::string(sf_error_number(close_error));
+    if (close_error != 0) {
+        discard_replacement(path);
+        return "WAV FINALIZE ERR: " + std::string(sf_error_number(close_error));
+    }
+    if (std::optional<FileError> e = commit_replacement(path)) return "WAV FINALIZE ERR: " + e->description;
     return std::nullopt;
 }
 

@@ -9,7 +9,35 @@
 
 namespace kilnmoth {
 
-TrackerModel TrackerModel::load_or_default(ModelPlatform platform) {
+namespace {
+
+// What the state file offered, read before anything is written.
+struct RestoreAttempt {
+    bool state_file_found = false;
+    std::variant<RestorePlan, PersistResult> plan = PersistResult{};
+};
+
+RestoreAttempt read_last_project() {
+    RestoreAttempt attempt;
+    std::error_code ec;
+    // A state file that cannot even be checked counts as present: its restore then fails and
+    // says why, instead of a first start saving the demo over the last project.
+    attempt.state_file_found =
+        std::filesystem::exists(std::filesystem::symlink_status(STATE_FILE_PATH, ec)) ||
+        (ec && ec != std::errc::no_such_file_or_directory);
+    if (attempt.state_file_found) attempt.plan = read_restore_plan(STATE_FILE_PATH);
+    return attempt;
+}
+
+std::string fallback_text(const RestoreAttempt& attempt) {
+    return "RESTORE FALLBACK (" + std::get<PersistResult>(attempt.plan).text + ")";
+}
+
+bool restore_failed(const RestoreAttempt& attempt) {
+    return attempt.state_file_found && std::holds_alternative<PersistResult>(attempt.plan);
+}
+
+TrackerModel start_up(ModelPlatform platform, const RestoreAttempt& attempt) {
     // 1. The bank's files are written when missing; a slot that cannot be read stays empty.
     SampleBank bank = ensure_default_wav_bank(SAMPLE_BANK_FOLDER);
 
@@ -25,22 +53,35 @@ TrackerModel TrackerModel::load_or_default(ModelPlatform platform) {
     m.queue_full_audio_sync();
 
     // 4./5. Restore the last project, or save the demo so the next start finds it.
-    std::error_code ec;
-    if (!std::filesystem::exists(STATE_FILE_PATH, ec)) {
+    if (!attempt.state_file_found) {
         const PersistResult saved = save_project_bundle(m, PROJECTS_BASE_FOLDER, STATE_FILE_PATH);
         // An unwritable working folder must not be reported as a created project.
         m.status_line = saved.ok
                             ? "INITIALIZED projects/CHIP_SYNTH_16/ (song.kmb + project.json + state.toml)"
                             : "SAVE ERR: " + saved.text;
+    } else if (const auto* plan = std::get_if<RestorePlan>(&attempt.plan)) {
+        m.status_line = apply_restore_plan(*plan, m);
     } else {
-        const PersistResult r = load_project_from_state_toml(m, STATE_FILE_PATH);
-        // A failed restore keeps the demo and leaves the broken file until the next save.
-        m.status_line = r.ok ? r.text : "RESTORE FALLBACK (" + r.text + ")";
+        // The demo stays and the broken file is left until the next save, which keeps the song
+        // it would replace as a backup.
+        m.status_line = fallback_text(attempt);
     }
 
     // 6.
     m.refresh_project_list();
     return m;
+}
+
+}  // namespace
+
+TrackerModel TrackerModel::load_or_default(ModelPlatform platform) {
+    return start_up(std::move(platform), read_last_project());
+}
+
+std::variant<TrackerModel, std::string> TrackerModel::load_or_refuse(ModelPlatform platform) {
+    const RestoreAttempt attempt = read_last_project();
+    if (restore_failed(attempt)) return fallback_text(attempt);
+    return start_up(std::move(platform), attempt);
 }
 
 }  // namespace kilnmoth

@@ -8,6 +8,7 @@
 #include "persistence/project_folder_names.h"
 #include "persistence/project_folders.h"
 #include "persistence/project_persistence.h"
+#include "persistence/song_backups.h"
 #include "state/default_arrangement.h"
 #include "state/tracker_model.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 // Every counter value once (0 only when the counter starts there, then 1..FF).
 constexpr int BLANK_NAME_ATTEMPTS = 256;
-constexpr int SONG_BACKUP_ATTEMPTS = 99;
 
 // Something of that name is already in the projects folder (a project, or anything else).
 bool folder_taken(const std::string& project_name) {
@@ -34,35 +34,16 @@ std::string numbered(const char* format, unsigned n) {
     return buf;
 }
 
-// The demo reset writes the demo over the folder of the current name. A song that differs from what
-// the reset leaves is first saved as "<name>_BAKnn" (the first such folder that does not exist), so
-// a slip onto the NEW PROJECT row never destroys saved or unsaved work. Returns false, with the
-// reason on the status line, when the song could not be kept; the reset must then not go on.
-struct KeptSong {
-    bool ok = true;
-    std::string name;  // empty when nothing needed keeping
-};
-
-KeptSong keep_song_before_demo_reset(TrackerModel& m, const ProjectData& demo) {
-    if (m.project == demo) return {};
-    const std::string current = m.project.project_name;
-    std::string backup;
-    for (unsigned n = 1; n <= SONG_BACKUP_ATTEMPTS && backup.empty(); ++n) {
-        const std::string candidate = current + numbered("_BAK%02u", n);
-        if (!folder_taken(candidate)) backup = candidate;
-    }
-    if (backup.empty()) {
-        m.status_line = "RESET ERR: NO FREE BACKUP NAME FOR [" + current + "]";
-        return {false, {}};
-    }
-    m.project.project_name = backup;
+// The demo reset writes the demo over the current project's folder. A song that differs from what
+// the reset leaves is saved there first, so the demo's own save keeps it in the folder's backups:
+// a slip onto the NEW PROJECT row never destroys saved or unsaved work, and the project list
+// stays as it is. Returns false, with the reason on the status line, when the song could not be
+// saved; the reset must then not go on.
+bool save_song_before_demo_reset(TrackerModel& m, const ProjectData& demo) {
+    if (m.project == demo) return true;
     const PersistResult r = save_project_bundle(m, PROJECTS_BASE_FOLDER, STATE_FILE_PATH);
-    m.project.project_name = current;
-    if (!r.ok) {
-        m.status_line = "SAVE ERR: " + r.text;
-        return {false, {}};
-    }
-    return {true, backup};
+    if (!r.ok) m.status_line = "SAVE ERR: " + r.text;
+    return r.ok;
 }
 
 }  // namespace
@@ -80,8 +61,8 @@ void TrackerModel::reset_default_project() {
     demo.theme = ThemePalette{};
     write_default_arrangement(demo);
 
-    const KeptSong kept = keep_song_before_demo_reset(*this, demo);
-    if (!kept.ok) return;
+    const bool song_differs = project != demo;
+    if (!save_song_before_demo_reset(*this, demo)) return;
 
     project = std::move(demo);
     clear_undo_history();
@@ -92,13 +73,13 @@ void TrackerModel::reset_default_project() {
     queue_full_audio_sync();
     if (save_project_reporting()) {
         status_line = "RESET TO DEFAULT 4-TRACK GROOVE & SAVED BUNDLE";
+        if (song_differs)
+            activity_line = "PREVIOUS SONG KEPT IN projects/" + project_folder_of(*this) + "/" +
+                            BACKUPS_FOLDER_NAME + "/";
     } else {
         // "SAVE ERR: " stays on the status line: the demo is not on disk.
         activity_line = "RESET TO DEFAULT 4-TRACK GROOVE (NOT SAVED)";
     }
-    if (!kept.name.empty())
-        activity_line =
-            "PREVIOUS SONG KEPT AS [" + kept.name + "] IN projects/" + project_folder_name(kept.name) + "/";
 }
 
 std::optional<std::string> TrackerModel::next_blank_project_name() {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "audio/audio_telemetry.h"
@@ -46,11 +47,23 @@ class TrackerModel {
     // demo, a full engine sync, then the restore from "state.toml" (or a first save when there is
     // none) and the project list. Paths are relative to the working directory.
     static TrackerModel load_or_default(ModelPlatform platform);
+    // The same start-up for a run that must not fall back to the demo (the headless export): when
+    // "state.toml" exists but cannot be restored, returns "RESTORE FALLBACK ({error})" before
+    // anything is written (no sample bank, project or state file).
+    static std::variant<TrackerModel, std::string> load_or_refuse(ModelPlatform platform);
 
     // ---- Project records ----
     ProjectData project;
     // UI-side copy of the 16 sampler slots; their names are the project's sample file names.
     std::array<SampleSlotData, NUM_SAMPLE_SLOTS> sample_bank{};
+    // The folder under "projects" the project was loaded or restored from, with the name it had
+    // then. While the project keeps that name, saves and exports go back to that folder, even one
+    // the folder-name rule would spell differently (a copy named "MY SONG (copy)").
+    struct LoadedFolder {
+        std::string project_name;
+        std::string folder_name;
+    };
+    std::optional<LoadedFolder> loaded_folder;
 
     // ---- Selection ----
     ScreenId active_screen = ScreenId::Song;
@@ -178,8 +191,8 @@ class TrackerModel {
 
     // ---- Default project ----
     void populate_default_arrangement();  // the demo song over the current records
-    // Back to the demo under the same name, then save; a song the reset would change is first saved
-    // as a project "<name>_BAKnn" of its own, so the demo never silently replaces it on disk.
+    // Back to the demo under the same name, then save; a song the reset would change is saved first,
+    // so the demo's save keeps it in the project's backups and never silently replaces it on disk.
     void reset_default_project();
     void reset_to_blank_project();        // an empty song under the next free SONG_nn name, then save
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
+
+#include "ui/printf_text.h"
 
 namespace kilnmoth {
 
@@ -15,17 +16,10 @@ constexpr int CRUSH_BYPASS_FROM = 248;
 constexpr std::array<std::string_view, 8> DELAY_TIME_LABELS = {
     "1/16 SYNC", "1/8 SYNC", "3/16 DOT-8TH", "1/4 SYNC", "3/8 DOT-4TH", "1/2 SYNC", "FREE TIME", "FREE TIME"};
 
-template <typename... Args>
-std::string format(const char* fmt, Args... args) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
-
 }  // namespace
 
 std::string byte_with_reading(uint8_t b, std::string_view reading) {
-    return format("%02X (", static_cast<unsigned>(b)) + std::string(reading) + ")";
+    return printf_text("%02X (", static_cast<unsigned>(b)) + std::string(reading) + ")";
 }
 
 int percent_of_byte(uint8_t b) {
@@ -34,8 +28,8 @@ int percent_of_byte(uint8_t b) {
 
 std::string format_eq_db(uint8_t b) {
     if (b == 0x80) return byte_with_reading(b, "0.0 dB");
-    if (b > 0x80) return byte_with_reading(b, format("+%.1f dB", (b - 0x80) / 127.0 * 12.0));
-    return byte_with_reading(b, format("-%.1f dB", (0x80 - b) / 128.0 * 15.0));
+    if (b > 0x80) return byte_with_reading(b, printf_text("+%.1f dB", (b - 0x80) / 127.0 * 12.0));
+    return byte_with_reading(b, printf_text("-%.1f dB", (0x80 - b) / 128.0 * 15.0));
 }
 
 int eq_mid_frequency_hz(uint8_t b) {
@@ -78,38 +72,38 @@ int peak_percent(float peak) {
 }
 
 std::string format_eq_mid_frequency(uint8_t b) {
-    return byte_with_reading(b, format("%d Hz", eq_mid_frequency_hz(b)));
+    return byte_with_reading(b, printf_text("%d Hz", eq_mid_frequency_hz(b)));
 }
 
 std::string format_percent(uint8_t b) {
-    return byte_with_reading(b, format("%d%%", percent_of_byte(b)));
+    return byte_with_reading(b, printf_text("%d%%", percent_of_byte(b)));
 }
 
 std::string format_bit_depth(uint8_t b) {
     const std::optional<float> bits = bit_depth_bits(b);
-    return byte_with_reading(b,
-                             bits ? format("%.1f-BIT CRUSH", static_cast<double>(*bits)) : "24-BIT BYPASS");
+    return byte_with_reading(
+        b, bits ? printf_text("%.1f-BIT CRUSH", static_cast<double>(*bits)) : "24-BIT BYPASS");
 }
 
 std::string format_decimation(uint8_t b) {
     const std::optional<int> factor = decimation_factor(b);
-    return byte_with_reading(b, factor ? format("%dx DECIMATE", *factor) : "1x 48kHz");
+    return byte_with_reading(b, factor ? printf_text("%dx DECIMATE", *factor) : "1x 48kHz");
 }
 
 std::string format_compressor_ratio(uint8_t b) {
-    return byte_with_reading(b, format("%.1f:1", static_cast<double>(compressor_ratio(b))));
+    return byte_with_reading(b, printf_text("%.1f:1", static_cast<double>(compressor_ratio(b))));
 }
 
 std::string format_compressor_release(uint8_t b) {
-    return byte_with_reading(b, format("%d ms", compressor_release_ms(b)));
+    return byte_with_reading(b, printf_text("%d ms", compressor_release_ms(b)));
 }
 
 std::string format_chorus_rate(uint8_t b) {
-    return byte_with_reading(b, format("%.2f Hz", static_cast<double>(chorus_rate_hz(b))));
+    return byte_with_reading(b, printf_text("%.2f Hz", static_cast<double>(chorus_rate_hz(b))));
 }
 
 std::string format_delay_feedback(uint8_t b) {
-    return byte_with_reading(b, format("%d%%", delay_feedback_percent(b)));
+    return byte_with_reading(b, printf_text("%d%%", delay_feedback_percent(b)));
 }
 
 std::string format_delay_time(uint8_t b) {

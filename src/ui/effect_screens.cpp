@@ -1,28 +1,21 @@
 #include "ui/effect_screens.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "ui/decoded_readings.h"
 #include "ui/param_list.h"
+#include "ui/printf_text.h"
 
 namespace kilnmoth {
 
 namespace {
 
-template <typename... Args>
-std::string format(const char* fmt, Args... args) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
-
 // Bus peaks of the telemetry, in send order.
 enum BusPeak { CHORUS_BUS = 0, DELAY_BUS = 1, REVERB_BUS = 2, MASTER_OUT = 3 };
 
 std::string with_bus_peak(uint8_t b, std::string_view what, float peak) {
-    return byte_with_reading(b, format("%s %2d%%", std::string(what).c_str(), peak_percent(peak)));
+    return byte_with_reading(b, printf_text("%s %2d%%", std::string(what).c_str(), peak_percent(peak)));
 }
 
 std::vector<ParamListRow> labelled(const auto& labels, const std::vector<std::string>& values) {
@@ -50,8 +43,8 @@ void draw_track_fx_screen(Painter& p, const Rect& body, const TrackerModel& mode
         format_compressor_release(fx[10]),
         fx[11] != 0 ? byte_with_reading(fx[11], "ACTIVE") : byte_with_reading(0, "GATE OFF"),
     };
-    const std::string title = format("TRACK FX RACK [TRACK T%02zu | PEAK %3d%%]", track + 1,
-                                     peak_percent(model.telemetry.track_peaks[track]));
+    const std::string title = printf_text("TRACK FX RACK [TRACK T%02zu | PEAK %3d%%]", track + 1,
+                                          peak_percent(model.telemetry.track_peaks[track]));
     draw_param_list_screen_with_ratio(p, body, title, labelled(TRACK_FX_LABELS, values),
                                       model.track_fx_cursor_row, model, 1.0f);
 }

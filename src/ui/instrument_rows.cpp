@@ -8,10 +8,6 @@ namespace kilnmoth {
 
 namespace {
 
-struct ParamRowLabels {
-    std::string_view a, b, c, d;
-};
-
 // Rows 4..7 of the engines other than the drum kit.
 std::array<ParamListRow, 4> engine_param_rows(const InstrumentSlot& ins, const TrackerModel& model) {
     const auto row = [](std::string_view label, std::string value) {

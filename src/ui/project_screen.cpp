@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "midi/midi_io_router.h"
 #include "ui/list_window.h"
 #include "ui/param_list.h"
+#include "ui/printf_text.h"
 #include "ui/theme_colours.h"
 
 namespace kilnmoth {
@@ -18,13 +18,6 @@ namespace {
 constexpr std::array<std::string_view, 4> BUFFER_TARGET_LABELS = {"128 FRAMES", "256 FRAMES", "512 FRAMES",
                                                                   "1024 FRAMES"};
 constexpr Colour DELETE_RED{255, 85, 85, 255};
-
-template <typename... Args>
-std::string format(const char* fmt, Args... args) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
 
 std::string song_path(const std::string& name) {
     return "projects/" + name + "/song.kmb";
@@ -37,7 +30,7 @@ const std::string& selected_project(const TrackerModel& model) {
 }
 
 std::string midi_channel_text(uint8_t channel) {
-    return channel <= 1 ? std::string("OMNI CH 1-16") : format("CH %02d", channel);
+    return channel <= 1 ? std::string("OMNI CH 1-16") : printf_text("CH %02d", channel);
 }
 
 std::string midi_input_status(const TrackerModel& model) {
@@ -51,10 +44,12 @@ std::vector<ParamListRow> project_rows(const TrackerModel& model, std::string_vi
     const std::size_t listed = std::max<std::size_t>(model.project_list.size(), 1);
     const std::string active_mark = selected == current ? " (ACTIVE)" : "";
     return {
-        {std::string(PROJECT_PARAM_LABELS[0]), format("%d BPM", pp[PARAM_TEMPO_INTEGER])},
-        {std::string(PROJECT_PARAM_LABELS[1]), format(".%d", pp[PARAM_TEMPO_FRACTION] % 10)},
-        {std::string(PROJECT_PARAM_LABELS[2]), format("%d TICKS", std::max<int>(pp[PARAM_GROOVE_EVEN], 1))},
-        {std::string(PROJECT_PARAM_LABELS[3]), format("%d TICKS", std::max<int>(pp[PARAM_GROOVE_ODD], 1))},
+        {std::string(PROJECT_PARAM_LABELS[0]), printf_text("%d BPM", pp[PARAM_TEMPO_INTEGER])},
+        {std::string(PROJECT_PARAM_LABELS[1]), printf_text(".%d", pp[PARAM_TEMPO_FRACTION] % 10)},
+        {std::string(PROJECT_PARAM_LABELS[2]),
+         printf_text("%d TICKS", std::max<int>(pp[PARAM_GROOVE_EVEN], 1))},
+        {std::string(PROJECT_PARAM_LABELS[3]),
+         printf_text("%d TICKS", std::max<int>(pp[PARAM_GROOVE_ODD], 1))},
         {std::string(PROJECT_PARAM_LABELS[4]), hex_byte(pp[PARAM_MASTER_TRANSPOSE])},
         {std::string(PROJECT_PARAM_LABELS[5]), hex_byte(pp[PARAM_RECORD_QUANTIZE])},
         {std::string(PROJECT_PARAM_LABELS[6]),
@@ -63,7 +58,7 @@ std::vector<ParamListRow> project_rows(const TrackerModel& model, std::string_vi
         {std::string(PROJECT_PARAM_LABELS[7]),
          midi_channel_text(pp[PARAM_MIDI_INPUT_CHANNEL]) + " | " + midi_input_status(model)},
         {"BROWSE / LOAD PROJECT",
-         format("< %s > (%zu/%zu)", selected.c_str(), model.project_list_index + 1, listed)},
+         printf_text("< %s > (%zu/%zu)", selected.c_str(), model.project_list_index + 1, listed)},
         {"SAVE CURRENT PROJECT", song_path(current)},
         {"CREATE NEW PROJECT", "NEW BLANK SONG"},
         {"DELETE PROJECT", "DELETE projects/" + selected + active_mark},
@@ -83,7 +78,7 @@ void draw_project_screen(Painter& p, const Rect& body, const TrackerModel& model
     const std::string& current = model.project.project_name;
     const ParamListFooter footer{
         .left = model.status_line.empty() ? song_path(current) : model.status_line,
-        .right = "KILNMOTH v" + std::string(KILNMOTH_VERSION_TEXT),
+        .right = "KILNMOTH v" KILNMOTH_VERSION,
     };
     draw_param_list_screen_with_ratio(p, body,
                                       "PROJECT SETTINGS & OFFLINE EXPORT   [ACTIVE: " + current + "]", rows,
@@ -102,7 +97,7 @@ void draw_project_browser_overlay(Painter& p, const Rect& body, const TrackerMod
     p.rect(title, 4, th[BEAT_HIGHLIGHT]);
     const std::vector<std::string>& list = model.project_list;
     p.text({d.x + 14, title.centre().y}, TextAlign::LeftCentre,
-           format("LOAD SAVED PROJECT BUNDLE  (%zu FOUND)", list.size()), 13, th[CURSOR], &d);
+           printf_text("LOAD SAVED PROJECT BUNDLE  (%zu FOUND)", list.size()), 13, th[CURSOR], &d);
 
     const float first_top = title.bottom() + 10;
     const float pitch = std::clamp((d.bottom() - first_top - 46) * 0.125f, 24.0f, 36.0f);
@@ -123,8 +118,8 @@ void draw_project_browser_overlay(Painter& p, const Rect& body, const TrackerMod
             p.rect(row, 2, th.panel_tint, 1, th.grid_line);
         const Colour colour = selected ? th[CURSOR] : active ? th[SCOPE] : th[TEXT_PRIMARY];
         p.text({d.x + 24, row.centre().y}, TextAlign::LeftCentre,
-               format("%s %02zu: %s%s", selected ? ">" : " ", i + 1, list[i].c_str(),
-                      active ? " [ACTIVE PROJECT]" : ""),
+               printf_text("%s %02zu: %s%s", selected ? ">" : " ", i + 1, list[i].c_str(),
+                           active ? " [ACTIVE PROJECT]" : ""),
                12, colour, &row);
     }
 }

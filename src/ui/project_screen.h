@@ -9,7 +9,6 @@
 
 namespace kilnmoth {
 
-inline constexpr std::string_view KILNMOTH_VERSION_TEXT = "0.9.0-beta.13";
 inline constexpr std::size_t PROJECT_BROWSER_ROWS = 8;
 
 // `audio_status` is the audio bridge's status line, shown on the buffer row.

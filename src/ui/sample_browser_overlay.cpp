@@ -87,6 +87,8 @@ void draw_sample_browser_overlay(Painter& p, const Rect& body, const TrackerMode
                    : "ITEM " + std::to_string(model.browser_index + 1) + " OF " + std::to_string(count);
     p.text({dialog.right() - 10, footer.centre().y}, TextAlign::RightCentre, items, 10, th[TEXT_MUTED],
            &footer);
+    // The title and footer bars cover the dialog's edge: its cyan frame goes round them again.
+    p.rect(dialog, 4, Colour{0, 0, 0, 0}, 1.5f, th[CURSOR]);
 }
 
 }  // namespace kilnmoth

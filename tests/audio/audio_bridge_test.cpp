@@ -2,6 +2,7 @@
 // what the device hears, and telemetry polling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -151,14 +152,36 @@ TEST_F(BridgeOutputTest, PollKeepsTheNewestTelemetry) {
     EXPECT_EQ(bridge->latest().tick_count, 5u);
 }
 
+// Collects what the MIDI output thread passes on until `count` packets came or two seconds passed.
+std::vector<uint8_t> wait_for_midi_out(AudioBridge& bridge, std::size_t count) {
+    std::vector<uint8_t> statuses;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (statuses.size() < count && std::chrono::steady_clock::now() < deadline) {
+        MidiPacket p;
+        while (bridge.midi_out().pop(p)) statuses.push_back(p.status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return statuses;
+}
+
 TEST_F(BridgeOutputTest, MidiClockReachesTheMidiOutRing) {
     auto bridge = bridge_on(device);
     bridge->send(cmd::Transport{0, true});
-    device->pump(3001);  // Start, then a clock every 1000 frames from it
-    std::vector<uint8_t> statuses;
-    MidiPacket p;
-    while (bridge->midi_out().pop(p)) statuses.push_back(p.status);
-    EXPECT_EQ(statuses, (std::vector<uint8_t>{0xFA, 0xF8, 0xF8, 0xF8}));
+    device->pump(3001);  // Start, then a clock every 1000 frames from it; no callback times: sent at once
+    EXPECT_EQ(wait_for_midi_out(*bridge, 4), (std::vector<uint8_t>{0xFA, 0xF8, 0xF8, 0xF8}));
+}
+
+TEST_F(BridgeOutputTest, MidiWaitsUntilItsFrameIsHeard) {
+    device->tells_callback_time = true;
+    device->latency_frames = 4800;  // 100 ms
+    auto bridge = bridge_on(device);
+    bridge->send(cmd::Transport{0, true});
+    const auto called = std::chrono::steady_clock::now();
+    device->pump(256);
+    const std::vector<uint8_t> midi = wait_for_midi_out(*bridge, 1);
+    const auto waited = std::chrono::steady_clock::now() - called;
+    EXPECT_EQ(midi, std::vector<uint8_t>{0xFA});
+    EXPECT_GE(waited, std::chrono::milliseconds(95));  // frame 0 of a buffer called at `called`
 }
 
 TEST(BridgeFallback, WithoutADeviceTheClockStillAdvancesThePositions) {
@@ -174,10 +197,8 @@ TEST(BridgeFallback, WithoutADeviceTheClockStillAdvancesThePositions) {
     }
     EXPECT_GE(bridge->latest().step_count, 3u);
     EXPECT_TRUE(bridge->latest().track_states[0].playing);
-    MidiPacket p;
-    int clocks = 0;
-    while (bridge->midi_out().pop(p)) clocks += p.status == 0xF8;
-    EXPECT_GE(clocks, 3);
+    const std::vector<uint8_t> midi = wait_for_midi_out(*bridge, 4);
+    EXPECT_GE(std::count(midi.begin(), midi.end(), 0xF8), 3);
 }
 
 #if defined(__linux__)

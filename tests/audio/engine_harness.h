@@ -6,6 +6,7 @@
 
 #include "audio/audio_engine_core.h"
 #include "audio/engine_feed.h"
+#include "support/signal_measure.h"
 
 namespace kilnmoth::test {
 
@@ -65,18 +66,6 @@ inline InstrumentSlot dry_triangle() {
     return s;
 }
 
-// Frequency of a signal from its rising zero crossings.
-inline double rising_crossing_hz(const std::vector<float>& s, double rate) {
-    int first = -1, last = -1, count = 0;
-    for (size_t i = 1; i < s.size(); ++i) {
-        if (s[i - 1] <= 0.0f && s[i] > 0.0f) {
-            if (first < 0) first = static_cast<int>(i);
-            last = static_cast<int>(i);
-            ++count;
-        }
-    }
-    if (count < 2) return 0.0;
-    return (count - 1) * rate / (last - first);
-}
+using testing::rising_crossing_hz;
 
 }  // namespace kilnmoth::test

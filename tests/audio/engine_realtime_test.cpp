@@ -72,7 +72,7 @@ TEST(EngineRealTime, TenSecondsOfABusySongAllocateNothing) {
             AudioTelemetry telemetry;
             while (h.queues.ui.telemetry.pop(telemetry)) {
             }
-            MidiPacket p;
+            StampedMidiPacket p;
             while (h.queues.ui.midi_out.pop(p)) ++midi_packets;
         }
     }
@@ -81,16 +81,6 @@ TEST(EngineRealTime, TenSecondsOfABusySongAllocateNothing) {
     EXPECT_GT(frames_with_sound, FRAMES / 2);
     EXPECT_EQ(tracks_heard, 0xFFFF);
     EXPECT_GT(midi_packets, 1000);
-}
-
-TEST(EngineRealTime, CountingHookSeesAnAllocation) {
-    std::vector<int>* p = nullptr;
-    {
-        const test::AllocationCounter counter;
-        p = new std::vector<int>(100);
-        EXPECT_GE(counter.count(), 1);
-    }
-    delete p;
 }
 
 }  // namespace

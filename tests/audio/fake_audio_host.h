@@ -2,6 +2,7 @@
 // pump() calls the stream's callback with a buffer in the opened format, as a device thread would.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ struct FakeDevice {
     std::optional<std::vector<SupportedConfigRange>> supported;  // nullopt: the list cannot be obtained
     std::optional<std::string> open_error;
     std::optional<std::string> start_error;
+    uint32_t latency_frames = 0;       // what the stream reports as its output latency
+    bool tells_callback_time = false;  // pump() stamps each buffer with the time of the call
 
     // What the bridge did.
     std::optional<StreamConfig> opened;
@@ -50,6 +53,7 @@ struct FakeDevice {
                 buffer.u16 = u16.data();
                 break;
         }
+        if (tells_callback_time) buffer.callback_time = std::chrono::steady_clock::now();
         callback(buffer);
     }
 };
@@ -63,6 +67,7 @@ class FakeStream final : public AudioStream {
         device_->started = true;
         return std::nullopt;
     }
+    uint32_t output_latency_frames() const override { return device_->latency_frames; }
 
   private:
     std::shared_ptr<FakeDevice> device_;

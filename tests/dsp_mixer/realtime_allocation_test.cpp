@@ -11,13 +11,6 @@
 namespace kilnmoth {
 namespace {
 
-TEST(RealtimeSafety, CounterSeesAllocations) {
-    const test::AllocationCounter counter;
-    void* probe = ::operator new(16);  // a direct call, which the compiler may not elide
-    ::operator delete(probe);
-    EXPECT_EQ(counter.count(), 1);
-}
-
 // Sixteen racks with every stage active feed the send processor, while parameters and tempo change
 // the way engine commands would change them between frames.
 TEST(RealtimeSafety, FramesParameterChangesAndTempoChangesNeverAllocate) {

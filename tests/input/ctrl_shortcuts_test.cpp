@@ -2,7 +2,7 @@
 
 #include "input/input_system.h"
 #include "input/key_event.h"
-#include "input_test_support.h"
+#include "support/input_test_support.h"
 
 namespace kilnmoth {
 namespace {

@@ -3,14 +3,16 @@
 #include <initializer_list>
 
 #include "input/input_system.h"
-#include "input_test_support.h"
+#include "support/input_test_support.h"
 
 namespace kilnmoth {
 namespace {
 
 using testing::InputRig;
+using testing::centred_model;
 using testing::ready_model;
 using testing::snapshot;
+using testing::with_sampler_instruments;
 
 GamepadEvent down(GamepadButton b) {
     return GamepadButtonChange{b, true};
@@ -20,15 +22,6 @@ GamepadEvent up(GamepadButton b) {
 }
 GamepadEvent stick(StickAxis axis, float v) {
     return GamepadStickMove{axis, v};
-}
-
-// A model with the cursor mid-grid so every direction can move.
-TrackerModel centred_model() {
-    TrackerModel m = ready_model();
-    m.song_cursor_row = 8;
-    m.song_cursor_track = 8;
-    m.select_track(8);
-    return m;
 }
 
 struct Pad {
@@ -141,7 +134,8 @@ TEST(GamepadFaceButtons, EastClosesTheTopOverlay) {
 
 TEST(GamepadFaceButtons, EastWithNothingOpenAndNorthPreview) {
     Pad pad;
-    TrackerModel reference = centred_model();
+    pad.model = with_sampler_instruments(centred_model());
+    TrackerModel reference = with_sampler_instruments(centred_model());
     pad.poll({down(GamepadButton::East)});
     reference.trigger_instrument_preview(1);
     EXPECT_EQ(snapshot(pad.model), snapshot(reference));

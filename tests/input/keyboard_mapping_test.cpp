@@ -1,18 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <tuple>
 #include <variant>
 
+#include "fakes/fake_environment.h"
 #include "input/input_system.h"
 #include "input/key_event.h"
-#include "input_test_support.h"
+#include "sampler/fake_audio_host.h"
+#include "sampler/mic_capture_manager.h"
+#include "steam/steam_input_manager.h"
+#include "support/input_test_support.h"
+#include "support/temp_dir.h"
 
 namespace kilnmoth {
 namespace {
 
+using testing::FakeAudioHost;
 using testing::InputRig;
 using testing::ready_model;
 using testing::snapshot;
+using testing::TempWorkingDir;
+using testing::with_sampler_instruments;
 
 KeyEvent press(PhysicalKey k) {
     return {k, KeyState::Pressed, false};
@@ -42,7 +52,7 @@ TEST_P(KeyTable, HandlesAndActsAsTabled) {
     InputRig rig;
     rig.input.held = c.held_before;
     auto base = [&c] {
-        TrackerModel m = ready_model();
+        TrackerModel m = with_sampler_instruments(ready_model());
         m.song_cursor_row = 4;  // room to move in every direction
         m.song_cursor_track = 4;
         m.select_track(4);
@@ -157,6 +167,55 @@ TEST(KeyHeldFlags, FollowPressRepeatAndRelease) {
         EXPECT_TRUE(rig.input.held.*k.flag) << static_cast<int>(k.key);
         rig.input.handle_key_event(release(k.key), model);
         EXPECT_EQ(rig.input.held, HeldControlFlags{}) << static_cast<int>(k.key);
+    }
+}
+
+// Each action key, pressed, runs its own action: the pressed model matches a reference that ran the
+// action directly, and differs from one that ran nothing, so swapped bindings fail. The models have
+// what every action needs to show: sampler instruments to slice, a Steam manager whose glyph
+// profile turns, a microphone; each side runs in a fresh working folder, since saving and exporting
+// write files.
+TEST(KeyPress, ActionKeysRunTheirActions) {
+    struct Devices {
+        FakeEnvironment env;
+        FakeAudioHost mic_host;
+    };
+    auto equipped = [](Devices& d) {
+        TrackerModel m = with_sampler_instruments(ready_model());
+        m.services.steam_input = std::make_unique<SteamInputManager>(d.env, [] { return nullptr; });
+        m.services.mic_capture = std::make_unique<MicCaptureManager>(&d.mic_host);
+        return m;
+    };
+    auto observed = [](const TrackerModel& m) {
+        return std::tuple(snapshot(m), m.services.steam_input->glyph_profile(),
+                          m.services.mic_capture->recording());
+    };
+    struct ActionKey {
+        PhysicalKey key;
+        void (*action)(TrackerModel&);
+    };
+    const ActionKey keys[] = {
+        {PhysicalKey::KeyG, [](TrackerModel& m) { m.cycle_glyph_profile(true); }},
+        {PhysicalKey::KeyL, [](TrackerModel& m) { m.auto_slice_sampler_to_phrase(); }},
+        {PhysicalKey::KeyR, [](TrackerModel& m) { m.toggle_mic_recording(); }},
+        {PhysicalKey::KeyS, [](TrackerModel& m) { m.save_project(); }},
+        {PhysicalKey::KeyW, [](TrackerModel& m) { m.run_offline_export(); }},
+    };
+    for (const ActionKey& k : keys) {
+        Devices untouched_devices, pressed_devices, reference_devices;
+        const TrackerModel untouched = equipped(untouched_devices);
+        TrackerModel pressed = equipped(pressed_devices), reference = equipped(reference_devices);
+        {
+            const TempWorkingDir dir;
+            InputRig rig;
+            EXPECT_TRUE(rig.input.handle_key_event(press(k.key), pressed)) << static_cast<int>(k.key);
+        }
+        {
+            const TempWorkingDir dir;
+            k.action(reference);
+        }
+        EXPECT_EQ(observed(pressed), observed(reference)) << static_cast<int>(k.key);
+        EXPECT_NE(observed(pressed), observed(untouched)) << static_cast<int>(k.key);
     }
 }
 

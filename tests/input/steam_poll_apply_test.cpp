@@ -1,21 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "input/apply_steam_input_poll.h"
-#include "input_test_support.h"
+#include "support/input_test_support.h"
 
 namespace kilnmoth {
 namespace {
 
+using testing::centred_model;
 using testing::ready_model;
 using testing::snapshot;
-
-TrackerModel centred_model() {
-    TrackerModel m = ready_model();
-    m.song_cursor_row = 8;
-    m.song_cursor_track = 8;
-    m.select_track(8);
-    return m;
-}
 
 TEST(SteamPollSplash, AnyActionOnlyDismisses) {
     TrackerModel model = centred_model();

@@ -1,27 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
-#include <random>
 #include <string>
+#include <variant>
 
 #include "fakes/fake_environment.h"
 #include "input/input_system.h"
 #include "main/app_core.h"
+#include "persistence/boot_state_toml.h"
 #include "persistence/project_folders.h"
+#include "persistence/song_file_io.h"
+#include "support/input_test_support.h"
+#include "support/temp_dir.h"
 
 namespace kilnmoth {
 namespace {
 
-class ScriptedGamepad : public GamepadSource {
-  public:
-    std::vector<GamepadEvent> pending;
-    std::size_t connected_count() const override { return 0; }
-    void take_pending_events(std::vector<GamepadEvent>& out) override {
-        out.insert(out.end(), pending.begin(), pending.end());
-        pending.clear();
-    }
-};
+using testing::ScriptedGamepad;
 
 struct CoreRig {
     FakeClock clock;
@@ -151,28 +149,34 @@ TEST(AppCorePass, DrainsTheOutboxEveryPass) {
     EXPECT_TRUE(rig.model().pending_uploads.empty());
 }
 
-// Closing saves the song file, the metadata and the state file into the working folder.
+// Closing saves the song file, the metadata and the state file into the working folder: the edit
+// and the screen read back from them.
 TEST(AppCoreClose, SavesTheProjectAndTheScreen) {
-    std::random_device rd;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("kilnmoth_shell_" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
+    const testing::TempWorkingDir dir;
+    size_t row = 0, track = 0;
     {
         CoreRig rig;
         rig.dismiss_splash();
         rig.core->handle_key_event(press(PhysicalKey::KeyB));
         rig.core->handle_key_event(press(PhysicalKey::Digit2));
+        ASSERT_EQ(rig.model().song_cell_at_cursor(), OptByte{0xB2});
+        row = rig.model().song_cursor_row;
+        track = rig.model().song_cursor_track;
         rig.model().active_screen = ScreenId::Chain;
         rig.core->close_requested();
     }
-    std::filesystem::current_path(previous);
-    const std::filesystem::path folder = dir / PROJECTS_BASE_FOLDER / DEFAULT_PROJECT_NAME;
-    EXPECT_TRUE(std::filesystem::exists(folder / SONG_FILE_NAME));
+    const std::filesystem::path folder = dir.path() / PROJECTS_BASE_FOLDER / DEFAULT_PROJECT_NAME;
     EXPECT_TRUE(std::filesystem::exists(folder / PROJECT_JSON_FILE_NAME));
-    ASSERT_TRUE(std::filesystem::exists(dir / STATE_FILE_PATH));
-    std::filesystem::remove_all(dir);
+    const auto song = read_song_file(folder / SONG_FILE_NAME);
+    ASSERT_TRUE(std::holds_alternative<ProjectBinaryBundle>(song));
+    EXPECT_EQ(std::get<ProjectBinaryBundle>(song).song_chains.at(row).at(track), OptByte{0xB2});
+
+    std::ifstream state_file(dir.path() / STATE_FILE_PATH, std::ios::binary);
+    const std::string state_text{std::istreambuf_iterator<char>(state_file),
+                                 std::istreambuf_iterator<char>()};
+    const auto state = parse_boot_state_toml(state_text);
+    ASSERT_TRUE(std::holds_alternative<BootStateToml>(state));
+    EXPECT_EQ(std::get<BootStateToml>(state).active_screen, ScreenId::Chain);
 }
 
 }  // namespace

@@ -60,30 +60,46 @@ TEST_F(RouterTest, InLogKeepsTheTenNewestLines) {
     EXPECT_EQ(r.in_log().back(), MidiPacket::three(0x90, 0x3E, 0x40).describe());
 }
 
-TEST_F(RouterTest, ClockTicksAreCountedAndSentButNotLogged) {
+TEST_F(RouterTest, ClockTicksAreCountedButNotLogged) {
     system_->outputs = {{"Synth"}};
     MidiIoRouter& r = start_router();
     PacketSource engine{std::vector<MidiPacket>(24, MidiPacket::one(0xF8))};
     EXPECT_TRUE(r.flush_outbound(engine));
     EXPECT_EQ(r.clock_ticks_out(), 24u);
     EXPECT_TRUE(r.out_log().empty());
-    EXPECT_EQ(system_->sent.size(), 24u);
-    EXPECT_EQ(system_->sent[0], (SentMessage{0, {0xF8}}));
+    EXPECT_TRUE(system_->sent.empty());      // the output thread sends; the monitor only counts
     EXPECT_FALSE(r.flush_outbound(engine));  // nothing left
 }
 
-TEST_F(RouterTest, OutboundPacketsAreSentCountedAndLogged) {
-    system_->outputs = {{"Synth"}};
+const std::vector<MidiPacket> MIXED_TRAFFIC = {MidiPacket::one(0xFA),
+                                               MidiPacket{},
+                                               MidiPacket::three(0x91, 0x3C, 0x64),
+                                               MidiPacket::three(0x91, 0x3C, 0x00),
+                                               MidiPacket::two(0xC1, 0x07),
+                                               MidiPacket{0xB1, 0x0A, 0x40, 7},
+                                               MidiPacket::one(0xFC)};
+
+TEST_F(RouterTest, TheOutputPortSendsThroughTheConnectedOutput) {
+    system_->outputs = {{"Drum Machine"}, {"Synth"}};
     MidiIoRouter& r = start_router();
-    PacketSource engine{{MidiPacket::one(0xFA), MidiPacket{}, MidiPacket::three(0x91, 0x3C, 0x64),
-                         MidiPacket::three(0x91, 0x3C, 0x00), MidiPacket::two(0xC1, 0x07),
-                         MidiPacket{0xB1, 0x0A, 0x40, 7}, MidiPacket::one(0xFC)}};
-    EXPECT_TRUE(r.flush_outbound(engine));
+    for (const MidiPacket& p : MIXED_TRAFFIC) r.output_port()->send(p);
     const std::vector<SentMessage> sent = {
         {0, {0xFA}},       {0, {0x91, 0x3C, 0x64}}, {0, {0x91, 0x3C, 0x00}},
         {0, {0xC1, 0x07}}, {0, {0xB1, 0x0A, 0x40}},  // never more than three bytes
         {0, {0xFC}}};
     EXPECT_EQ(system_->sent, sent);
+
+    // Cycling moves the same port object to the next output: a running output thread follows.
+    r.cycle_output_port();
+    EXPECT_TRUE(r.output_port()->send(MidiPacket::one(0xF8)));
+    EXPECT_EQ(system_->sent.back(), (SentMessage{1, {0xF8}}));
+}
+
+TEST_F(RouterTest, OutboundPacketsAreCountedAndLogged) {
+    system_->outputs = {{"Synth"}};
+    MidiIoRouter& r = start_router();
+    PacketSource engine{MIXED_TRAFFIC};
+    EXPECT_TRUE(r.flush_outbound(engine));
     EXPECT_EQ(r.notes_out(), 1u);  // a velocity-0 note-on is a note-off
     const std::deque<std::string> log = {"RT CLOCK START (FA)",
                                          "CH02 NOTE ON  C-5 3C VEL 64 [91 3C 64]",
@@ -100,7 +116,7 @@ TEST_F(RouterTest, WithoutAnOutputTheRouterStillMonitors) {
     for (uint8_t i = 0; i < 12; ++i) engine.packets.push_back(MidiPacket::three(0x90, i, 0x40));
     engine.packets.push_back(MidiPacket::one(0xF8));
     EXPECT_TRUE(r.flush_outbound(engine));
-    EXPECT_TRUE(system_->sent.empty());
+    EXPECT_FALSE(r.output_port()->send(engine.packets[0]));
     EXPECT_EQ(r.notes_out(), 12u);
     EXPECT_EQ(r.clock_ticks_out(), 1u);
     ASSERT_EQ(r.out_log().size(), 10u);
@@ -111,10 +127,8 @@ TEST_F(RouterTest, SendErrorsAreIgnored) {
     system_->outputs = {{"Synth"}};
     system_->send_fails = true;
     MidiIoRouter& r = start_router();
-    PacketSource engine{{MidiPacket::three(0x90, 0x3C, 0x64)}};
-    EXPECT_TRUE(r.flush_outbound(engine));
-    EXPECT_EQ(r.notes_out(), 1u);
-    EXPECT_EQ(r.out_log().size(), 1u);
+    EXPECT_FALSE(r.output_port()->send(MidiPacket::three(0x90, 0x3C, 0x64)));
+    EXPECT_TRUE(r.output_connected());
 }
 
 TEST_F(RouterTest, FlushTakesTheEnginesLockFreeQueue) {

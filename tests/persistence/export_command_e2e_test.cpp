@@ -12,46 +12,30 @@
 #include <vector>
 
 #include "persistence/file_io.h"
+#include "persistence/kilnmoth_process.h"
 #include "persistence/smf_test_reader.h"
-#include "persistence/test_temp_dir.h"
+#include "persistence/song_file_codec.h"
+#include "persistence/song_file_io.h"
+#include "support/temp_dir.h"
 
 namespace kilnmoth {
 namespace {
 
+using testing::TempDir;
+
 namespace fs = std::filesystem;
 
-struct CommandRun {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string text_of(const fs::path& p) {
-    auto r = read_file_text(p);
-    return std::holds_alternative<std::string>(r) ? std::get<std::string>(r) : std::string();
-}
+using testing::CommandRun;
 
 class ExportCommandTest : public ::testing::Test {
   protected:
     ExportCommandTest() { fs::create_directories(work); }
 
-    CommandRun run_export() {
-        const std::string command = "cd '" + work.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
-                                    "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + audio_trap.string() + "' '" +
-                                    KILNMOTH_BINARY_PATH + "' --export >'" +
-                                    (outside.path() / "out.txt").string() + "' 2>'" +
-                                    (outside.path() / "err.txt").string() + "'";
-        const int status = std::system(command.c_str());
-        CommandRun r;
-        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = text_of(outside.path() / "out.txt");
-        r.err = text_of(outside.path() / "err.txt");
-        return r;
-    }
+    CommandRun run_export() { return testing::run_kilnmoth(work, outside.path(), {"--export"}); }
 
     TempDir outside;
     fs::path work = outside.path() / "work";
-    fs::path audio_trap = outside.path() / "audio_out.raw";
+    fs::path audio_trap = outside.path() / "audio_out.raw";  // what the disk audio driver would write
 };
 
 struct WavSummary {
@@ -110,10 +94,23 @@ TEST_F(ExportCommandTest, FreshDirectoryGetsTheDefaultProjectSavedAndExported) {
 
     EXPECT_FALSE(fs::exists(audio_trap)) << "the export opened an audio output";
 
-    // A second run restores the saved project from "state.toml" and exports it again.
+    // A second run restores the saved project from "state.toml" and exports it again: slow the
+    // saved song down between the runs, and the export grows with it (a run that started from the
+    // default project instead would export the first length again).
+    const auto saved = read_song_file(project / "song.kmb");
+    ASSERT_TRUE(std::holds_alternative<ProjectBinaryBundle>(saved));
+    ProjectBinaryBundle slower = std::get<ProjectBinaryBundle>(saved);
+    slower.bpm /= 2;
+    slower.project_params[PARAM_TEMPO_INTEGER] =
+        static_cast<uint8_t>(slower.project_params[PARAM_TEMPO_INTEGER] / 2);
+    ASSERT_FALSE(write_file_replacing(project / "song.kmb", encode_song_file(slower)));
     const CommandRun again = run_export();
-    EXPECT_EQ(again.exit_code, 0) << again.err;
-    EXPECT_EQ(again.out, r.out);
+    ASSERT_EQ(again.exit_code, 0) << again.err;
+    std::smatch m2;
+    ASSERT_TRUE(std::regex_match(again.out, m2, status)) << again.out;
+    EXPECT_EQ(m2[3].str(), m[3].str());
+    EXPECT_NEAR(static_cast<double>(std::stoll(m2[2].str())), 2.0 * static_cast<double>(frames),
+                0.05 * static_cast<double>(frames));
 }
 
 TEST_F(ExportCommandTest, FailedExportPrintsTheErrorAndExitsWithOne) {

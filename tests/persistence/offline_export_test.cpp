@@ -13,11 +13,13 @@
 #include "persistence/file_io.h"
 #include "persistence/offline_export.h"
 #include "persistence/smf_test_reader.h"
-#include "persistence/test_temp_dir.h"
+#include "support/temp_dir.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
 namespace {
+
+using testing::TempDir;
 
 namespace fs = std::filesystem;
 

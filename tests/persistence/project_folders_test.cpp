@@ -4,10 +4,12 @@
 
 #include <fstream>
 
-#include "persistence/test_temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace kilnmoth {
 namespace {
+
+using testing::TempDir;
 
 namespace fs = std::filesystem;
 

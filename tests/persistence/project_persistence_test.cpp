@@ -7,12 +7,14 @@
 #include "persistence/boot_state_toml.h"
 #include "persistence/file_io.h"
 #include "persistence/song_file_codec.h"
-#include "persistence/test_temp_dir.h"
+#include "support/temp_dir.h"
 #include "sampler/wav_io.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
 namespace {
+
+using testing::TempDir;
 
 namespace fs = std::filesystem;
 
@@ -41,7 +43,7 @@ std::vector<float> tone(size_t n, float level) {
     return s;
 }
 
-class ProjectFolderTest : public testing::Test {
+class ProjectFolderTest : public ::testing::Test {
   protected:
     fs::path base() const { return dir_.path() / "projects"; }
     fs::path state() const { return dir_.path() / "state.toml"; }
@@ -355,6 +357,8 @@ TEST_F(ProjectFolderTest, FailedRestoresLeaveTheModelUnchanged) {
         {"this is = = not toml", "PARSE STATE.TOML ERR: "},
         {missing_key, "PARSE STATE.TOML ERR: key \"theme_cursor_col\" is missing"},
         {missing_folder, "READ SONG.KMB ERR: "},
+        // A state file is a few hundred bytes; one past its limit is refused unread.
+        {good + std::string(1u << 20, '#'), "READ STATE.TOML ERR: file too large ("},
     };
     for (const Case& c : cases) {
         if (c.text.empty()) {

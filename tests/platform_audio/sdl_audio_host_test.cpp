@@ -15,11 +15,13 @@
 
 #include "audio/audio_bridge.h"
 #include "audio/sdl_audio_host.h"
+#include "support/signal_measure.h"
 
 namespace kilnmoth {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::rising_crossing_hz;
 
 class SdlDiskTest : public ::testing::Test {
   protected:
@@ -49,18 +51,6 @@ class SdlDiskTest : public ::testing::Test {
         return true;
     }
 };
-
-double rising_crossing_hz(const std::vector<float>& s, double rate) {
-    int first = -1, last = -1, count = 0;
-    for (size_t i = 1; i < s.size(); ++i) {
-        if (s[i - 1] <= 0.0f && s[i] > 0.0f) {
-            if (first < 0) first = static_cast<int>(i);
-            last = static_cast<int>(i);
-            ++count;
-        }
-    }
-    return count < 2 ? 0.0 : (count - 1) * rate / (last - first);
-}
 
 TEST_F(SdlDiskTest, DiskHostPlaysASmallSongAtItsPitch) {
     auto bridge = std::make_unique<AudioBridge>(std::make_unique<SdlAudioHost>());

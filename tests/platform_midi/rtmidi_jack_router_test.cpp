@@ -100,7 +100,9 @@ TEST(RtMidiRouter, WithoutAnyMidiSystemThenOnAJackServer) {
     EXPECT_EQ(router.in_log().back(), "CH01 NOTE ON  C-5 3C VEL 64 [90 3C 64]");
     EXPECT_EQ(router.packets_in(), 1u);
 
+    // The MIDI output thread sends through the router's port, then hands the packets to its monitor.
     EnginePackets engine{{MidiPacket::three(0x91, 0x40, 0x50), MidiPacket::one(0xF8)}};
+    for (const MidiPacket& p : engine.packets) EXPECT_TRUE(router.output_port()->send(p));
     ASSERT_TRUE(router.flush_outbound(engine));
     EXPECT_EQ(wait_for_message(synth), (std::vector<unsigned char>{0x91, 0x40, 0x50}));
     EXPECT_EQ(wait_for_message(synth), (std::vector<unsigned char>{0xF8}));

@@ -7,26 +7,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "support/temp_dir.h"
+
 namespace kilnmoth {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kilnmoth_env_XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
+using testing::TempDir;
 
 TEST(PosixEnvironment, VariablesRoundTripAndAreListed) {
     PosixEnvironment env;
@@ -39,10 +27,9 @@ TEST(PosixEnvironment, VariablesRoundTripAndAreListed) {
 }
 
 TEST(PosixEnvironment, FilesAreWrittenReadAndResolved) {
-    TempFolder dir;
-    ASSERT_FALSE(dir.path().empty());
+    TempDir dir;
     PosixEnvironment env;
-    const std::string file = dir.path() + "/a.txt";
+    const std::string file = dir.path().string() + "/a.txt";
     EXPECT_FALSE(env.path_exists(file));
     EXPECT_FALSE(env.read_small_file(file, 100).has_value());
     EXPECT_FALSE(env.canonical_path(file).has_value());
@@ -51,10 +38,10 @@ TEST(PosixEnvironment, FilesAreWrittenReadAndResolved) {
     EXPECT_TRUE(env.path_exists(file));
     EXPECT_EQ(env.read_small_file(file, 10), std::string("line\n\0tail", 10));
     EXPECT_FALSE(env.read_small_file(file, 9).has_value());  // over the limit
-    EXPECT_EQ(env.canonical_path(dir.path() + "/./a.txt"), fs::canonical(file).string());
+    EXPECT_EQ(env.canonical_path(dir.path().string() + "/./a.txt"), fs::canonical(file).string());
 
     EXPECT_TRUE(env.path_exists(dir.path()));  // a folder exists but is not a readable file
-    EXPECT_TRUE(env.write_file(dir.path() + "/missing/b.txt", "x").has_value());
+    EXPECT_TRUE(env.write_file(dir.path().string() + "/missing/b.txt", "x").has_value());
 }
 
 TEST(PosixEnvironment, ProcEntriesAndExecutable) {

@@ -10,6 +10,7 @@
 #include "platform/posix_environment.h"
 #include "steam/steam_input_manager.h"
 #include "steam/steam_input_manifest.h"
+#include "support/temp_dir.h"
 
 namespace kilnmoth {
 namespace {
@@ -18,26 +19,14 @@ namespace fs = std::filesystem;
 
 class InTempWorkingFolder : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kilnmoth_manifest_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
     static std::string read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         std::ostringstream s;
         s << in.rdbuf();
         return s.str();
     }
-    fs::path dir_;
-    fs::path previous_;
+    testing::TempWorkingDir working_dir_;
+    const fs::path& dir_ = working_dir_.path();
     PosixEnvironment env_;
     SteamApiLoader no_library_ = [] { return std::unique_ptr<SteamApi>(); };
 };

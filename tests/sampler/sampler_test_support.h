@@ -1,11 +1,9 @@
-// Shared helpers for the sampler tests: a scratch folder, WAV fixtures written with libsndfile,
+// Shared helpers for the sampler tests: WAV fixtures written with libsndfile,
 // and signal measurements.
 #pragma once
 
 #include <sndfile.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -15,30 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace kilnmoth::testing {
-
-// A fresh folder under the system temp folder, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("kilnmoth_sampler_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Writes interleaved integer samples (given at their own bit depth, e.g. -128..127 for 8-bit) in
 // the libsndfile `format`; libsndfile wants them left-justified in 32 bits.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -209,6 +210,12 @@ TEST(WavReader, BadFilesGiveAnOpenErrorWithTheReason) {
     }
     EXPECT_NE(load_error(dir / "missing.wav").find("No such file"), std::string::npos);
     EXPECT_EQ(load_error(dir.path()).rfind("WAV OPEN ERR: ", 0), 0u);  // a folder
+    // Opening a FIFO would wait for a writer; a device never ends. Both are refused unopened.
+    const auto fifo = dir / "fifo.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(load_error(fifo), "WAV OPEN ERR: not a regular file");
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.wav");
+    EXPECT_EQ(load_error(dir / "zero.wav"), "WAV OPEN ERR: not a regular file");
 }
 
 TEST(WavReader, RejectsOtherContainersAndSampleFormats) {
@@ -254,10 +261,7 @@ TEST(WavReader, ExtremeRatesStayBounded) {
     testing::put_le32(bytes, 24, 2000000000u);  // 2 GHz: three frames become one
     testing::put_le32(bytes, 28, 4000000000u);
     testing::write_bytes(path, bytes);
-    WavLoadResult r = load_wav_resampled_48k(path);
-    if (auto* s = std::get_if<std::vector<float>>(&r)) {
-        EXPECT_LE(s->size(), 1u);
-    }
+    EXPECT_LE(load_ok(path).size(), 1u);
 }
 
 }  // namespace

@@ -103,20 +103,38 @@ TEST(WavWriter, ReportsFolderAndCreateFailures) {
 }
 
 // A disk that fills up mid-file: a file size limit makes the data writes fail after the header.
-// Runs in a child process so the limit stays there; exits 0 when the error text is right.
+// Runs in a child process so the limit stays there; exits 0 when the error is reported and the
+// file that was there before is still whole, with no partial file left beside it.
 [[noreturn]] void write_past_a_file_size_limit(const std::filesystem::path& path) {
+    const bool old_written = !save_wav_48k(path, std::vector<float>(100, 0.25f));
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
     const WavWriteError e = save_wav_48k(path, std::vector<float>(48000, 0.5f));
     const bool reported = e && e->rfind("WAV WRITE ERR: ", 0) == 0;
-    std::_Exit(reported && std::filesystem::exists(path) ? 0 : 1);
+    const bool old_kept = std::filesystem::file_size(path) == 44u + 200u;
+    std::filesystem::path temp = path;
+    temp += ".tmp";
+    std::_Exit(old_written && reported && old_kept && !std::filesystem::exists(temp) ? 0 : 1);
 }
 
-TEST(WavWriter, ReportsAFailedWriteAndKeepsThePartialFile) {
+TEST(WavWriter, AFailedWriteLeavesThePreviousFileWhole) {
     TempDir dir;
     const auto path = dir / "full.wav";
     EXPECT_EXIT(write_past_a_file_size_limit(path), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(WavWriter, ReplacesAnExistingFileWhole) {
+    TempDir dir;
+    const auto path = dir / "take.wav";
+    ASSERT_FALSE(save_wav_48k(path, std::vector<float>(1000, 0.25f)));
+    ASSERT_FALSE(save_wav_48k(path, std::vector<float>(10, -0.5f)));
+    const auto loaded = load_wav_resampled_48k(path);
+    ASSERT_TRUE(std::holds_alternative<std::vector<float>>(loaded));
+    EXPECT_EQ(std::get<std::vector<float>>(loaded).size(), 10u);
+    std::filesystem::path temp = path;
+    temp += ".tmp";
+    EXPECT_FALSE(std::filesystem::exists(temp));
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+#include <vector>
+
 #include "state/default_arrangement.h"
 #include "state/tracker_model.h"
 
@@ -34,43 +38,57 @@ TEST(DefaultArrangement, FourTracksPlayChainsZeroToThreeEachPlayingItsPhraseTwic
     EXPECT_EQ(p.chains[0x10][0], ChainRow{});
 }
 
+// The whole instrument table of the demo: every tabled byte and modulator group of instruments
+// 00..0F, and every byte it does not list left at the fresh value.
 TEST(DefaultArrangement, InstrumentsTakeTheirTabledBytesAndKeepTheRest) {
     const ProjectData p = demo();
     const InstrumentSlot fresh{};
+    // Modulator sets, as (group index, bytes): ENV 1 is group 0, ENV 2 group 1, LFO 1 group 2.
+    using Write = std::pair<int, ModulatorGroup>;
+    const std::vector<Write> A = {{0, {0x01, 0xFF, 0x00, 0x80, 0xE4}}};
+    const std::vector<Write> B = {{0, {0x01, 0xFF, 0x02, 0x44, 0x64}}, {1, {0x02, 0x88, 0x02, 0x30, 0x22}}};
+    const std::vector<Write> C = {{0, {0x01, 0xFF, 0x18, 0x60, 0x86}}, {2, {0x05, 0x58, 0x00, 0x24, 0x00}}};
+    const std::vector<Write> D = {{0, {0x01, 0xFF, 0x01, 0x1E, 0x02}}, {1, {0x03, 0xE0, 0x00, 0x14, 0x01}}};
+    const std::vector<Write> E = {{0, {0x01, 0xFF, 0x01, 0x1E, 0x02}}};
     struct Row {
-        int n;
         std::array<uint8_t, 10> bytes;  // engine, a, b, c, d, filter, cutoff, resonance, amp, pan
+        const std::vector<Write>* modulators;
     };
-    for (const Row& row : {Row{0x00, {4, 0x06, 0x00, 0xFF, 0x80, 0, 0xEC, 0x18, 0xE0, 0x80}},
-                           Row{0x06, {2, 0x01, 0x78, 0x90, 0x58, 2, 0xC0, 0x50, 0xC4, 0x68}},
-                           Row{0x0E, {4, 0x00, 0x20, 0xFF, 0x80, 0, 0xE8, 0x20, 0xD8, 0x80}},
-                           Row{0x0F, {3, 0x07, 0x98, 0x50, 0xE8, 3, 0xC0, 0x68, 0xB8, 0xB8}}}) {
-        const InstrumentSlot& i = p.instruments[row.n];
-        const std::array<uint8_t, 10> got = {i.engine,      i.param_a, i.param_b,   i.param_c, i.param_d,
-                                             i.filter_type, i.cutoff,  i.resonance, i.amp,     i.pan};
-        EXPECT_EQ(got, row.bytes) << "instrument " << row.n;
-        EXPECT_EQ(i.transpose, fresh.transpose);
-        EXPECT_EQ(i.table_tic, fresh.table_tic);
-        EXPECT_EQ(i.send_chorus, fresh.send_chorus);
-        EXPECT_EQ(i.send_reverb, fresh.send_reverb);
+    const Row rows[16] = {
+        {{4, 0x06, 0x00, 0xFF, 0x80, 0, 0xEC, 0x18, 0xE0, 0x80}, &A},
+        {{0, 0x01, 0x80, 0x20, 0x00, 0, 0x88, 0x58, 0xC8, 0x80}, &B},
+        {{1, 0x01, 0x01, 0x58, 0x20, 0, 0xCC, 0x18, 0xB0, 0x6C}, &B},
+        {{3, 0x02, 0x68, 0x48, 0xC8, 0, 0xC4, 0x20, 0xAC, 0x94}, &B},
+        {{0, 0x00, 0x40, 0x00, 0x00, 0, 0xE8, 0x20, 0xB8, 0x58}, &B},
+        {{5, 0x00, 0x10, 0x40, 0x58, 0, 0xC8, 0x24, 0xB8, 0x80}, &B},
+        {{2, 0x01, 0x78, 0x90, 0x58, 2, 0xC0, 0x50, 0xC4, 0x68}, &B},
+        {{3, 0x02, 0x70, 0x58, 0xC8, 0, 0xB4, 0x24, 0xB4, 0x60}, &C},
+        {{3, 0x04, 0x68, 0x48, 0xD8, 0, 0xBC, 0x24, 0xB4, 0x80}, &C},
+        {{3, 0x00, 0x88, 0x60, 0xE0, 0, 0xC8, 0x28, 0xB4, 0xA0}, &C},
+        {{2, 0x02, 0x90, 0x30, 0x28, 0, 0x98, 0x40, 0xEC, 0x80}, &D},
+        {{4, 0x06, 0x00, 0xFF, 0x80, 0, 0xE8, 0x20, 0xE0, 0x84}, &A},
+        {{0, 0x04, 0x80, 0x00, 0x00, 1, 0xDC, 0x30, 0xA8, 0x98}, &E},
+        {{4, 0x06, 0x10, 0xFF, 0x80, 0, 0xE0, 0x28, 0xD8, 0x64}, &A},
+        {{4, 0x00, 0x20, 0xFF, 0x80, 0, 0xE8, 0x20, 0xD8, 0x80}, &A},
+        {{3, 0x07, 0x98, 0x50, 0xE8, 3, 0xC0, 0x68, 0xB8, 0xB8}, &B},
+    };
+    for (int n = 0; n < 16; ++n) {
+        InstrumentSlot expected = fresh;
+        const auto& b = rows[n].bytes;
+        expected.engine = b[0];
+        expected.param_a = b[1];
+        expected.param_b = b[2];
+        expected.param_c = b[3];
+        expected.param_d = b[4];
+        expected.filter_type = b[5];
+        expected.cutoff = b[6];
+        expected.resonance = b[7];
+        expected.amp = b[8];
+        expected.pan = b[9];
+        for (const auto& [group, bytes] : *rows[n].modulators) expected.modulators[group] = bytes;
+        EXPECT_EQ(p.instruments[n], expected) << "instrument " << n;
     }
-    EXPECT_EQ(p.instruments[0x10], fresh);
-
-    // Modulator sets A..E: only the listed groups change.
-    const auto& a = p.instruments[0x00].modulators;
-    EXPECT_EQ(a[0], (ModulatorGroup{0x01, 0xFF, 0x00, 0x80, 0xE4}));
-    EXPECT_EQ(a[1], fresh.modulators[1]);
-    const auto& b = p.instruments[0x01].modulators;
-    EXPECT_EQ(b[1], (ModulatorGroup{0x02, 0x88, 0x02, 0x30, 0x22}));
-    EXPECT_EQ(b[2], fresh.modulators[2]);
-    const auto& c = p.instruments[0x07].modulators;
-    EXPECT_EQ(c[2], (ModulatorGroup{0x05, 0x58, 0x00, 0x24, 0x00}));
-    EXPECT_EQ(c[1], fresh.modulators[1]);
-    const auto& d = p.instruments[0x0A].modulators;
-    EXPECT_EQ(d[1], (ModulatorGroup{0x03, 0xE0, 0x00, 0x14, 0x01}));
-    const auto& e = p.instruments[0x0C].modulators;
-    EXPECT_EQ(e[0], (ModulatorGroup{0x01, 0xFF, 0x01, 0x1E, 0x02}));
-    EXPECT_EQ(e[1], fresh.modulators[1]);
+    for (int n = 16; n < NUM_INSTRUMENTS; ++n) EXPECT_EQ(p.instruments[n], fresh) << "instrument " << n;
 }
 
 TEST(DefaultArrangement, PhrasesUseTheirOwnInstrumentAndVelocity) {

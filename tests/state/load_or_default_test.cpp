@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "persistence/file_io.h"
 #include "persistence/project_persistence.h"
 #include "sampler/mic_capture_manager.h"
 #include "state/default_arrangement.h"
@@ -86,6 +87,46 @@ TEST_F(LoadOrDefault, AFirstSaveThatFailsIsNotReportedAsInitialized) {
     EXPECT_EQ(m.status_line.rfind("SAVE ERR: MKDIR ERR: ", 0), 0u) << m.status_line;
     EXPECT_EQ(m.project, demo_project());
     EXPECT_FALSE(fs::exists("state.toml"));
+}
+
+// The closing save after a fallback writes the demo over the project the state file named; the
+// song it replaces is kept in the project's backups.
+TEST_F(LoadOrDefault, SavingAfterAFallbackKeepsTheReplacedSongAsABackup) {
+    {
+        TrackerModel first = TrackerModel::load_or_default({});
+        first.project.phrases[0x30][2].note = 0x51;
+        first.save_project();
+    }
+    const auto users_song = read_file_bytes("projects/CHIP_SYNTH_16/song.kmb");
+    write_text("state.toml", "not toml at all = = =");
+    TrackerModel m = TrackerModel::load_or_default({});
+    ASSERT_EQ(m.status_line.rfind("RESTORE FALLBACK (PARSE STATE.TOML ERR: ", 0), 0u) << m.status_line;
+
+    m.save_project();  // what closing the window does
+    ASSERT_EQ(m.status_line.rfind("SAVED BUNDLE: ", 0), 0u) << m.status_line;
+    std::vector<std::variant<std::vector<uint8_t>, FileError>> backups;
+    for (const auto& e : fs::directory_iterator("projects/CHIP_SYNTH_16/backups"))
+        backups.push_back(read_file_bytes(e.path()));
+    // The demo the first start saved, then the user's song.
+    ASSERT_EQ(backups.size(), 2u);
+    EXPECT_TRUE(backups[0] == users_song || backups[1] == users_song);
+    EXPECT_EQ(m.project_list, std::vector<std::string>{"CHIP_SYNTH_16"});
+}
+
+TEST_F(LoadOrDefault, StartUpThatMustNotFallBackRefusesBeforeWritingAnything) {
+    write_text("state.toml", "last_project_dir = 'projects/X'\n");
+    auto refused = TrackerModel::load_or_refuse({});
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_EQ(std::get<std::string>(refused).rfind("RESTORE FALLBACK (PARSE STATE.TOML ERR: ", 0), 0u);
+    EXPECT_FALSE(fs::exists("samples"));
+    EXPECT_FALSE(fs::exists("projects"));
+
+    // Without a state file it starts up as the window does.
+    fs::remove("state.toml");
+    auto started = TrackerModel::load_or_refuse({});
+    ASSERT_TRUE(std::holds_alternative<TrackerModel>(started));
+    EXPECT_EQ(std::get<TrackerModel>(started).status_line.rfind("INITIALIZED ", 0), 0u);
+    EXPECT_TRUE(std::holds_alternative<TrackerModel>(TrackerModel::load_or_refuse({})));  // restored now
 }
 
 }  // namespace

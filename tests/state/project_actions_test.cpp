@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "model_test_helpers.h"
+#include "persistence/file_io.h"
 #include "persistence/project_persistence.h"
+#include "persistence/song_file_codec.h"
 #include "state/tracker_model.h"
 #include "temp_working_dir.h"
 
@@ -28,6 +31,18 @@ class ProjectActions : public testing::TempWorkingDirTest {
         TrackerModel loaded;
         EXPECT_TRUE(load_project_by_name(loaded, "projects", "elsewhere.toml", folder).ok);
         return loaded.project;
+    }
+    // The songs kept in a project's backups folder, decoded.
+    static std::vector<ProjectBinaryBundle> backups_of(const std::string& folder) {
+        std::vector<ProjectBinaryBundle> songs;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator("projects/" + folder + "/backups", ec)) {
+            const auto bytes = read_file_bytes(e.path());
+            const auto decoded = decode_song_file(std::get<std::vector<uint8_t>>(bytes));
+            EXPECT_TRUE(std::holds_alternative<ProjectBinaryBundle>(decoded)) << e.path();
+            if (const auto* song = std::get_if<ProjectBinaryBundle>(&decoded)) songs.push_back(*song);
+        }
+        return songs;
     }
     // Makes the current project's folder unwritable for saves (a file stands where it must go).
     void block_save_of_current() {
@@ -90,6 +105,40 @@ TEST_F(ProjectActions, LoadingTheSelectedProjectClosesTheListAndReports) {
     EXPECT_EQ(m.status_line.rfind("LOADED PROJECT [OTHER] FROM projects/OTHER/song.kmb", 0), 0u)
         << m.status_line;
     EXPECT_EQ(m.activity_line, m.status_line);
+}
+
+// A folder copied as a backup still holds the original's name inside its song. Loading the copy
+// must not write it over the (newer) original: the project takes the copy's folder name.
+TEST_F(ProjectActions, LoadingACopiedFolderSavesBackIntoTheCopy) {
+    TrackerModel original;
+    original.project.project_name = "ORIGINAL";
+    original.project.phrases[5][5].note = 0x42;
+    original.save_project();
+    fs::copy("projects/ORIGINAL", "projects/ORIGINAL copy", fs::copy_options::recursive);
+    original.project.phrases[5][5].note = 0x43;  // the user works on in the original
+    original.save_project();
+    const auto newer = read_file_bytes("projects/ORIGINAL/song.kmb");
+
+    m.project_list = {"ORIGINAL copy"};
+    m.project_list_index = 0;
+    m.load_selected_project();
+    EXPECT_EQ(m.project.project_name, "ORIGINAL copy");
+    EXPECT_EQ(m.project.phrases[5][5].note, 0x42);
+    EXPECT_EQ(m.status_line.rfind("LOADED PROJECT [ORIGINAL copy] FROM ", 0), 0u) << m.status_line;
+    m.project.phrases[5][6].note = 0x44;
+    m.save_project();
+    EXPECT_EQ(read_file_bytes("projects/ORIGINAL/song.kmb"), newer);
+    EXPECT_EQ(load_saved("ORIGINAL copy").phrases[5][6].note, 0x44);  // back where it came from
+    EXPECT_EQ(m.project_list, (std::vector<std::string>{"ORIGINAL", "ORIGINAL copy"}));
+
+    // A song whose name already leads to its folder keeps its own spelling.
+    TrackerModel spaced;
+    spaced.project.project_name = "MY SONG";
+    spaced.save_project();
+    m.project_list = {"MY_SONG"};
+    m.project_list_index = 0;
+    m.load_selected_project();
+    EXPECT_EQ(m.project.project_name, "MY SONG");
 }
 
 TEST_F(ProjectActions, AFailedLoadChangesNothing) {
@@ -298,27 +347,25 @@ TEST_F(ProjectActions, DemoResetKeepsNameAndTempoAndKeepsTheEditedSongAsABackup)
     EXPECT_EQ(m.selected_pad, 0);
     EXPECT_TRUE(m.instrument_message.empty());
     EXPECT_EQ(m.status_line, "RESET TO DEFAULT 4-TRACK GROOVE & SAVED BUNDLE");
-    EXPECT_EQ(m.activity_line, "PREVIOUS SONG KEPT AS [MYSONG_BAK01] IN projects/MYSONG_BAK01/");
+    EXPECT_EQ(m.activity_line, "PREVIOUS SONG KEPT IN projects/MYSONG/backups/");
     EXPECT_EQ(load_saved("MYSONG").project_name, "MYSONG");
     EXPECT_EQ(load_saved("MYSONG").phrases[0x40][0].note, std::nullopt);
+    EXPECT_EQ(m.project_list, std::vector<std::string>{"MYSONG"});  // no extra project appears
 
-    // The song as it was is in the backup folder, under the backup's name.
-    const ProjectData kept = load_saved("MYSONG_BAK01");
-    EXPECT_EQ(kept.project_name, "MYSONG_BAK01");
-    EXPECT_EQ(kept.phrases[0x40][0].note, 0x41);
-    EXPECT_EQ(kept.theme.rgb[0], (Rgb{1, 2, 3}));
+    // The song as it was, never saved before, is the folder's backup.
+    const std::vector<ProjectBinaryBundle> kept = backups_of("MYSONG");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].phrases[0x40][0].note, 0x41);
+    EXPECT_EQ(kept[0].theme.rgb[0], (Rgb{1, 2, 3}));
 
     // A second reset changes nothing more, so it keeps no further copy; an edit makes the next one.
     m.clear_cell();
-    EXPECT_FALSE(fs::exists("projects/MYSONG_BAK02"));
+    EXPECT_EQ(backups_of("MYSONG").size(), 1u);
     m.project.phrases[0x41][0].note = 0x42;
     m.reset_default_project();
-    EXPECT_TRUE(fs::exists("projects/MYSONG_BAK02/song.kmb"));
-    EXPECT_EQ(load_saved("MYSONG_BAK01").phrases[0x40][0].note, 0x41);
-    // state.toml points at the demo, not at a backup.
-    TrackerModel restored;
-    EXPECT_TRUE(load_project_from_state_toml(restored, "state.toml").ok);
-    EXPECT_EQ(restored.project.project_name, "MYSONG");
+    const std::vector<ProjectBinaryBundle> now = backups_of("MYSONG");
+    EXPECT_TRUE(std::any_of(now.begin(), now.end(),
+                            [](const ProjectBinaryBundle& b) { return b.phrases[0x41][0].note == 0x42; }));
 }
 
 TEST_F(ProjectActions, DemoResetStopsWhenTheSongCannotBeKept) {
@@ -330,21 +377,16 @@ TEST_F(ProjectActions, DemoResetStopsWhenTheSongCannotBeKept) {
     EXPECT_EQ(m.project, before);
 }
 
-TEST_F(ProjectActions, BackupNamesSkipAnythingAlreadyInTheProjectsFolder) {
-    fs::create_directories("projects/CHIP_SYNTH_16_BAK01");
-    write_text("projects/CHIP_SYNTH_16_BAK02", "a file");
-    m.reset_default_project();
-    EXPECT_TRUE(fs::exists("projects/CHIP_SYNTH_16_BAK03/song.kmb"));
-    EXPECT_TRUE(fs::is_empty("projects/CHIP_SYNTH_16_BAK01"));
-}
-
 TEST_F(ProjectActions, DemoResetThatCannotSaveSaysSo) {
+    m.project_cursor_row = 10;
+    m.clear_cell();  // now the song is the demo: nothing needs keeping before the next reset
+    ASSERT_EQ(m.status_line, "RESET TO DEFAULT 4-TRACK GROOVE & SAVED BUNDLE");
+    fs::remove_all("projects");
     block_save_of_current();
-    m.reset_default_project();  // a fresh model differs from the demo: kept first, then reset
+    m.reset_default_project();
     EXPECT_EQ(m.status_line.rfind("SAVE ERR: MKDIR ERR: ", 0), 0u) << m.status_line;
     EXPECT_EQ(m.project.song_chains[0][0], 0x00);
-    EXPECT_EQ(m.activity_line,
-              "PREVIOUS SONG KEPT AS [CHIP_SYNTH_16_BAK01] IN projects/CHIP_SYNTH_16_BAK01/");
+    EXPECT_EQ(m.activity_line, "RESET TO DEFAULT 4-TRACK GROOVE (NOT SAVED)");
 }
 
 TEST_F(ProjectActions, DemoResetQueuesAFreshFullSync) {

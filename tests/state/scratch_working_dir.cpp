@@ -3,29 +3,22 @@
 // need an empty folder of their own use TempWorkingDirTest on top of this.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
-#include "persistence/test_temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace kilnmoth {
 namespace {
 
+using testing::TempWorkingDir;
+
 class ScratchWorkingDir : public ::testing::Environment {
   public:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        dir_ = std::make_unique<TempDir>();
-        std::filesystem::current_path(dir_->path());
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        dir_.reset();
-    }
+    void SetUp() override { dir_ = std::make_unique<TempWorkingDir>(); }
+    void TearDown() override { dir_.reset(); }
 
   private:
-    std::filesystem::path previous_;
-    std::unique_ptr<TempDir> dir_;
+    std::unique_ptr<TempWorkingDir> dir_;
 };
 
 [[maybe_unused]] ::testing::Environment* const scratch_working_dir =

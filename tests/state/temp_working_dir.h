@@ -10,18 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "persistence/test_temp_dir.h"
+#include "support/temp_dir.h"
 #include "sampler/wav_io.h"
 
 namespace kilnmoth::testing {
 
 class TempWorkingDirTest : public ::testing::Test {
   protected:
-    TempWorkingDirTest() : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir_.path());
-    }
-    ~TempWorkingDirTest() override { std::filesystem::current_path(previous_); }
-
     // A short mono WAV at path (parents created).
     static void write_wav(const std::filesystem::path& path, std::size_t frames = 480) {
         std::vector<float> samples(frames, 0.25f);
@@ -33,8 +28,7 @@ class TempWorkingDirTest : public ::testing::Test {
     }
 
   private:
-    TempDir dir_;  // created before the working directory moves into it, removed after it moves back
-    std::filesystem::path previous_;
+    TempWorkingDir working_dir_;
 };
 
 }  // namespace kilnmoth::testing

@@ -13,7 +13,7 @@ inline thread_local long allocations_counted = 0;
 
 // Counts every allocation made on this thread while it lives.
 class AllocationCounter {
-public:
+  public:
     AllocationCounter() {
         allocations_counted = 0;
         count_allocations = true;
@@ -44,8 +44,12 @@ void* operator new[](std::size_t n) {
     if (void* p = kilnmoth::test::counted_malloc(n)) return p;
     throw std::bad_alloc();
 }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return kilnmoth::test::counted_malloc(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return kilnmoth::test::counted_malloc(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    return kilnmoth::test::counted_malloc(n);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    return kilnmoth::test::counted_malloc(n);
+}
 void* operator new(std::size_t n, std::align_val_t a) {
     if (void* p = kilnmoth::test::counted_aligned_alloc(n, a)) return p;
     throw std::bad_alloc();
@@ -58,12 +62,28 @@ void* operator new[](std::size_t n, std::align_val_t a) {
 // that through the replaced operators once they are inlined into a test.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop

@@ -17,15 +17,6 @@ namespace {
 
 using CountAllocations = test::AllocationCounter;
 
-TEST(RealtimeAllocation, HookCountsAllocations) {
-    CountAllocations counter;
-    void* p = ::operator new(16);  // a direct call, which the compiler may not elide
-    ::operator delete(p);
-    std::vector<float> grown;
-    grown.push_back(1.0f);
-    EXPECT_EQ(counter.count(), 2);
-}
-
 TEST(RealtimeAllocation, EveryEngineRendersWithoutAllocating) {
     auto pool = PreallocatedSamplePool::create();
     std::vector<float> x(24000);

@@ -217,8 +217,10 @@ TEST(SampleReader, HermiteIsExactOnLinesAndClampsIndicesAndValues) {
     const float loud[4] = {3.0f, 3.0f, 3.0f, 3.0f};
     pool->write(4, 0, loud, 4);
     EXPECT_EQ(read_sample_hermite(*pool, 4, 4, 1.5), 1.2f);
-    // Reads near the slot capacity stay inside it.
-    EXPECT_NO_FATAL_FAILURE(read_sample_hermite(*pool, 15, MAX_SAMPLE_FRAMES, MAX_SAMPLE_FRAMES - 0.5));
+    // Reads near the slot capacity stay inside it: the neighbours past the end are the last sample.
+    const float tail[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    pool->write(15, MAX_SAMPLE_FRAMES - 4, tail, 4);
+    EXPECT_NEAR(read_sample_hermite(*pool, 15, MAX_SAMPLE_FRAMES, MAX_SAMPLE_FRAMES - 0.5), 0.5f, 1e-6);
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ TEST(ProjectScreen, RowsReadTheProjectSettingsAndTheList) {
          [](TrackerModel& m) { m.project_list.clear(); },
          {"128 BPM", ".0", "6 TICKS", "< CHIP_SYNTH_16 > (1/1)", "projects/CHIP_SYNTH_16/song.kmb",
           "DELETE projects/CHIP_SYNTH_16 (ACTIVE)", "256 FRAMES | AUDIO OK", "OMNI CH 1-16 | NO USB MIDI IN",
-          "PROJECT SETTINGS & OFFLINE EXPORT   [ACTIVE: CHIP_SYNTH_16]", "READY", "KILNMOTH v0.9.0-beta.13"}},
+          "PROJECT SETTINGS & OFFLINE EXPORT   [ACTIVE: CHIP_SYNTH_16]", "READY",
+          "KILNMOTH v" KILNMOTH_VERSION}},
         {"groove 0 reads as one tick, fraction byte 13 as .3",
          [](TrackerModel& m) {
              m.project.project_params[PARAM_GROOVE_EVEN] = 0;
@@ -76,40 +77,33 @@ std::vector<std::string> browser_rows(const RecordingPainter& p) {
 }
 
 TEST(ProjectBrowser, EightRowWindowAlwaysHoldsTheSelection) {
-    TrackerModel model;
-    model.project.project_name = "SONG_3";
-    model.project_list = twelve_projects();
-    model.project_browser_open = true;
-
-    RecordingPainter first;
-    model.project_list_index = 2;
-    draw_project_screen(first, BODY, model, "");
-    EXPECT_TRUE(has_text(first, "LOAD SAVED PROJECT BUNDLE  (12 FOUND)"));
-    std::vector<std::string> rows = browser_rows(first);
-    ASSERT_EQ(rows.size(), 8u);
-    EXPECT_EQ(rows.front(), "  01: SONG_1");
-    EXPECT_EQ(rows[2], "> 03: SONG_3 [ACTIVE PROJECT]");
-    EXPECT_EQ(first.find_text(rows[2])->colour, THEME[CURSOR]);
-    EXPECT_EQ(rows.back(), "  08: SONG_8");
-
-    // The tenth selected: entries 3..10 are shown, the selection last.
-    RecordingPainter tenth;
-    model.project_list_index = 9;
-    draw_project_screen(tenth, BODY, model, "");
-    rows = browser_rows(tenth);
-    ASSERT_EQ(rows.size(), 8u);
-    EXPECT_EQ(rows.front(), "  03: SONG_3 [ACTIVE PROJECT]");
-    EXPECT_EQ(tenth.find_text(rows.front())->colour, THEME[SCOPE]);
-    EXPECT_EQ(rows.back(), "> 10: SONG_10");
-
-    // The last selected: the window stops at the end of the list.
-    RecordingPainter last;
-    model.project_list_index = 11;
-    draw_project_screen(last, BODY, model, "");
-    rows = browser_rows(last);
-    ASSERT_EQ(rows.size(), 8u);
-    EXPECT_EQ(rows.front(), "  05: SONG_5");
-    EXPECT_EQ(rows.back(), "> 12: SONG_12");
+    struct Case {
+        std::size_t selection;
+        std::string first, selected, last;
+        Colour first_colour;
+    } cases[] = {
+        // The current project SONG_3 is marked; the tenth selected shows 3..10, the last 5..12.
+        {2, "  01: SONG_1", "> 03: SONG_3 [ACTIVE PROJECT]", "  08: SONG_8", THEME[TEXT_PRIMARY]},
+        {9, "  03: SONG_3 [ACTIVE PROJECT]", "> 10: SONG_10", "> 10: SONG_10", THEME[SCOPE]},
+        {11, "  05: SONG_5", "> 12: SONG_12", "> 12: SONG_12", THEME[TEXT_PRIMARY]},
+    };
+    for (const Case& c : cases) {
+        TrackerModel model;
+        model.project.project_name = "SONG_3";
+        model.project_list = twelve_projects();
+        model.project_browser_open = true;
+        model.project_list_index = c.selection;
+        RecordingPainter p;
+        draw_project_screen(p, BODY, model, "");
+        EXPECT_TRUE(has_text(p, "LOAD SAVED PROJECT BUNDLE  (12 FOUND)"));
+        const std::vector<std::string> rows = browser_rows(p);
+        ASSERT_EQ(rows.size(), 8u) << c.selection;
+        EXPECT_EQ(rows.front(), c.first) << c.selection;
+        EXPECT_EQ(rows.back(), c.last) << c.selection;
+        EXPECT_EQ(p.find_text(c.first)->colour, c.first_colour) << c.selection;
+        ASSERT_TRUE(has_text(p, c.selected)) << c.selection;
+        EXPECT_EQ(p.find_text(c.selected)->colour, THEME[CURSOR]);
+    }
 }
 
 TEST(DeleteConfirmation, WarnsOnlyForTheActiveProjectAndMarksTheChoice) {

@@ -19,6 +19,32 @@ TEST(FrameLayout, SmallWindowHitsTheLowerClamps) {
     EXPECT_FLOAT_EQ(l.body.bottom(), 394);
 }
 
+TEST(FrameLayout, FullHdWindowHitsTheUpperClamps) {
+    const FrameLayout l = compute_frame_layout({0, 0, 1920, 1080});
+    constexpr float tol = 1e-3f;
+    EXPECT_NEAR(l.inner.x, 15.36f, tol);    // 0.008 x 1920
+    EXPECT_NEAR(l.inner.y, 8.64f, tol);     // 0.008 x 1080
+    EXPECT_NEAR(l.header_height, 70, tol);  // 0.076 x 1062.72 is above 70
+    EXPECT_NEAR(l.title_size, 20, tol);     // clamp(min(21.7, 24.56), 10, 20)
+    EXPECT_NEAR(l.small_size, 14, tol);     // 0.72 x 20 is above 14
+    EXPECT_NEAR(l.chip.w, 124, tol);        // 6.2 x 20
+    EXPECT_NEAR(l.chip.h, 60, tol);
+    EXPECT_NEAR(l.indicator_size, 10.5f, tol);
+    EXPECT_NEAR(l.scope.w, 420, tol);  // 0.28 x 1869.28 is above 420
+    EXPECT_NEAR(l.scope.right(), 1894.64f, tol);
+    EXPECT_NEAR(l.indicator_h, 18, tol);
+    EXPECT_NEAR(l.context_width, 205, tol);
+    EXPECT_NEAR(l.bpm_width, 100, tol);
+    EXPECT_NEAR(l.transport_left, 171.36f, tol);  // chip edge + 22
+    EXPECT_NEAR(l.body.y, 8.64f + 70 + 8.50176f, tol);
+    EXPECT_NEAR(l.body.bottom(), 1071.36f, tol);
+    // The header's columns sit side by side without overlapping.
+    EXPECT_LE(l.transport_left + l.transport_width, l.bpm_left);
+    EXPECT_LE(l.bpm_left + l.bpm_width, l.context_left);
+    EXPECT_LE(l.context_left + l.context_width, l.indicators.x);
+    EXPECT_LE(l.indicators.right(), l.scope.x);
+}
+
 TEST(HeaderTexts, TransportAndContextLines) {
     EXPECT_EQ(transport_line(0x135, 8), "PLAY 13:5.2");
     EXPECT_EQ(context_line(0, 0x0A, 0x1F, 3), "T01 C0A P1F I03");
@@ -73,7 +99,8 @@ TEST(ScreenMapOverlay, SongLightsItselfAndItsNeighbours) {
     auto colour_of = [&](const char* label) { return p.find_text(label)->colour; };
     EXPECT_EQ(colour_of("S"), th[BACKGROUND]);  // active: accent fill
     for (const char* n : {"PR", "M", "C"}) EXPECT_EQ(colour_of(n), th[CURSOR]) << n;
-    for (const char* o : {"MP", "TH", "P", "I", "T", "FX", "MD", "GF"}) EXPECT_EQ(colour_of(o), th[TEXT_MUTED]) << o;
+    for (const char* o : {"MP", "TH", "P", "I", "T", "FX", "MD", "GF"})
+        EXPECT_EQ(colour_of(o), th[TEXT_MUTED]) << o;
 }
 
 }  // namespace

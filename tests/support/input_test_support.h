@@ -1,5 +1,6 @@
-// Helpers for driving the InputSystem against a real TrackerModel: a scripted gamepad, a model with
-// the splash already dismissed, and a snapshot of everything an input can change.
+// Helpers for driving the InputSystem against a real TrackerModel: a scripted gamepad, models ready
+// for input (splash dismissed; cursor mid-grid; sampler instruments) and a snapshot of everything an
+// input can change.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 
 #include "input/gamepad_source.h"
 #include "input/input_system.h"
+#include "state/screen_layout.h"  // ENGINE_SAMPLER
 #include "state/tracker_model.h"
 
 namespace kilnmoth::testing {
@@ -32,6 +34,22 @@ inline TrackerModel ready_model() {
     m.splash_visible = false;
     m.splash_started.reset();
     m.pending_commands.clear();
+    return m;
+}
+
+// A model with the cursor mid-grid so every direction can move.
+inline TrackerModel centred_model() {
+    TrackerModel m = ready_model();
+    m.song_cursor_row = 8;
+    m.song_cursor_track = 8;
+    m.select_track(8);
+    return m;
+}
+
+// Every instrument on the sampler engine, where the two preview modes differ: slice mode walks the
+// slices (preview_slice_index moves), full mode plays the whole sample.
+inline TrackerModel with_sampler_instruments(TrackerModel m) {
+    for (InstrumentSlot& inst : m.project.instruments) inst.engine = ENGINE_SAMPLER;
     return m;
 }
 

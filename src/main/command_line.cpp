@@ -1,0 +1,110 @@
+#include "main/command_line.h"
+
+#include <array>
+#include <vector>
+
+namespace kilnmoth {
+
+namespace {
+
+constexpr std::string_view USAGE =
+    "Usage: kilnmoth [--export [PROJECT_FOLDER] | --help | --version]\n"
+    "\n"
+    "Kilnmoth, a hexadecimal audio utility: a 16-track tracker and synthesizer.\n"
+    "All files are read and written relative to the working directory.\n"
+    "\n"
+    "  (no option)      open the tracker window\n"
+    "  --export         restore the last project (or create the demo on a first start), save it,\n"
+    "                   export it offline into its exports folder and exit; exits 1 without\n"
+    "                   writing anything when the last project cannot be restored\n"
+    "  --export FOLDER  export the project saved in FOLDER into FOLDER/exports; reads no state\n"
+    "                   file and saves nothing else\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n";
+
+// An option of the export. One that takes a value consumes the next argument.
+struct ExportOptionSpec {
+    std::string_view name;
+    bool takes_value;
+    // Stores the option; returns an error text when the value is unusable.
+    std::optional<std::string> (*apply)(ExportOptions& options, std::string_view value);
+};
+
+// The export's options besides the project folder; none yet.
+constexpr std::array<ExportOptionSpec, 0> EXPORT_OPTIONS{};
+
+const ExportOptionSpec* find_export_option(std::string_view name) {
+    for (const ExportOptionSpec& spec : EXPORT_OPTIONS)
+        if (spec.name == name) return &spec;
+    return nullptr;
+}
+
+bool looks_like_option(std::string_view arg) {
+    return arg.size() > 1 && arg.front() == '-';
+}
+
+CommandLineError error(std::string text) {
+    return CommandLineError{std::move(text)};
+}
+
+}  // namespace
+
+std::string_view usage_text() {
+    return USAGE;
+}
+
+std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const std::string_view> args) {
+    CommandLine line;
+    bool help = false;
+    bool version = false;
+    bool export_run = false;
+    bool options_ended = false;  // after "--" every argument is a folder, even one starting with "-"
+    std::vector<std::string_view> export_only;  // export options met, checked once the mode is known
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (!options_ended && looks_like_option(arg)) {
+            if (arg == "--") {
+                options_ended = true;
+            } else if (arg == "--help" || arg == "-h") {
+                help = true;
+            } else if (arg == "--version") {
+                version = true;
+            } else if (arg == "--export") {
+                if (export_run) return error("--export given twice");
+                export_run = true;
+            } else if (const ExportOptionSpec* spec = find_export_option(arg)) {
+                std::string_view value;
+                if (spec->takes_value) {
+                    if (i + 1 >= args.size()) return error("option '" + std::string(arg) + "' needs a value");
+                    value = args[++i];
+                }
+                if (auto problem = spec->apply(line.export_options, value))
+                    return error("option '" + std::string(arg) + "': " + *problem);
+                export_only.push_back(arg);
+            } else {
+                return error("unknown option '" + std::string(arg) + "'");
+            }
+            continue;
+        }
+        if (line.export_options.project_folder)
+            return error("unexpected argument '" + std::string(arg) + "' (only one project folder)");
+        line.export_options.project_folder = std::filesystem::path(std::string(arg));
+        export_only.push_back(arg);
+    }
+
+    if (help) {
+        line.mode = RunMode::Help;
+        return line;
+    }
+    if (version && export_run) return error("--version cannot be combined with --export");
+    if (!export_run && !export_only.empty()) {
+        const std::string what(export_only.front());
+        return error((looks_like_option(what) ? "option '" : "unexpected argument '") + what +
+                     "' (only with --export)");
+    }
+    line.mode = version ? RunMode::Version : export_run ? RunMode::Export : RunMode::Window;
+    return line;
+}
+
+}  // namespace kilnmoth

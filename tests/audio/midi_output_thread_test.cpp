@@ -1,0 +1,106 @@
+// The MIDI output thread with a recording port: packets reach the port and the monitor, wait for
+// their time, and what still waits when the thread stops is sent before it ends.
+#include "audio/midi_output_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kilnmoth {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Recorded {
+    std::vector<uint8_t> bytes;
+    MonotonicTime at;
+};
+
+class RecordingConnection final : public MidiOutputConnection {
+  public:
+    explicit RecordingConnection(std::shared_ptr<std::vector<Recorded>> log,
+                                 std::shared_ptr<std::mutex> mutex)
+        : log_(std::move(log)), mutex_(std::move(mutex)) {}
+    std::optional<std::string> send(std::span<const uint8_t> message) override {
+        const std::lock_guard lock(*mutex_);
+        log_->push_back({{message.begin(), message.end()}, std::chrono::steady_clock::now()});
+        return std::nullopt;
+    }
+
+  private:
+    std::shared_ptr<std::vector<Recorded>> log_;
+    std::shared_ptr<std::mutex> mutex_;
+};
+
+struct ThreadRig {
+    std::shared_ptr<std::vector<Recorded>> sent = std::make_shared<std::vector<Recorded>>();
+    std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
+    std::shared_ptr<MidiOutputPort> port = std::make_shared<MidiOutputPort>();
+    EngineQueues queues = make_engine_queues();
+    CallbackTimingRing timings = make_callback_timing_ring();
+    std::unique_ptr<MidiOutputThread> thread;
+
+    explicit ThreadRig(bool connected, std::chrono::nanoseconds latency = 0ns) {
+        if (connected) port->replace(std::make_unique<RecordingConnection>(sent, mutex));
+        thread = std::make_unique<MidiOutputThread>(
+            MidiOutputFeed{std::move(queues.ui.midi_out), std::move(timings.consumer), 48000.0, latency},
+            port);
+    }
+    std::size_t sent_count() {
+        const std::lock_guard lock(*mutex);
+        return sent->size();
+    }
+    // Waits until the monitor passed on `count` packets (or two seconds passed).
+    std::vector<uint8_t> monitored(std::size_t count) {
+        std::vector<uint8_t> statuses;
+        const auto give_up = std::chrono::steady_clock::now() + 2s;
+        while (statuses.size() < count && std::chrono::steady_clock::now() < give_up) {
+            MidiPacket p;
+            while (thread->monitor().pop(p)) statuses.push_back(p.status);
+            std::this_thread::sleep_for(1ms);
+        }
+        return statuses;
+    }
+};
+
+TEST(MidiOutputThread, PacketsReachThePortAndTheMonitorInOrder) {
+    ThreadRig rig(true);
+    for (uint8_t s : {0xFA, 0xF8, 0xF8}) rig.queues.engine.midi_out.push({MidiPacket::one(s), 0});
+    rig.queues.engine.midi_out.push({MidiPacket::three(0x90, 0x3C, 0x64), 0});
+    EXPECT_EQ(rig.monitored(4), (std::vector<uint8_t>{0xFA, 0xF8, 0xF8, 0x90}));
+    const std::lock_guard lock(*rig.mutex);
+    ASSERT_EQ(rig.sent->size(), 4u);
+    EXPECT_EQ(rig.sent->back().bytes, (std::vector<uint8_t>{0x90, 0x3C, 0x64}));
+}
+
+TEST(MidiOutputThread, WithoutAnOutputThePacketsStillReachTheMonitor) {
+    ThreadRig rig(false);
+    rig.queues.engine.midi_out.push({MidiPacket::three(0x90, 0x3C, 0x64), 0});
+    EXPECT_EQ(rig.monitored(1), std::vector<uint8_t>{0x90});
+    EXPECT_EQ(rig.sent_count(), 0u);
+}
+
+TEST(MidiOutputThread, APacketIsNotSentBeforeItsFrameIsHeard) {
+    ThreadRig rig(true, 30ms);
+    const MonotonicTime called = std::chrono::steady_clock::now();
+    rig.timings.producer.push(CallbackTiming{0, called});
+    rig.queues.engine.midi_out.push({MidiPacket::one(0xF8), 960});  // 20 ms into the buffer
+    ASSERT_EQ(rig.monitored(1), std::vector<uint8_t>{0xF8});
+    const std::lock_guard lock(*rig.mutex);
+    ASSERT_EQ(rig.sent->size(), 1u);
+    EXPECT_GE(rig.sent->front().at - called, 50ms);
+}
+
+TEST(MidiOutputThread, StoppingSendsWhatStillWaits) {
+    ThreadRig rig(true, 200ms);
+    rig.timings.producer.push(CallbackTiming{0, std::chrono::steady_clock::now()});
+    rig.queues.engine.midi_out.push({MidiPacket::three(0x80, 0x3C, 0), 0});  // a note-off due later
+    std::this_thread::sleep_for(20ms);
+    rig.thread.reset();
+    EXPECT_EQ(rig.sent_count(), 1u);
+}
+
+}  // namespace
+}  // namespace kilnmoth

@@ -1,0 +1,175 @@
+// MIDI clock on time: the engine plays at 128 BPM for ten seconds, its clock bytes travel through the
+// MIDI output thread and RtMidi to a JACK client that notes the JACK frame of each one. The frames are
+// compared with a steady clock fitted to them, so a constant latency or a slightly fast device does not
+// count, only the wobble does. JACK delivers MIDI at period starts: 64 frames (1.3 ms) of the wobble
+// are the server's.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <thread>
+
+#include "audio/audio_bridge.h"
+#include "audio/fake_audio_host.h"
+#include "clock_recorder.h"
+#include "jack_audio_host.h"
+#include "jack_server.h"
+#include "midi/midi_io_router.h"
+#include "midi/rtmidi_port_library.h"
+
+namespace kilnmoth::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int JACK_PERIOD_FRAMES = 64;
+
+// No sound card: the bridge runs the fallback clock.
+std::unique_ptr<AudioHost> no_sound_card() {
+    auto device = std::make_shared<test::FakeDevice>();
+    device->has_output = false;
+    return std::make_unique<test::FakeAudioHost>(device);
+}
+
+struct Deviation {
+    double p95_ms = 0.0;
+    double max_ms = 0.0;
+};
+
+// Distance of each clock byte from the least-squares line through (index, arrival).
+Deviation deviation_from_steady_clock(const std::vector<double>& arrivals) {
+    const auto n = static_cast<double>(arrivals.size());
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (std::size_t i = 0; i < arrivals.size(); ++i) {
+        const auto x = static_cast<double>(i);
+        const double y = arrivals[i] - arrivals[0];
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    const double offset = (sy - slope * sx) / n;
+    std::vector<double> ms;
+    for (std::size_t i = 0; i < arrivals.size(); ++i) {
+        const double fitted = offset + slope * static_cast<double>(i);
+        ms.push_back(std::fabs(arrivals[i] - arrivals[0] - fitted) * 1000.0);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[static_cast<std::size_t>(0.95 * static_cast<double>(ms.size() - 1))], ms.back()};
+}
+
+// The UI thread's side while the engine runs: telemetry and the router's monitor, every 10 ms.
+void run_ui_for(std::chrono::milliseconds duration, AudioBridge& bridge, MidiIoRouter& router) {
+    const auto until = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < until) {
+        bridge.poll_telemetry();
+        router.flush_outbound(bridge.midi_out());
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+bool alsa_sequencer_present() {
+    struct stat st {};
+    return ::stat("/dev/snd/seq", &st) == 0;
+}
+
+struct TimingCase {
+    const char* name;
+    std::function<std::unique_ptr<AudioHost>()> host;
+    bool engine_on_jack_periods;  // judged by JACK frame time, else by the monotonic clock
+};
+
+void PrintTo(const TimingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MidiClockTiming : public ::testing::TestWithParam<TimingCase> {};
+
+// One ten-second run on a fresh server.
+struct TimingRun {
+    std::optional<std::string> failure;  // the set-up failed
+    std::size_t clocks = 0;
+    uint64_t clocks_monitored = 0;
+    Deviation deviation;
+    int server_delays = 0;  // periods the server itself missed ("delay of ... usecs")
+};
+
+TimingRun play_ten_seconds(const TimingCase& c, JackServer& server) {
+    TimingRun run;
+    ClockRecorder recorder;
+    if (!recorder.ok()) {
+        run.failure = "the clock recorder did not start: " + server.log_tail();
+        return run;
+    }
+    const MidiSystemChoice choice =
+        alsa_sequencer_present() ? MidiSystemChoice::JackOnly : MidiSystemChoice::DefaultThenJack;
+    MidiIoRouter router(make_rtmidi_port_library(choice));
+    if (router.out_status() != "OUT #0: clock recorder:in") {
+        run.failure = "MIDI out is " + router.out_status();
+        return run;
+    }
+
+    AudioBridge bridge(c.host(), router.output_port());
+    run_ui_for(1000ms, bridge, router);  // the program has been up for a while before play is pressed
+    const int delays_before = server.count_in_log("delay of");
+    bridge.send(cmd::SetTempo{6, 6, 128.0f});
+    bridge.send(cmd::Transport{0, true});
+    run_ui_for(10000ms, bridge, router);
+    bridge.send(cmd::Transport{0, false});
+    run_ui_for(200ms, bridge, router);
+    run.server_delays = server.count_in_log("delay of") - delays_before;
+
+    const std::vector<double> arrivals = recorder.arrivals(c.engine_on_jack_periods);
+    run.clocks = arrivals.size();
+    run.clocks_monitored = router.clock_ticks_out();
+    if (arrivals.size() >= 2) run.deviation = deviation_from_steady_clock(arrivals);
+    std::printf(
+        "[ timing   ] %s (%s): %zu clock bytes, deviation from a steady clock p95 %.2f ms, max %.2f ms; "
+        "server missed %d periods\n",
+        c.name, bridge.status_text().c_str(), run.clocks, run.deviation.p95_ms, run.deviation.max_ms,
+        run.server_delays);
+    return run;
+}
+
+// A shared machine can stall the JACK server itself; such a run says nothing about this program, so
+// up to three runs are made and the first one the server got through on time is judged.
+TEST_P(MidiClockTiming, ClockBytesKeepASteadyClock) {
+    const std::string name = "kilnmoth-timing-" + std::to_string(::getpid());
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        auto started = JackServer::start(JACK_PERIOD_FRAMES, true, name);
+        if (std::holds_alternative<std::string>(started))
+            started = JackServer::start(JACK_PERIOD_FRAMES, false, name);
+        if (auto* reason = std::get_if<std::string>(&started)) GTEST_SKIP() << "no JACK server: " << *reason;
+        const TimingRun run = play_ten_seconds(GetParam(), *std::get<std::unique_ptr<JackServer>>(started));
+        ASSERT_FALSE(run.failure) << *run.failure;
+        if (run.server_delays > 0) continue;
+
+        ASSERT_GE(run.clocks, 500u) << "24 clocks per beat at 128 BPM for 10 s are 512";
+        EXPECT_EQ(run.clocks_monitored, run.clocks) << "the monitor counts what was sent";
+        RecordProperty("p95_ms", std::to_string(run.deviation.p95_ms));
+        RecordProperty("max_ms", std::to_string(run.deviation.max_ms));
+        EXPECT_LE(run.deviation.p95_ms, 2.5);
+        EXPECT_LE(run.deviation.max_ms, 5.0);
+        return;
+    }
+    GTEST_SKIP()
+        << "the JACK server missed periods of its own in three runs: the machine is too busy to judge";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, MidiClockTiming,
+    ::testing::Values(TimingCase{"JackDevice", [] { return std::unique_ptr<AudioHost>(new JackAudioHost()); },
+                                 true},
+                      TimingCase{"FallbackClock", no_sound_card, false}),
+    [](const ::testing::TestParamInfo<TimingCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kilnmoth::testing
