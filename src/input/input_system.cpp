@@ -68,6 +68,70 @@ constexpr KeyBinding KEY_BINDINGS[] = {
     {PhysicalKey::KeyY, KeyRole::ConfirmDelete},
 };
 
+// Shortcuts with Ctrl held (left or right).
+enum class CtrlAction : uint8_t { Undo, Redo, BlockSelect, Copy, Cut, Paste, Clone, DeepClone, ExportSong };
+
+struct CtrlBinding {
+    PhysicalKey key;
+    CtrlAction action;
+    CtrlAction with_shift;
+    bool repeats = false;  // the OS key repeat runs it again
+};
+
+constexpr CtrlBinding CTRL_BINDINGS[] = {
+    {PhysicalKey::KeyZ, CtrlAction::Undo, CtrlAction::Redo, true},
+    {PhysicalKey::KeyY, CtrlAction::Redo, CtrlAction::Redo, true},
+    {PhysicalKey::KeyB, CtrlAction::BlockSelect, CtrlAction::BlockSelect},
+    {PhysicalKey::KeyC, CtrlAction::Copy, CtrlAction::Copy},
+    {PhysicalKey::KeyX, CtrlAction::Cut, CtrlAction::Cut},
+    {PhysicalKey::KeyV, CtrlAction::Paste, CtrlAction::Paste},
+    {PhysicalKey::KeyD, CtrlAction::Clone, CtrlAction::DeepClone},
+    {PhysicalKey::KeyW, CtrlAction::ExportSong, CtrlAction::ExportSong},
+};
+
+void run_ctrl_action(CtrlAction action, TrackerModel& model) {
+    switch (action) {
+        case CtrlAction::Undo:
+            model.undo();
+            break;
+        case CtrlAction::Redo:
+            model.redo();
+            break;
+        case CtrlAction::BlockSelect:
+            model.toggle_block_selection();
+            break;
+        case CtrlAction::Copy:
+            model.copy_block();
+            break;
+        case CtrlAction::Cut:
+            model.cut_block();
+            break;
+        case CtrlAction::Paste:
+            model.paste_block();
+            break;
+        case CtrlAction::Clone:
+            model.clone_at_cursor(false);
+            break;
+        case CtrlAction::DeepClone:
+            model.clone_at_cursor(true);
+            break;
+        case CtrlAction::ExportSong:
+            model.run_song_export();
+            break;
+    }
+}
+
+// A letter or digit pressed with Ctrl: its shortcut, if it has one, and never its plain action or a
+// hex digit. Unhandled when the key has no shortcut.
+bool ctrl_key_pressed(const KeyEvent& event, bool shift, TrackerModel& model) {
+    for (const CtrlBinding& b : CTRL_BINDINGS) {
+        if (b.key != event.key) continue;
+        if (!event.repeat || b.repeats) run_ctrl_action(shift ? b.with_shift : b.action, model);
+        return true;
+    }
+    return false;
+}
+
 const KeyBinding* find_key_binding(PhysicalKey key) {
     for (const KeyBinding& b : KEY_BINDINGS)
         if (b.key == key) return &b;
@@ -155,8 +219,14 @@ bool InputSystem::handle_key_event(const KeyEvent& event, TrackerModel& model) {
         return true;
     }
     if (event.key == PhysicalKey::Unidentified) return false;
-
     const KeyBinding* binding = find_key_binding(event.key);
+    if (event.ctrl && is_letter_or_digit(event.key)) {
+        if (down) return ctrl_key_pressed(event, event.shift || held.shift_held, model);
+        // A release only lets go of a flag the key set before Ctrl went down.
+        if (binding == nullptr || binding->held == nullptr) return false;
+        held.*(binding->held) = false;
+        return true;
+    }
     if (binding == nullptr) {
         const std::optional<uint8_t> digit = keycode_to_hex(event.key);
         if (!digit || !down || held.shift_held || held.opt_held) return false;
@@ -184,7 +254,12 @@ bool InputSystem::handle_key_event(const KeyEvent& event, TrackerModel& model) {
             if (down) model.clear_cell();
             return true;
         case KeyRole::CloseOverlay:
-            return press && close_top_overlay(model);
+            if (!press) return false;
+            if (model.block_selection) {  // a selection ends before anything closes
+                model.end_block_selection();
+                return true;
+            }
+            return close_top_overlay(model);
         case KeyRole::GlyphProfile:
             if (press) model.cycle_glyph_profile(true);
             return true;
@@ -218,10 +293,7 @@ bool InputSystem::handle_key_event(const KeyEvent& event, TrackerModel& model) {
             if (press) model.save_project();
             return true;
         case KeyRole::Export:
-            if (press && event.ctrl)
-                model.run_song_export();
-            else if (press)
-                model.run_offline_export();
+            if (press) model.run_offline_export();
             return true;
         case KeyRole::ConfirmDelete:
             if (!press) return false;

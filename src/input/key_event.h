@@ -28,8 +28,18 @@ struct KeyEvent {
     PhysicalKey key = PhysicalKey::Unidentified;
     KeyState state = KeyState::Pressed;
     bool repeat = false;  // an auto-repeat of a held key (only with Pressed)
-    bool ctrl = false;    // a Control key was held (Ctrl+W exports the whole song)
+    // Modifier state as the window system tracks it (it survives focus changes, unlike a flag of
+    // our own): Ctrl (left or right) turns letters and digits into shortcuts; Shift picks their
+    // second action.
+    bool ctrl = false;
+    bool shift = false;
 };
+
+// Letters and digits: the keys that Ctrl turns into shortcuts and never lets type.
+constexpr bool is_letter_or_digit(PhysicalKey key) {
+    return (key >= PhysicalKey::Digit0 && key <= PhysicalKey::Numpad9) ||
+           (key >= PhysicalKey::KeyA && key <= PhysicalKey::KeyZ);
+}
 
 // Digit0..9 and Numpad0..9 give 0..9, KeyA..KeyF give A..F; every other key gives nothing.
 constexpr std::optional<uint8_t> keycode_to_hex(PhysicalKey key) {

@@ -44,6 +44,7 @@ KeyEvent key_event_from_sdl(const SDL_KeyboardEvent& key) {
     event.state = key.type == SDL_KEYDOWN ? KeyState::Pressed : KeyState::Released;
     event.repeat = key.type == SDL_KEYDOWN && key.repeat != 0;
     event.ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+    event.shift = (key.keysym.mod & KMOD_SHIFT) != 0;
     return event;
 }
 

@@ -2,21 +2,12 @@
 // queues the record it changed, and a full sync queues the whole project.
 #include <algorithm>
 
+#include "state/project_changes.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
 
 namespace {
-
-// The engine counts at least one tick per step.
-uint8_t ticks_at_least_one(uint8_t ticks) {
-    return std::max<uint8_t>(ticks, 1);
-}
-
-cmd::SetTempo tempo_command(const ProjectData& p) {
-    return cmd::SetTempo{ticks_at_least_one(p.project_params[PARAM_GROOVE_EVEN]),
-                         ticks_at_least_one(p.project_params[PARAM_GROOVE_ODD]), p.bpm};
-}
 
 bool has_fx_command(const FxTriple& fx) {
     return std::any_of(fx.begin(), fx.end(), [](const FxSlot& s) { return s.cmd.has_value(); });

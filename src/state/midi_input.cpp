@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "midi/midi_io_router.h"
+#include "state/edit_scope.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
@@ -49,6 +50,7 @@ bool TrackerModel::poll_midi_input() {
 void TrackerModel::handle_inbound_midi_event(const ParsedMidiInput& event) {
     const uint8_t channel = std::visit([](const auto& e) { return e.channel; }, event);
     if (!midi_input_channel_accepts(project.project_params[PARAM_MIDI_INPUT_CHANNEL], channel + 1)) return;
+    const EditScope scope(*this);  // a recorded step or a controller change is one undo step
     const auto track = static_cast<uint8_t>(std::min(active_track, ACTIVE_TRACK_MAX));
     const uint8_t inst = active_instrument;
 

@@ -67,6 +67,7 @@ void TrackerModel::navigate_screen(Direction d) {
         if (hop.from == active_screen && hop.to == *to) hop.apply(*this);
     }
     if (*to == ScreenId::Project) refresh_project_list();
+    end_block_selection();  // a selection belongs to the screen it was started on
     active_screen = *to;
     hex_entry_pending = false;
 }

@@ -64,6 +64,7 @@ void TrackerModel::load_selected_project() {
         status_line = "LOAD ERR: " + r.text;
         return;
     }
+    clear_undo_history();
     project_browser_open = false;
     refresh_project_list();
     status_line = activity_line = r.text;

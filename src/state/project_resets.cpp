@@ -65,6 +65,7 @@ void TrackerModel::reset_default_project() {
     if (!save_song_before_demo_reset(*this, demo)) return;
 
     project = std::move(demo);
+    clear_undo_history();
     instrument_message.clear();
     selected_pad = 0;
     pad_flash.fill(0.0f);
@@ -113,6 +114,7 @@ void TrackerModel::reset_to_blank_project() {
     project.track_fx = {};
     project.song_chains[0][0] = 0x00;
     project.chains[0x00][0] = ChainRow{0x00, 0};
+    clear_undo_history();
 
     active_chain = 0;
     active_phrase = 0;

@@ -8,6 +8,7 @@
 
 #include "project/utf8_text.h"
 #include "sampler/wav_io.h"
+#include "state/edit_scope.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
@@ -104,6 +105,7 @@ void TrackerModel::sample_browser_confirm() {
         refresh_sample_browser_entries();
         return;
     }
+    const EditScope scope(*this);  // a pad switched to the loaded slot is one undo step
     const uint8_t slot = sample_target_slot();
     WavLoadResult loaded = load_wav_resampled_48k(entry.path);
     if (const auto* err = std::get_if<std::string>(&loaded)) {

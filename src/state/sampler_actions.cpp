@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "sampler/mic_capture_manager.h"
+#include "state/edit_scope.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
@@ -44,6 +45,7 @@ void TrackerModel::toggle_mic_recording() {
         activity_line = "RECORDING LIVE MIC... (SPEAK/PLAY NOW | PRESS [R] TO STOP & SAVE .WAV)";
         return;
     }
+    const EditScope scope(*this);  // the sampler settings the take brings are one undo step
     MicTakeResult take = mic->finish_recording(SAMPLE_ROOT_DIR);
     if (const auto* err = std::get_if<std::string>(&take)) {
         activity_line = "MIC REC ERR: " + *err;
@@ -70,6 +72,7 @@ void TrackerModel::toggle_mic_recording() {
 void TrackerModel::auto_slice_sampler_to_phrase() {
     InstrumentSlot& inst = current_instrument();
     if (inst.engine % NUM_ENGINES != ENGINE_SAMPLER) return;
+    const EditScope scope(*this);
     inst.engine = ENGINE_SAMPLER;
     inst.param_a = SAMPLER_SIXTEEN_SLICES;
     inst.param_c = 0xFF;

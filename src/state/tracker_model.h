@@ -23,10 +23,12 @@
 #include "project/screen_id.h"
 #include "sampler/sample_slot_data.h"
 #include "state/background_export.h"
+#include "state/block_clipboard.h"
 #include "state/direction.h"
 #include "state/model_services.h"
 #include "state/sample_browser_entry.h"
 #include "state/screen_layout.h"
+#include "state/undo_history.h"
 
 namespace kilnmoth {
 
@@ -149,6 +151,31 @@ class TrackerModel {
     void clear_cell();                     // empty the cell or return it to its default
     void tap_edit();                       // EDIT alone: fill an empty cell or run the row's action
 
+    // ---- Undo (every change of project data is one step; see undo_history.h) ----
+    UndoHistory undo_history;
+    // Put the last step back (or forward again), move to the screen and cursor it changed, and queue
+    // the engine commands a normal edit of those records queues.
+    void undo();
+    void redo();
+    void clear_undo_history();  // load, new project and the resets: the old steps belong to another song
+
+    // ---- Block selection, clipboard and clone (grid screens) ----
+    std::optional<BlockSelection> block_selection;
+    std::optional<ClipboardBlock> clipboard;
+    void toggle_block_selection();  // start at the cursor (grid screens only), or end it
+    void end_block_selection();
+    std::optional<BlockRect> selected_block() const;  // on the active screen, from anchor to cursor
+    void copy_block();  // the selection, or the cell under the cursor; ends the selection
+    void cut_block();   // copy, then clear those cells
+    // Song: the block's top-left lands at the cursor. Chain, Phrase, Table: the block keeps its
+    // columns and lands at the cursor's row. Cells past the grid are dropped; a block from another
+    // screen is refused on the status line.
+    void paste_block();
+    // On a Song cell: copy its chain into the lowest free chain (empty and in no song cell) and point
+    // the cell there; deep also copies each of the chain's phrases. On the Chain screen's phrase
+    // column: the same for the phrase (a free phrase is empty and in no chain row).
+    void clone_at_cursor(bool deep);
+
     // ---- Engine synchronisation (appends to pending_commands) ----
     void sync_cell_to_audio();     // queue the record the current cell belongs to
     void queue_full_audio_sync();  // queue the whole project (never a Transport)
@@ -233,12 +260,19 @@ class TrackerModel {
     const DrumPadConfig& selected_pad_config() const;
 
   private:
+    friend class EditScope;
+
     // Per-screen parts of the cell operations (cell_editing.cpp).
-    OptByte instrument_cell() const;
-    void set_instrument_cell(uint8_t v);
     bool tap_edit_project();     // true when a project action was called (no sync follows)
     bool tap_edit_instrument();  // true when a sample action was called (no sync follows)
-    void edit_step_value(int delta);
+
+    // The edit in progress (edit_scope.h): the project and place before it, and how it was made.
+    int edit_depth_ = 0;
+    ProjectData edit_before_;
+    EditPlace edit_place_;
+    EditKind edit_kind_ = EditKind::Single;
+    bool edit_syncs_changes_ = false;
+    void show_place(const EditPlace& place);  // screen, selection and cursors of an undo or redo
 
     // Per-screen parts of move_cursor (navigation.cpp).
     void move_sample_browser_cursor(Direction d);

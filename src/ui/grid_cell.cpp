@@ -14,6 +14,8 @@ constexpr int MOVING_REPAINT_MS = 33;   // about 30 fps while the text moves
 constexpr float TEXT_PAD = 5.0f;        // a left-aligned text starts this far inside the cell
 constexpr Colour WHITE{255, 255, 255, 255};
 
+constexpr float SELECTION_OPACITY = 0.18f;
+
 struct CellGeometry {
     Rect inner;
     float available;  // width a text may take and still be centred
@@ -105,6 +107,7 @@ void draw_grid_cell_with_playhead(Painter& p, const Rect& cell, std::string_view
                                   GridCellFlags flags, const ThemeColours& theme, double wall_seconds) {
     const CellGeometry g = cell_geometry(cell);
     const float text_w = p.measure_text(text, font_size).x;
+    if (flags.is_selected) p.rect(g.inner, 2, at_opacity(theme[CURSOR], SELECTION_OPACITY));
     if (flags.is_cursor)
         draw_cursor_cell(p, g, text, font_size, text_w, flags.is_playhead, theme, wall_seconds);
     else if (flags.is_playhead)

@@ -17,6 +17,7 @@ struct GridCellFlags {
     bool is_cursor = false;    // under the cursor: cyan fill, white border (amber when also playing)
     bool is_playhead = false;  // being played now: amber tint and border
     bool active = true;        // holds a value; false draws the text dimmed
+    bool is_selected = false;  // in the block selection: CURSOR at 0.18 beneath the cell's own style
 };
 
 // Seconds since the Unix epoch, with fraction: the marquee's clock, so every scrolling cell moves

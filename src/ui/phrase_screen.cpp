@@ -57,6 +57,7 @@ void draw_phrase_screen(Painter& p, const Rect& body, const TrackerModel& model)
         draw_block_grid_frame(p, body, title, columns, model.phrase_cursor_step, played, font, th);
 
     const Phrase& phrase = model.project.phrases[model.active_phrase];
+    const std::optional<BlockRect> selected = model.selected_block();
     for (std::size_t s = 0; s < ROWS_PER_BLOCK; ++s) {
         const auto cells = phrase_step_cells(phrase[s]);
         for (std::size_t c = 0; c < cells.size(); ++c) {
@@ -65,7 +66,8 @@ void draw_phrase_screen(Painter& p, const Rect& body, const TrackerModel& model)
                 p, l.cell(s, c + 1), cells[c].text, font,
                 {.is_cursor = s == model.phrase_cursor_step && c == model.phrase_cursor_col,
                  .is_playhead = is_note && played == s,
-                 .active = cells[c].active},
+                 .active = cells[c].active,
+                 .is_selected = in_block(selected, {s, c})},
                 th);
         }
     }

@@ -105,6 +105,7 @@ void draw_song_screen(Painter& p, const Rect& body, const TrackerModel& model) {
     draw_rows(p, l, model, th);
     draw_lines(p, l, th);
 
+    const std::optional<BlockRect> selected = model.selected_block();
     for (std::size_t r = 0; r < SONG_ROWS; ++r) {
         for (std::size_t t = 0; t < NUM_TRACKS; ++t) {
             const OptByte chain = model.project.song_chains[r][t];
@@ -114,7 +115,8 @@ void draw_song_screen(Painter& p, const Rect& body, const TrackerModel& model) {
                 p, cell, byte_cell_text(chain), l.cell_font,
                 {.is_cursor = r == model.song_cursor_row && t == model.song_cursor_track,
                  .is_playhead = model.playing && play.playing && play.song_row == r,
-                 .active = chain.has_value()},
+                 .active = chain.has_value(),
+                 .is_selected = in_block(selected, {r, t})},
                 th);
         }
     }

@@ -50,6 +50,7 @@ void draw_table_screen(Painter& p, const Rect& body, const TrackerModel& model) 
         draw_block_grid_frame(p, body, title, columns, model.table_cursor_row, played, font, th);
 
     const Table& table = model.project.tables[model.active_table % NUM_INSTRUMENTS];
+    const std::optional<BlockRect> selected = model.selected_block();
     for (std::size_t r = 0; r < ROWS_PER_BLOCK; ++r) {
         const auto cells = table_row_cells(table[r]);
         for (std::size_t c = 0; c < cells.size(); ++c)
@@ -57,7 +58,8 @@ void draw_table_screen(Painter& p, const Rect& body, const TrackerModel& model) 
                 p, l.cell(r, c + 1), cells[c].text, font,
                 {.is_cursor = r == model.table_cursor_row && c == model.table_cursor_col,
                  .is_playhead = false,
-                 .active = cells[c].active},
+                 .active = cells[c].active,
+                 .is_selected = in_block(selected, {r, c})},
                 th);
     }
 }

@@ -236,5 +236,40 @@ TEST(TableScreen, CommandNamesAloneAndNoPlayheadCells) {
     EXPECT_TRUE(texts_in_rects_filled(p, PLAYHEAD_FILL).empty());
 }
 
+// The block selection tints its cells with CURSOR at 0.18; the cursor cell keeps its own frame on
+// top. Each screen tints exactly the cells of the rectangle from the anchor to the cursor.
+TEST(GridScreens, SelectedCellsAreTintedUnderTheCursorStyle) {
+    const Colour tint = at_opacity(THEME[CURSOR], 0.18f);
+    struct Case {
+        ScreenId screen;
+        void (*draw)(Painter&, const Rect&, const TrackerModel&);
+        std::size_t cells;
+    } cases[] = {
+        {ScreenId::Song, draw_song_screen, 3 * 2 + 1},  // and the cursor track's header, tinted alike
+        {ScreenId::Chain, draw_chain_screen, 3 * 2},
+        {ScreenId::Phrase, draw_phrase_screen, 3 * 2},
+        {ScreenId::Table, draw_table_screen, 3 * 2},
+    };
+    for (const Case& c : cases) {
+        TrackerModel model;
+        model.active_screen = c.screen;
+        model.toggle_block_selection();  // anchor at row 0, column 0
+        for (int i = 0; i < 2; ++i) model.move_cursor(Direction::Down);
+        model.move_cursor(Direction::Right);
+        RecordingPainter p;
+        c.draw(p, BODY, model);
+        std::size_t tinted = 0;
+        for (const DrawnRect& r : p.rects) tinted += r.fill == tint ? 1 : 0;
+        EXPECT_EQ(tinted, c.cells) << static_cast<int>(c.screen);
+        // The cursor cell (row 2, column 1) is drawn over its tint, cyan.
+        const auto last_tint = std::find_if(p.rects.rbegin(), p.rects.rend(),
+                                            [&](const DrawnRect& r) { return r.fill == tint; });
+        ASSERT_NE(last_tint, p.rects.rend());
+        ASSERT_NE(last_tint, p.rects.rbegin());
+        EXPECT_EQ(std::prev(last_tint)->fill, THEME[CURSOR]);
+        EXPECT_EQ(std::prev(last_tint)->r, last_tint->r);
+    }
+}
+
 }  // namespace
 }  // namespace kilnmoth
