@@ -1,5 +1,6 @@
 #include "main/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <vector>
@@ -118,6 +119,10 @@ std::variant<CommandLine, CommandLineError> parse_command_line(std::span<const s
         return line;
     }
     if (version && export_run) return error("--version cannot be combined with --export");
+    const auto given = [&](std::string_view name) {
+        return std::find(export_only.begin(), export_only.end(), name) != export_only.end();
+    };
+    if (given("--song") && given("--blocks")) return error("--song cannot be combined with --blocks");
     if (!export_run && !export_only.empty()) {
         const std::string what(export_only.front());
         return error((looks_like_option(what) ? "option '" : "unexpected argument '") + what +

@@ -3,6 +3,7 @@
 #include "input/input_system.h"
 #include "input/key_event.h"
 #include "support/input_test_support.h"
+#include "support/temp_dir.h"
 
 namespace kilnmoth {
 namespace {
@@ -29,7 +30,7 @@ KeyEvent release(PhysicalKey k) {
 TEST(CtrlKeys, LettersAndDigitsNeverTypeOrRunTheirPlainAction) {
     for (int k = static_cast<int>(PhysicalKey::Digit0); k <= static_cast<int>(PhysicalKey::KeyZ); ++k) {
         const auto key = static_cast<PhysicalKey>(k);
-        if (!is_letter_or_digit(key)) continue;
+        if (!is_letter_or_digit(key) || key == PhysicalKey::KeyW) continue;  // Ctrl+W: below
         InputRig rig;
         TrackerModel m = ready_model();
         m.song_cursor_row = 1;  // an empty cell: clone, copy and paste find nothing to change
@@ -44,6 +45,21 @@ TEST(CtrlKeys, LettersAndDigitsNeverTypeOrRunTheirPlainAction) {
         EXPECT_EQ(m.pending_commands.size(), before.commands) << k;
         EXPECT_EQ(rig.input.held, HeldControlFlags{}) << k;
     }
+}
+
+// Ctrl+W starts the whole-song export in the background; W alone stays the two-block export.
+TEST(CtrlKeys, CtrlWExportsTheWholeSong) {
+    const testing::TempWorkingDir dir;
+    InputRig rig;
+    TrackerModel m = ready_model();
+    m.project.song_chains[0][0] = 0x00;
+    m.project.chains[0][0].phrase = 0x00;
+    m.project.phrases[0][0] = PhraseStep{0x3C, 0x60, 0x01, FxTriple{}};
+    EXPECT_TRUE(rig.input.handle_key_event(ctrl_press(PhysicalKey::KeyW), m));
+    EXPECT_EQ(m.status_line, "EXPORTING THE WHOLE SONG...");
+    EXPECT_TRUE(m.export_percent().has_value());
+    m.cancel_export();
+    EXPECT_FALSE(m.export_percent().has_value());
 }
 
 TEST(CtrlKeys, UndoAndRedoWithRepeat) {

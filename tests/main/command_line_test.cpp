@@ -48,7 +48,13 @@ TEST(CommandLine, UnknownOrExtraArgumentsAreRefusedNamingTheArgument) {
         std::string named;
     };
     const Case cases[] = {
-        {{"--export", "--song", "x"}, "'--song'"},  // not an option (yet): never ignored silently
+        {{"--export", "--song", "a", "b"}, "'b'"},
+        {{"--export", "--song", "--blocks", "4"}, "--blocks"},
+        {{"--export", "--blocks"}, "'--blocks'"},
+        {{"--export", "--blocks", "0"}, "1 to 32"},
+        {{"--export", "--blocks", "33"}, "1 to 32"},
+        {{"--export", "--blocks", "2x"}, "'2x'"},
+        {{"--song"}, "'--song'"},  // an export option means nothing without --export
         {{"--export", "a", "b"}, "'b'"},
         {{"--export", "--export"}, "--export"},
         {{"--frobnicate"}, "'--frobnicate'"},
@@ -66,7 +72,7 @@ TEST(CommandLine, UnknownOrExtraArgumentsAreRefusedNamingTheArgument) {
 }
 
 TEST(CommandLine, UsageNamesEveryRun) {
-    for (const char* part : {"--export [PROJECT_FOLDER]", "--help", "--version"})
+    for (const char* part : {"--export", "[--song]", "[--blocks N]", "[PROJECT_FOLDER]", "--help", "--version"})
         EXPECT_NE(usage_text().find(part), std::string_view::npos) << part;
 }
 

@@ -166,7 +166,7 @@ TEST_F(DataSafety, ExportOfAFolderLeavesEverythingButItsExportsAlone) {
 TEST_F(DataSafety, UnknownOrExtraArgumentsShowTheUsageAndWriteNothing) {
     const auto before = snapshot_tree(work);
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--export", "--song", "x"}, std::vector<std::string>{"--export", "a", "b"},
+         {std::vector<std::string>{"--export", "--song", "a", "b"}, std::vector<std::string>{"--export", "a", "b"},
           std::vector<std::string>{"--bogus"}}) {
         const CommandRun r = run(args);
         EXPECT_EQ(r.exit_code, 2) << args[1];
@@ -176,7 +176,7 @@ TEST_F(DataSafety, UnknownOrExtraArgumentsShowTheUsageAndWriteNothing) {
     EXPECT_EQ(snapshot_tree(work), before);
     const CommandRun help = run({"--help"});
     EXPECT_EQ(help.exit_code, 0);
-    EXPECT_NE(help.out.find("--export [PROJECT_FOLDER]"), std::string::npos);
+    EXPECT_NE(help.out.find("[PROJECT_FOLDER]"), std::string::npos);
 }
 
 }  // namespace
