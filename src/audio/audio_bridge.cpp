@@ -74,10 +74,17 @@ AudioBridge::AudioBridge(std::unique_ptr<AudioHost> host, std::shared_ptr<MidiOu
     // All engine memory is allocated here, on the UI thread, before the device calls back.
     auto engine = std::make_shared<AudioEngineCore>(config.sample_rate, std::move(queues.engine));
     AudioCallback callback = [engine, timing = timings.producer](AudioBuffer& buffer) mutable {
-        // Where this buffer falls in time, for the MIDI output thread (full ring: skipped).
-        if (buffer.callback_time) timing.push(CallbackTiming{engine->next_frame(), *buffer.callback_time});
-        const ScopedFlushDenormals flush_denormals;
-        fill_device_buffer(buffer, [&engine] { return engine->render_stereo_frame_with_stems().master; });
+        const uint64_t first_frame = engine->next_frame();
+        {
+            const ScopedFlushDenormals flush_denormals;
+            fill_device_buffer(buffer, [&engine] { return engine->render_stereo_frame_with_stems().master; });
+        }
+        // Where this buffer falls in time, for the MIDI output thread, once its MIDI is in the ring
+        // (full ring: skipped).
+        if (buffer.callback_time) {
+            timing.push(CallbackTiming{first_frame, *buffer.callback_time,
+                                       static_cast<uint32_t>(buffer.frames), engine->idle()});
+        }
     };
     engine.reset();  // the callback owns the engine from here on
 
@@ -124,8 +131,15 @@ void AudioBridge::take_ui_ends(UiQueueEnds ends, RingConsumer<CallbackTiming> ti
         MidiOutputFeed{std::move(ends.midi_out), std::move(timings), sample_rate, latency}, midi_port_);
 }
 
+void AudioBridge::send(const EngineCommand& command) {
+    feed_.send(command);
+    midi_output_->commands_sent();
+}
+
 bool AudioBridge::poll_telemetry() {
+    const bool commands_waited = feed_.pending_commands() > 0;
     feed_.flush();
+    if (commands_waited) midi_output_->commands_sent();
     bool any = false;
     while (telemetry_.pop(latest_)) any = true;
     return any;

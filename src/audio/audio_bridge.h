@@ -34,9 +34,8 @@ class AudioBridge {
     AudioBridge(const AudioBridge&) = delete;
     AudioBridge& operator=(const AudioBridge&) = delete;
 
-    void send(const EngineCommand& command) {
-        feed_.send(command);
-    }  // UI thread; waits when the ring is full
+    void send(
+        const EngineCommand& command);  // UI thread; never dropped: waits in the feed when the ring is full
     void upload_sample_slot(uint8_t slot, std::span<const float> samples) {  // UI thread; empty sends nothing
         feed_.upload_sample_slot(slot, samples);
     }
