@@ -115,18 +115,19 @@ void AudioBridge::start_fallback(const std::string& failure) {
     stream_.reset();
     EngineQueues queues = make_engine_queues();
     CallbackTimingRing timings = make_callback_timing_ring();
-    take_ui_ends(std::move(queues.ui), std::move(timings.consumer), FALLBACK_SAMPLE_RATE, 0);
+    take_ui_ends(std::move(queues.ui), std::move(timings.consumer), FALLBACK_SAMPLE_RATE,
+                 FALLBACK_MIDI_DELAY_FRAMES);
     fallback_stop_ = std::make_shared<std::atomic<bool>>(false);
     start_fallback_clock_thread(std::move(queues.engine), std::move(timings.producer), fallback_stop_);
     status_text_ = "CLOCK (" + failure + ")";
 }
 
 void AudioBridge::take_ui_ends(UiQueueEnds ends, RingConsumer<CallbackTiming> timings, double sample_rate,
-                               uint32_t output_latency_frames) {
+                               uint32_t midi_delay_frames) {
     feed_ = EngineFeed(std::move(ends.commands), std::move(ends.uploads));
     telemetry_ = std::move(ends.telemetry);
     const auto latency = std::chrono::nanoseconds(
-        static_cast<int64_t>(static_cast<double>(output_latency_frames) * 1e9 / sample_rate));
+        static_cast<int64_t>(static_cast<double>(midi_delay_frames) * 1e9 / sample_rate));
     midi_output_ = std::make_unique<MidiOutputThread>(
         MidiOutputFeed{std::move(ends.midi_out), std::move(timings), sample_rate, latency}, midi_port_);
 }

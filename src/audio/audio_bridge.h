@@ -51,7 +51,7 @@ class AudioBridge {
   private:
     void start_fallback(const std::string& failure);
     void take_ui_ends(UiQueueEnds ends, RingConsumer<CallbackTiming> timings, double sample_rate,
-                      uint32_t output_latency_frames);
+                      uint32_t midi_delay_frames);  // the output latency, or the fallback's hold
 
     std::unique_ptr<AudioHost> host_;
     std::unique_ptr<AudioStream> stream_;
