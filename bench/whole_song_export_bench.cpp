@@ -1,6 +1,8 @@
-// The whole-song export of a 16-track song of three and a half minutes: its real-time factor
-// (seconds of audio exported per second of CPU, counter rt_factor) and the process's peak resident
-// memory while it runs (counter peak_rss_mb; the export streams, so this stays flat with length).
+// One 16-track song of three and a half minutes exported both ways, so the two rates compare: the
+// whole song (played through once, then its tail) and the two blocks the W key exports. Each reports
+// its real-time factor (seconds of audio exported per second of CPU, counter rt_factor), the audio
+// it wrote (audio_seconds) and the process's peak resident memory while it ran (peak_rss_mb; the
+// export streams, so this stays flat whatever the length).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,7 +35,8 @@ std::unique_ptr<ExportSnapshot> long_song(const fs::path& scratch) {
         const auto track = static_cast<uint8_t>(t);
         for (int r = 0; r < ROWS_PER_BLOCK; ++r)
             p.chains[track][static_cast<size_t>(r)] = ChainRow{track, static_cast<int8_t>((r % 4) * 2 - 3)};
-        for (int row = 0; row < SONG_ROWS_PLAYED; ++row) p.song_chains[static_cast<size_t>(row)][track] = track;
+        for (int row = 0; row < SONG_ROWS_PLAYED; ++row)
+            p.song_chains[static_cast<size_t>(row)][track] = track;
     }
     return std::make_unique<ExportSnapshot>(ExportSnapshot{p, m.sample_bank});
 }
@@ -58,8 +61,9 @@ double peak_rss_mb() {
     return 0.0;
 }
 
-void BM_whole_song_export_16_tracks(benchmark::State& state) {
-    const fs::path scratch = fs::temp_directory_path() / ("kilnmoth_song_bench_" + std::to_string(std::random_device{}()));
+void export_long_song(benchmark::State& state, const ExportRequest& request) {
+    const fs::path scratch =
+        fs::temp_directory_path() / ("kilnmoth_song_bench_" + std::to_string(std::random_device{}()));
     fs::create_directories(scratch);
     const auto snapshot = long_song(scratch);
     uint64_t frames = 0;
@@ -67,7 +71,7 @@ void BM_whole_song_export_16_tracks(benchmark::State& state) {
     for (auto _ : state) {
         reset_peak_rss();
         ExportControl control;
-        ExportResult r = export_project(*snapshot, scratch / "exports", ExportRequest{true, 0}, control);
+        ExportResult r = export_project(*snapshot, scratch / "exports", request, control);
         if (const auto* error = std::get_if<std::string>(&r)) {
             state.SkipWithError(error->c_str());
             break;
@@ -83,7 +87,16 @@ void BM_whole_song_export_16_tracks(benchmark::State& state) {
     state.counters["peak_rss_mb"] = peak;
 }
 
+void BM_whole_song_export_16_tracks(benchmark::State& state) {
+    export_long_song(state, ExportRequest{true, 0});
+}
+
+void BM_two_block_export_16_tracks(benchmark::State& state) {
+    export_long_song(state, ExportRequest{false, EXPORT_BLOCK_COUNT});
+}
+
 BENCHMARK(BM_whole_song_export_16_tracks)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_two_block_export_16_tracks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kilnmoth
