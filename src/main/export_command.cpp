@@ -32,28 +32,41 @@ int report(bool ok, const std::string& text) {
     return ok ? 0 : 1;
 }
 
-// On a terminal: a one-line bar on stderr, redrawn at most ten times a second, closed with a line
-// break. Otherwise nothing extra is printed.
+// On a terminal: a one-line bar on stderr, redrawn at most ten times a second and once more at the
+// end (so it shows all the audio rendered), closed with a line break. Otherwise nothing extra is
+// printed.
 class TerminalProgress {
   public:
     explicit TerminalProgress(ExportControl& control) {
         if (isatty(fileno(stderr)) == 0) return;
-        shown_ = true;
-        control.on_progress = [last = std::chrono::steady_clock::time_point{}](uint64_t done,
-                                                                               uint64_t expected) mutable {
+        control.on_progress = [this](uint64_t done, uint64_t expected) {
+            done_ = done;
+            expected_ = expected;
             const auto now = std::chrono::steady_clock::now();
-            if (now - last < std::chrono::milliseconds(100)) return;
-            last = now;
-            std::fputs(export_progress_bar_line(done, expected).c_str(), stderr);
-            std::fflush(stderr);
+            if (now - drawn_at_ < std::chrono::milliseconds(100)) return;
+            drawn_at_ = now;
+            draw();
         };
+        shown_ = true;
     }
     ~TerminalProgress() {
-        if (shown_) std::fputs("\n", stderr);
+        if (!shown_) return;
+        if (done_ > 0) draw();
+        std::fputs("\n", stderr);
     }
+    TerminalProgress(const TerminalProgress&) = delete;  // the progress callback points here
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
 
   private:
+    void draw() const {
+        std::fputs(export_progress_bar_line(done_, expected_).c_str(), stderr);
+        std::fflush(stderr);
+    }
+
     bool shown_ = false;
+    uint64_t done_ = 0;
+    uint64_t expected_ = 0;
+    std::chrono::steady_clock::time_point drawn_at_{};
 };
 
 // No audio host, MIDI port library or environment is given, so no microphone, MIDI port or Steam

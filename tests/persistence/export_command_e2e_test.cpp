@@ -157,6 +157,29 @@ TEST_F(ExportCommandTest, BlocksAndSongOptionsOfAProjectFolder) {
     }
 }
 
+// On a terminal (a pseudo-terminal made by `script`, which merges the two streams) the progress
+// bar comes first on one line, redrawn in place and last showing all 3.75 s rendered, then the
+// status line as usual.
+TEST_F(ExportCommandTest, OnATerminalTheProgressShowsAsABarBeforeTheStatusLine) {
+    ASSERT_EQ(run_export().exit_code, 0);  // the demo, saved
+    const fs::path log = outside.path() / "terminal.txt";
+    const std::string export_command =
+        testing::shell_quoted(KILNMOTH_BINARY_PATH) + " --export --blocks 2 projects/CHIP_SYNTH_16";
+    const std::string command =
+        "cd " + testing::shell_quoted(work.string()) +
+        " && env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" +
+        testing::shell_quoted(audio_trap.string()) + " timeout -s KILL 120 script -qec " +
+        testing::shell_quoted(export_command) + " /dev/null </dev/null >" +
+        testing::shell_quoted(log.string());
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string shown = testing::text_of(log);
+    const std::regex bar_then_status(
+        R"(^(\rEXPORT \[[#-]{30}\] +\d+%  \d+:\d\d\.\d)*\rEXPORT \[[#-]{30}\] +\d+%  0:03\.7\r\n)"
+        R"(EXPORTED 3\.75s \(180000f\): .* -> projects/CHIP_SYNTH_16/exports\r\n$)");
+    EXPECT_TRUE(std::regex_match(shown, bar_then_status)) << shown;
+}
+
 TEST_F(ExportCommandTest, FailedExportPrintsTheErrorAndExitsWithOne) {
     ASSERT_EQ(run_export().exit_code, 0);
     const fs::path exports = work / "projects" / "CHIP_SYNTH_16" / "exports";
