@@ -32,8 +32,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int JACK_PERIOD_FRAMES = 64;
-// Later than this, a real-time thread was held back by the machine, as the server's missed periods are.
-constexpr double STALL_LIMIT_MS = 2.0;
+// A real-time thread held back longer than this by the machine (a kernel that cannot preempt, a host
+// that takes the processors) could put a clock byte 5 ms off with the server's period on top.
+constexpr double STALL_LIMIT_MS = 3.0;
 
 // No sound card: the bridge runs the fallback clock.
 std::unique_ptr<AudioHost> no_sound_card() {
