@@ -53,13 +53,6 @@ WavWriteError write_pcm16(const std::filesystem::path& path, std::span<const flo
 
 }  // namespace
 
-int16_t wav_sample_to_i16(float x) {
-    // NaN compares false everywhere: treat it as silence rather than an undefined conversion.
-    if (std::isnan(x)) return 0;
-    const float scaled = std::clamp(std::clamp(x, -1.0f, 1.0f) * 32767.0f, -32768.0f, 32767.0f);
-    return static_cast<int16_t>(scaled);  // truncation toward zero
-}
-
 WavWriteError save_wav_48k(const std::filesystem::path& path, std::span<const float> samples) {
     const std::filesystem::path parent = path.parent_path();
     if (!parent.empty()) {
