@@ -1,6 +1,6 @@
 // The whole-song export of a 16-track song of three and a half minutes: its real-time factor
-// (seconds of audio exported per second of CPU, counter rt_factor) and the process's peak resident
-// memory while it runs (counter peak_rss_mb; the export streams, so this stays flat with length).
+// (seconds of audio exported per second of wall-clock time, counter rt_factor) and the process's peak
+// resident memory while it runs (counter peak_rss_mb; the export streams, so this stays flat with length).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,7 +33,8 @@ std::unique_ptr<ExportSnapshot> long_song(const fs::path& scratch) {
         const auto track = static_cast<uint8_t>(t);
         for (int r = 0; r < ROWS_PER_BLOCK; ++r)
             p.chains[track][static_cast<size_t>(r)] = ChainRow{track, static_cast<int8_t>((r % 4) * 2 - 3)};
-        for (int row = 0; row < SONG_ROWS_PLAYED; ++row) p.song_chains[static_cast<size_t>(row)][track] = track;
+        for (int row = 0; row < SONG_ROWS_PLAYED; ++row)
+            p.song_chains[static_cast<size_t>(row)][track] = track;
     }
     return std::make_unique<ExportSnapshot>(ExportSnapshot{p, m.sample_bank});
 }
@@ -59,7 +60,8 @@ double peak_rss_mb() {
 }
 
 void BM_whole_song_export_16_tracks(benchmark::State& state) {
-    const fs::path scratch = fs::temp_directory_path() / ("kilnmoth_song_bench_" + std::to_string(std::random_device{}()));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("kilnmoth_song_bench_" + std::to_string(std::random_device{}()));
     fs::create_directories(scratch);
     const auto snapshot = long_song(scratch);
     uint64_t frames = 0;
@@ -83,7 +85,7 @@ void BM_whole_song_export_16_tracks(benchmark::State& state) {
     state.counters["peak_rss_mb"] = peak;
 }
 
-BENCHMARK(BM_whole_song_export_16_tracks)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_whole_song_export_16_tracks)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 }  // namespace kilnmoth

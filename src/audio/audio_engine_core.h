@@ -102,8 +102,8 @@ class AudioEngineCore final : private SequencerOutputs {
     void mix_tracks(EngineFrame& frame);
     // One frame of a track's voice and insert rack. The voice's MIDI goes to the ring, or into the
     // block's buffer at block_frame when one is given.
-    TrackOutput render_track(std::size_t track, uint32_t& nonfinite_resets, std::vector<FramedMidiPacket>* block_midi,
-                             uint32_t block_frame);
+    TrackOutput render_track(std::size_t track, uint32_t& nonfinite_resets,
+                             std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame);
     // Mixer, sends, master bus and meters of one frame; sends null = as the sequencer stands now.
     void mix_frame(EngineFrame& frame, const std::array<TrackOutput, NUM_TRACKS>& outputs,
                    const std::array<SendLevels, NUM_TRACKS>* sends);

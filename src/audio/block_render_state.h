@@ -3,14 +3,14 @@
 // Offline only: it is allocated once, when an export first renders a block.
 #pragma once
 
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <variant>
 #include <vector>
 
-#include "midi/midi_packet.h"
 #include "dsp/stereo_frame.h"
+#include "midi/midi_packet.h"
 #include "project/project_records.h"
 #include "synth/track_fx_state.h"
 
@@ -49,7 +49,7 @@ struct FramedMidiPacket {
 };
 
 struct TrackBlock {
-    std::vector<VoiceChange> changes;                    // in the order the sequencer made them
+    std::vector<VoiceChange> changes;                       // in the order the sequencer made them
     std::array<SendLevels, MAX_RENDER_BLOCK_FRAMES> sends;  // as the sequencer left them after each frame
     std::array<TrackOutput, MAX_RENDER_BLOCK_FRAMES> outputs;
     std::vector<FramedMidiPacket> midi;  // what the voice queued, frame by frame
@@ -76,7 +76,7 @@ struct BlockRenderState {
     uint32_t frames = 0;     // of the block being rendered
     uint32_t recording = 0;  // the frame the sequencer is at while the first pass records
     bool recording_active = false;
-    bool flush_denormals = false;  // the calling thread's setting, for the helper thread
+    bool flush_denormals = false;    // the calling thread's setting, for the helper thread
     std::atomic<int> next_track{0};  // the voice pass hands tracks out one at a time
 };
 

@@ -64,7 +64,7 @@ class ExportEngine {
 
     EngineQueues queues_;
     std::unique_ptr<AudioEngineCore> engine_;
-    std::vector<EngineFrame> frames_;             // one block of the engine's output
+    std::vector<EngineFrame> frames_;            // one block of the engine's output
     std::unique_ptr<TrackRenderHelper> helper_;  // the second core's share of the voices; none on one core
 };
 

@@ -29,7 +29,8 @@ Rendered play(const scenario::EngineScenario& song, bool by_block, TrackRenderHe
     const std::vector<EngineCommand> between = {
         cmd::NoteOn{3, 2, 52, 100},
         cmd::SetMixerChannel{2, ChannelStrip{0xE0, 0x30, false, false, 0x80, 0x80, 0x80}},
-        cmd::SetTrackFx{7, TrackFxSlot{{0x10, 0xF0, 0x30, 0x90, 0xA0, 0x60, 0xC0, 0xC0, 0x30, 0xC0, 0x20, 0x20}}},
+        cmd::SetTrackFx{
+            7, TrackFxSlot{{0x10, 0xF0, 0x30, 0x90, 0xA0, 0x60, 0xC0, 0xC0, 0x30, 0xC0, 0x20, 0x20}}},
         cmd::SetTempo{5, 7, 171.0f},
         cmd::NoteOff{3},
         cmd::Transport{0, false},
@@ -47,7 +48,8 @@ Rendered play(const scenario::EngineScenario& song, bool by_block, TrackRenderHe
             if (by_block) {
                 h.engine->render_block_with_stems(std::span(out.frames).subspan(at, n), helper);
             } else {
-                for (std::size_t i = 0; i < n; ++i) out.frames[at + i] = h.engine->render_stereo_frame_with_stems();
+                for (std::size_t i = 0; i < n; ++i)
+                    out.frames[at + i] = h.engine->render_stereo_frame_with_stems();
             }
             h.queues.ui.midi_out.consume_all([&out](const StampedMidiPacket& p) { out.midi.push_back(p); });
             h.telemetry();
