@@ -1,6 +1,9 @@
-// The whole-song export of a 16-track song of three and a half minutes: its real-time factor
-// (seconds of audio exported per second of wall-clock time, counter rt_factor) and the process's peak
-// resident memory while it runs (counter peak_rss_mb; the export streams, so this stays flat with length).
+// One 16-track song of three and a half minutes exported both ways, so the two rates compare: the
+// whole song (played through once, then its tail) and the two blocks the W key exports. Each reports
+// its real-time factor (seconds of audio exported per second of wall-clock time, as the export
+// renders on two threads; counter rt_factor), the audio it wrote (audio_seconds) and the process's
+// peak resident memory while it ran (peak_rss_mb; the export streams, so this stays flat whatever
+// the length).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -59,7 +62,7 @@ double peak_rss_mb() {
     return 0.0;
 }
 
-void BM_whole_song_export_16_tracks(benchmark::State& state) {
+void export_long_song(benchmark::State& state, const ExportRequest& request) {
     const fs::path scratch =
         fs::temp_directory_path() / ("kilnmoth_song_bench_" + std::to_string(std::random_device{}()));
     fs::create_directories(scratch);
@@ -69,7 +72,7 @@ void BM_whole_song_export_16_tracks(benchmark::State& state) {
     for (auto _ : state) {
         reset_peak_rss();
         ExportControl control;
-        ExportResult r = export_project(*snapshot, scratch / "exports", ExportRequest{true, 0}, control);
+        ExportResult r = export_project(*snapshot, scratch / "exports", request, control);
         if (const auto* error = std::get_if<std::string>(&r)) {
             state.SkipWithError(error->c_str());
             break;
@@ -85,7 +88,16 @@ void BM_whole_song_export_16_tracks(benchmark::State& state) {
     state.counters["peak_rss_mb"] = peak;
 }
 
+void BM_whole_song_export_16_tracks(benchmark::State& state) {
+    export_long_song(state, ExportRequest{true, 0});
+}
+
+void BM_two_block_export_16_tracks(benchmark::State& state) {
+    export_long_song(state, ExportRequest{false, EXPORT_BLOCK_COUNT});
+}
+
 BENCHMARK(BM_whole_song_export_16_tracks)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_two_block_export_16_tracks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kilnmoth

@@ -38,6 +38,7 @@ bool song_played_through(const Sequencer& sequencer) {
 }
 
 SongEnd walk_song_once(const EngineProject& project, const cmd::SetTempo& tempo, uint64_t max_frames,
+                       const std::atomic<bool>& cancel,
                        const std::function<void(const Sequencer&)>& on_step) {
     SilentOutputs silent;
     auto sequencer = std::make_unique<Sequencer>(WALK_SAMPLE_RATE, silent);  // ~200 KB of records
@@ -46,6 +47,7 @@ SongEnd walk_song_once(const EngineProject& project, const cmd::SetTempo& tempo,
     sequencer->transport(cmd::Transport{0, true});
     if (song_played_through(*sequencer)) return {0, 0, false};  // no track plays: an empty song
     if (max_frames == 0) return {0, 0, true};
+    if (cancel.load(std::memory_order_relaxed)) return {0, 0, false, true};
     on_step(*sequencer);
 
     // As in the engine: frame 0 starts the transport, then every frame advances the clock once. The
@@ -54,6 +56,8 @@ SongEnd walk_song_once(const EngineProject& project, const cmd::SetTempo& tempo,
     sequencer->advance_clock();
     uint64_t last_step = sequencer->step_count();
     for (uint64_t frame = 1; frame < max_frames; ++frame) {
+        if (frame % SONG_WALK_CANCEL_CHECK_FRAMES == 0 && cancel.load(std::memory_order_relaxed))
+            return {frame, sequencer->tick_count(), false, true};
         sequencer->advance_clock();
         if (sequencer->step_count() == last_step) continue;
         last_step = sequencer->step_count();

@@ -73,17 +73,26 @@ WavWriteError ExportFiles::write(const ExportBlock& block) {
     return std::nullopt;
 }
 
-std::optional<std::string> ExportFiles::commit() {
+std::optional<std::string> ExportFiles::commit(const std::atomic<bool>& cancel) {
     for (StereoWavStream& wav : wavs_)
         if (WavWriteError e = wav.finish()) return e;
+    // Every file is on disk before any takes its final name: a crash never leaves a half file there,
+    // and a cancel (the flushes of long files take a while) leaves the previous export whole.
     const auto finals = wav_paths(names_);
-    std::error_code ec;
-    for (std::size_t i = 0; i < finals.size(); ++i) {
-        std::filesystem::rename(wav_temps_[i], finals[i], ec);
-        if (ec) return "WAV RENAME ERR: " + ec.message();
+    for (const std::filesystem::path& final_path : finals) {
+        if (cancel.load()) return EXPORT_CANCELLED_TEXT;
+        if (std::optional<FileError> e = sync_replacement(final_path))
+            return "WAV RENAME ERR: " + e->description;
     }
-    std::filesystem::rename(midi_temp_, names_.midi_file, ec);
-    if (ec) return "MIDI SAVE ERR: " + ec.message();
+    if (cancel.load()) return EXPORT_CANCELLED_TEXT;
+    if (std::optional<FileError> e = sync_replacement(names_.midi_file))
+        return "MIDI SAVE ERR: " + e->description;
+
+    for (const std::filesystem::path& final_path : finals)
+        if (std::optional<FileError> e = commit_replacement(final_path))
+            return "WAV RENAME ERR: " + e->description;
+    if (std::optional<FileError> e = commit_replacement(names_.midi_file))
+        return "MIDI SAVE ERR: " + e->description;
     committed_ = true;
     return std::nullopt;
 }

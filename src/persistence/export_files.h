@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -34,9 +35,10 @@ class ExportFiles {
     WavWriteError write(const ExportBlock& block);
     // Where the MIDI file is to be written before commit.
     const std::filesystem::path& midi_temp() const { return midi_temp_; }
-    // Completes the WAV files, then renames the master, the stems and the MIDI file in that order.
-    // Errors: the WAV writer's, "WAV RENAME ERR: ...", "MIDI SAVE ERR: ...".
-    std::optional<std::string> commit();
+    // Completes the WAV files and flushes every file to disk, stopping with EXPORT_CANCELLED_TEXT
+    // when `cancel` is set before the last one; then renames the master, the stems and the MIDI file
+    // in that order. Errors: the WAV writer's, "WAV RENAME ERR: ...", "MIDI SAVE ERR: ...".
+    std::optional<std::string> commit(const std::atomic<bool>& cancel);
 
   private:
     ExportFiles(const ExportFileNames& names, std::vector<StereoWavStream> wavs);

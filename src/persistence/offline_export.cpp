@@ -62,8 +62,9 @@ std::variant<SongSpan, std::string> plan_whole_song(const ExportEngine& engine, 
     const Sequencer& engine_sequencer = engine.core().sequencer();
     const cmd::SetTempo tempo{engine_sequencer.groove_even(), engine_sequencer.groove_odd(),
                               engine_sequencer.tempo()};
-    const SongEnd end = walk_song_once(engine.core().project(), tempo, control.max_frames,
+    const SongEnd end = walk_song_once(engine.core().project(), tempo, control.max_frames, control.cancel,
                                        [&midi](const Sequencer& s) { midi.on_step(s); });
+    if (end.cancelled) return std::string(EXPORT_CANCELLED_TEXT);
     if (end.frames == 0 && !end.limited) return std::string(EXPORT_EMPTY_SONG_TEXT);
     if (auto error = midi.finish(end.ticks, midi_path)) return *error;
     return SongSpan{end.frames, end.limited};
@@ -210,7 +211,7 @@ ExportResult export_project(const ExportSnapshot& snapshot, const std::filesyste
         const uint64_t room = std::min(EXPORT_TAIL_MAX_FRAMES, control.max_frames - song.frames);
         if (auto error = run.render_tail(room, tail_cut_short)) return *error;
     }
-    if (auto error = files.commit()) return *error;
+    if (auto error = files.commit(control.cancel)) return *error;
 
     report.frames = run.frames();
     report.seconds = static_cast<float>(report.frames) / static_cast<float>(EXPORT_SAMPLE_RATE);

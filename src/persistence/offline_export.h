@@ -32,7 +32,6 @@ inline constexpr const char* EXPORTS_FOLDER_NAME = "exports";
 inline constexpr const char* MASTER_WAV_FILE_NAME = "master_mix.wav";
 inline constexpr const char* MIDI_FILE_NAME = "song.mid";
 inline constexpr std::string_view EXPORT_ERROR_PREFIX = "EXPORT ERR: ";
-inline constexpr const char* EXPORT_CANCELLED_TEXT = "CANCELLED";
 inline constexpr const char* EXPORT_EMPTY_SONG_TEXT = "EMPTY SONG: NO TRACK HAS A CHAIN";
 
 struct ExportReport {
@@ -77,10 +76,6 @@ ExportResult export_offline_bundle(const TrackerModel& model, const std::filesys
 ExportResult export_offline_bundle_into(const TrackerModel& model, const std::filesystem::path& export_dir,
                                         int blocks);
 
-// The same into a given folder (created with its parents when missing).
-ExportResult export_offline_bundle_into(const TrackerModel& model, const std::filesystem::path& export_dir,
-                                        int blocks);
-
 // Frames the export renders for a tempo, the two groove tick counts and a block count (already
 // limited): round(blocks x 16 x average ticks per step x frames per tick), in 32-bit floats.
 uint64_t export_frame_count(float bpm, uint8_t groove_even, uint8_t groove_odd, int blocks);
@@ -103,10 +98,6 @@ ExportStatus export_status_of(const ExportResult& result);
 // with `blocks`, turned into the text for status_line (and, on success, activity_line).
 ExportStatus run_offline_export(const TrackerModel& model, const std::filesystem::path& base = "projects",
                                 int blocks = EXPORT_BLOCK_COUNT);
-// run_offline_export into a given export folder (the headless export of one project folder).
-ExportStatus run_offline_export_into(const TrackerModel& model, const std::filesystem::path& export_dir,
-                                     int blocks);
-
 // run_offline_export into a given export folder (the headless export of one project folder).
 ExportStatus run_offline_export_into(const TrackerModel& model, const std::filesystem::path& export_dir,
                                      int blocks);

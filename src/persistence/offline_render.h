@@ -23,6 +23,7 @@ inline constexpr uint32_t EXPORT_BLOCK_FRAMES = 4096;  // rendered, then written
 // The engine takes up to 64 upload chunks per frame: with fewer free places than that, a frame is
 // rendered before the next push so nothing is dropped.
 inline constexpr std::size_t EXPORT_FEED_HEADROOM = 64;
+inline constexpr const char* EXPORT_CANCELLED_TEXT = "CANCELLED";  // the error of a cancelled export
 
 // What an export reads, copied from the model so the export can run on a thread of its own.
 struct ExportSnapshot {

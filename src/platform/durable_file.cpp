@@ -284,18 +284,20 @@ std::optional<FileError> copy_file_replacing(const fs::path& source, const fs::p
     });
 }
 
-std::optional<FileError> commit_replacement(const fs::path& target) {
-    const fs::path temp = replacement_temp_path(target);
+std::optional<FileError> sync_replacement(const fs::path& target) {
     errno = 0;
-    FileHandle f = open_file(temp, "r+b");
+    FileHandle f = open_file(replacement_temp_path(target), "r+b");
     const bool synced = f && flush_to_disk(f.get());
     const int err = errno;
     f.reset();
-    if (!synced) {
-        discard_replacement(target);
-        return errno_error(err);
-    }
-    return rename_into_place(temp, target);
+    if (synced) return std::nullopt;
+    discard_replacement(target);
+    return errno_error(err);
+}
+
+std::optional<FileError> commit_replacement(const fs::path& target) {
+    if (std::optional<FileError> e = sync_replacement(target)) return e;
+    return rename_into_place(replacement_temp_path(target), target);
 }
 
 void discard_replacement(const fs::path& target) {

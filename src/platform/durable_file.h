@@ -53,6 +53,11 @@ std::optional<FileError> copy_file_replacing(const std::filesystem::path& source
 // On failure the temporary file is removed.
 std::optional<FileError> commit_replacement(const std::filesystem::path& target);
 
+// The slow half of commit_replacement alone: flushes replacement_temp_path(target) to disk and
+// leaves it under its temporary name, so a writer of several files can stop between them. On
+// failure the temporary file is removed.
+std::optional<FileError> sync_replacement(const std::filesystem::path& target);
+
 // Drops a temporary file left by a failed writer.
 void discard_replacement(const std::filesystem::path& target);
 

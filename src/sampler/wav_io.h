@@ -3,6 +3,8 @@
 // All of these run on the calling thread (UI or take-finishing thread), never on the audio thread.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -28,13 +30,12 @@ WavWriteError save_wav_48k(const std::filesystem::path& path, std::span<const fl
 WavWriteError write_stereo_wav_48k(const std::filesystem::path& path, std::span<const float> interleaved);
 
 // The write rule for one sample: clamp to -1..1, scale by 32767, truncate toward zero.
-// 1.0 -> 32767, -1.0 -> -32767 (never -32768), 0.99999 -> 32766. Inline: the export converts every
-// sample of 17 files through it, and the loops vectorise only when they can see it.
+// 1.0 -> 32767, -1.0 -> -32767 (never -32768), 0.99999 -> 32766. Inline: an export converts
+// seventeen files' worth of samples, and a call per sample cost it 4% of its time.
 inline int16_t wav_sample_to_i16(float x) {
     // NaN compares false everywhere: treat it as silence rather than an undefined conversion.
-    if (x != x) return 0;
-    const float clamped = x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x);
-    return static_cast<int16_t>(clamped * 32767.0f);  // truncation toward zero
+    if (std::isnan(x)) return 0;
+    return static_cast<int16_t>(std::clamp(x, -1.0f, 1.0f) * 32767.0f);  // truncation toward zero
 }
 
 }  // namespace kilnmoth

@@ -1,8 +1,9 @@
 // Finding where a song has played through once: straight songs, columns of uneven length, a column
-// that starts below an empty row, HOP, the frame limit and the empty song. Measured in frames at
+// that starts below an empty row, HOP, the frame limit, cancelling and the empty song. Measured in frames at
 // 300 BPM with one tick per step (400 frames a step).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -32,9 +33,13 @@ class SongWalkTest : public ::testing::Test {
     }
     SongEnd walk(uint64_t max_frames = 1'000'000) {
         steps_seen = 0;
-        return walk_song_once(*project, tempo, max_frames, [this](const Sequencer&) { ++steps_seen; });
+        return walk_song_once(*project, tempo, max_frames, cancel, [this](const Sequencer&) {
+            if (++steps_seen == cancel_at_step) cancel = true;
+        });
     }
     uint64_t steps_seen = 0;
+    uint64_t cancel_at_step = 0;  // the walk's cancel flag is set as this step is seen (0: never)
+    std::atomic<bool> cancel{false};
 };
 
 TEST_F(SongWalkTest, StraightSongEndsAfterItsLastChainRow) {
@@ -82,6 +87,22 @@ TEST_F(SongWalkTest, TheFrameLimitEndsASongThatIsLonger) {
     const SongEnd end = walk(2'000'000);
     EXPECT_TRUE(end.limited);
     EXPECT_EQ(end.frames, 2'000'000u);
+}
+
+TEST_F(SongWalkTest, ACancelStopsTheWalkWithinAFewThousandFrames) {
+    tempo = cmd::SetTempo{1, 1, 300.0f};
+    chain_of(0, 16);
+    column(0, {0, 1, 2, 3}, 0);  // 1024 steps: 409 600 frames
+    cancel_at_step = 10;
+    const SongEnd end = walk();
+    EXPECT_TRUE(end.cancelled);
+    EXPECT_FALSE(end.limited);
+    EXPECT_GE(end.frames, frames_for_steps(9));
+    EXPECT_LE(end.frames, frames_for_steps(10) + SONG_WALK_CANCEL_CHECK_FRAMES);
+
+    cancel_at_step = 0;  // a flag already set stops the walk before it starts
+    EXPECT_TRUE(walk().cancelled);
+    EXPECT_EQ(steps_seen, 0u);
 }
 
 TEST_F(SongWalkTest, AnEmptySongHasNothingToPlay) {

@@ -179,5 +179,31 @@ TEST(AppCoreClose, SavesTheProjectAndTheScreen) {
     EXPECT_EQ(std::get<BootStateToml>(state).active_screen, ScreenId::Chain);
 }
 
+// Closing during a long whole-song export stops it at once: no export file is left, and the
+// project, with an edit made while it ran, is saved as usual.
+TEST(AppCoreClose, CancelsARunningExportThenSaves) {
+    const testing::TempWorkingDir dir;
+    const std::filesystem::path folder = dir.path() / PROJECTS_BASE_FOLDER / DEFAULT_PROJECT_NAME;
+    {
+        CoreRig rig;
+        rig.dismiss_splash();
+        ProjectData& p = rig.model().project;
+        p.bpm = 30.0f;  // with 255 ticks a step, an hour of audio
+        p.project_params[PARAM_GROOVE_EVEN] = 0xFF;
+        p.project_params[PARAM_GROOVE_ODD] = 0xFF;
+        p.song_chains[0][0] = 0x00;
+        p.chains[0][0].phrase = 0x00;
+        rig.model().run_song_export();
+        ASSERT_TRUE(rig.model().export_percent().has_value());
+        p.song_chains[5][3] = 0x42;
+        rig.core->close_requested();
+        EXPECT_FALSE(rig.model().export_percent().has_value());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "exports"));
+    const auto song = read_song_file(folder / SONG_FILE_NAME);
+    ASSERT_TRUE(std::holds_alternative<ProjectBinaryBundle>(song));
+    EXPECT_EQ(std::get<ProjectBinaryBundle>(song).song_chains.at(5).at(3), OptByte{0x42});
+}
+
 }  // namespace
 }  // namespace kilnmoth

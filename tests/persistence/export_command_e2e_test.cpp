@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -111,6 +112,49 @@ TEST_F(ExportCommandTest, FreshDirectoryGetsTheDefaultProjectSavedAndExported) {
     EXPECT_EQ(m2[3].str(), m[3].str());
     EXPECT_NEAR(static_cast<double>(std::stoll(m2[2].str())), 2.0 * static_cast<double>(frames),
                 0.05 * static_cast<double>(frames));
+}
+
+// The frame count of an "EXPORTED ..." status line (-1 without one).
+sf_count_t status_frames(const std::string& status) {
+    std::smatch m;
+    if (!std::regex_search(status, m, std::regex(R"(^EXPORTED [0-9.]+s \((\d+)f\))"))) return -1;
+    return static_cast<sf_count_t>(std::stoll(m[1].str()));
+}
+
+// Every file of an exports folder, by name.
+std::map<std::string, std::string> exported_files(const fs::path& exports) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(exports))
+        files[entry.path().filename().string()] = testing::text_of(entry.path());
+    return files;
+}
+
+// The options on a project folder: --blocks 2 is the plain export, byte for byte (so sample for
+// sample); --song renders the whole song and its tail into all seventeen WAV files.
+TEST_F(ExportCommandTest, BlocksAndSongOptionsOfAProjectFolder) {
+    ASSERT_EQ(run_export().exit_code, 0);  // the demo, saved
+    const std::string folder = "projects/CHIP_SYNTH_16";
+    const fs::path exports = work / folder / "exports";
+
+    const CommandRun plain = testing::run_kilnmoth(work, outside.path(), {"--export", folder});
+    ASSERT_EQ(plain.exit_code, 0) << plain.err;
+    const auto two_blocks = exported_files(exports);
+    ASSERT_EQ(two_blocks.size(), 18u);
+    const CommandRun blocks =
+        testing::run_kilnmoth(work, outside.path(), {"--export", "--blocks", "2", folder});
+    ASSERT_EQ(blocks.exit_code, 0) << blocks.err;
+    EXPECT_EQ(blocks.out, plain.out);
+    EXPECT_TRUE(exported_files(exports) == two_blocks);
+
+    const CommandRun song = testing::run_kilnmoth(work, outside.path(), {"--export", "--song", folder});
+    ASSERT_EQ(song.exit_code, 0) << song.err;
+    EXPECT_TRUE(song.err.empty()) << song.err;  // no progress bar when stderr is not a terminal
+    const sf_count_t frames = status_frames(song.out);
+    EXPECT_GT(frames, 4 * status_frames(plain.out));  // the demo's song is far longer than two blocks
+    for (const auto& [name, bytes] : exported_files(exports)) {
+        if (!name.ends_with(".wav")) continue;
+        EXPECT_EQ(summarise_wav(exports / name).frames, frames) << name;
+    }
 }
 
 TEST_F(ExportCommandTest, FailedExportPrintsTheErrorAndExitsWithOne) {

@@ -1,6 +1,6 @@
 // The whole-song export: one pass of the song, then a tail that ends at silence; the time limit and
-// how the status says so; cancelling; the empty song; and a MIDI file that follows every chain row
-// at the real groove timing.
+// how the status says so; cancelling; the empty song; a MIDI file that follows every chain row at
+// the real groove timing; and no allocation per frame.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -8,12 +8,15 @@
 #include <cmath>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "persistence/file_io.h"
 #include "persistence/offline_export.h"
 #include "persistence/smf_test_reader.h"
+#include "support/counting_operator_new.h"
 #include "support/temp_dir.h"
 
 namespace kilnmoth {
@@ -59,12 +62,21 @@ class WholeSongExportTest : public ::testing::Test {
     }
 
     ExportResult run(bool whole_song = true) {
-        return export_project(*snapshot, dir.path() / "projects" / "Whole" / "exports", ExportRequest{whole_song, 2}, control);
+        return export_project(*snapshot, dir.path() / "projects" / "Whole" / "exports",
+                              ExportRequest{whole_song, 2}, control);
     }
     ExportReport run_ok() {
         ExportResult r = run();
         if (auto* e = std::get_if<std::string>(&r)) ADD_FAILURE() << *e;
         return std::get_if<ExportReport>(&r) ? std::get<ExportReport>(r) : ExportReport{};
+    }
+    // Every file of the exports folder, by name.
+    std::map<std::string, std::vector<uint8_t>> exported_files() const {
+        std::map<std::string, std::vector<uint8_t>> files;
+        for (const auto& entry : fs::directory_iterator(dir.path() / "projects" / "Whole" / "exports"))
+            files[entry.path().filename().string()] =
+                std::get<std::vector<uint8_t>>(read_file_bytes(entry.path()));
+        return files;
     }
     long files_in_exports() const {
         const fs::path exports = dir.path() / "projects" / "Whole" / "exports";
@@ -109,14 +121,52 @@ TEST_F(WholeSongExportTest, TheTimeLimitEndsTheExportAndTheStatusSaysSo) {
 }
 
 TEST_F(WholeSongExportTest, ACancelledExportLeavesNoFileBehind) {
-    control.on_progress = [this](uint64_t, uint64_t) { control.cancel = true; };
-    const ExportResult r = run();
-    ASSERT_TRUE(std::holds_alternative<std::string>(r));
-    EXPECT_EQ(std::get<std::string>(r), EXPORT_CANCELLED_TEXT);
+    const auto expect_cancelled = [this](bool whole_song) {
+        const ExportResult r = run(whole_song);
+        ASSERT_TRUE(std::holds_alternative<std::string>(r));
+        EXPECT_EQ(std::get<std::string>(r), EXPORT_CANCELLED_TEXT);
+        control.cancel = false;
+    };
+    control.cancel = true;  // before it starts: the whole song stops in its walk
+    expect_cancelled(true);
     EXPECT_EQ(files_in_exports(), 0);
 
-    ASSERT_TRUE(std::holds_alternative<std::string>(run(false)));  // the block export as well
+    control.on_progress = [this](uint64_t, uint64_t) { control.cancel = true; };  // after the first block
+    expect_cancelled(true);
+    expect_cancelled(false);
     EXPECT_EQ(files_in_exports(), 0);
+
+    // After the last block, as the files are about to take their final names: the previous export
+    // stays as it was, every file of it.
+    control.on_progress = nullptr;
+    run_ok();
+    const auto previous = exported_files();
+    bool reached_the_end = false;
+    control.on_progress = [&](uint64_t done, uint64_t expected) {
+        reached_the_end = done == expected;
+        control.cancel = reached_the_end;
+    };
+    snapshot->project.bpm = 150.0f;  // a different song, so replaced files would show
+    expect_cancelled(false);
+    EXPECT_TRUE(reached_the_end);
+    EXPECT_TRUE(exported_files() == previous);
+}
+
+// Once the first block is out, rendering and writing the others (the song's and the tail's)
+// allocate nothing: the export's memory stays flat whatever the length.
+TEST_F(WholeSongExportTest, RenderingAndWritingBlocksAllocateNothing) {
+    std::vector<long> allocations_at_block;
+    allocations_at_block.reserve(64);
+    control.on_progress = [&](uint64_t, uint64_t) {
+        allocations_at_block.push_back(test::allocations_counted);
+    };
+    {
+        const test::AllocationCounter counting;
+        run_ok();
+    }
+    ASSERT_GT(allocations_at_block.size(), 5u);
+    for (size_t i = 1; i < allocations_at_block.size(); ++i)
+        EXPECT_EQ(allocations_at_block[i], allocations_at_block[0]) << "block " << i;
 }
 
 TEST_F(WholeSongExportTest, AnEmptySongIsAnErrorAndWritesNothing) {

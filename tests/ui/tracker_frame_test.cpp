@@ -90,6 +90,14 @@ TEST(HeaderIndicators, ShiftAndTransportLightTheirBoxes) {
     EXPECT_NE(p.find_text("PLAY 00:0.0"), nullptr);
     EXPECT_NE(p.find_text("128.0"), nullptr);
     EXPECT_NE(p.find_text("SONG"), nullptr);
+
+    // A running export shows its progress in place of the play position.
+    RecordingPainter exporting;
+    v.export_percent = 42;
+    draw_header(exporting, l, th, v, HeldModifiers{});
+    ASSERT_NE(exporting.find_text("EXPORT 42%"), nullptr);
+    EXPECT_EQ(exporting.find_text("EXPORT 42%")->colour, th[ACCENT]);
+    EXPECT_EQ(exporting.find_text("PLAY 00:0.0"), nullptr);
 }
 
 TEST(ScreenMapOverlay, SongLightsItselfAndItsNeighbours) {
