@@ -74,10 +74,17 @@ AudioBridge::AudioBridge(std::unique_ptr<AudioHost> host, std::shared_ptr<MidiOu
     // All engine memory is allocated here, on the UI thread, before the device calls back.
     auto engine = std::make_shared<AudioEngineCore>(config.sample_rate, std::move(queues.engine));
     AudioCallback callback = [engine, timing = timings.producer](AudioBuffer& buffer) mutable {
-        // Where this buffer falls in time, for the MIDI output thread (full ring: skipped).
-        if (buffer.callback_time) timing.push(CallbackTiming{engine->next_frame(), *buffer.callback_time});
-        const ScopedFlushDenormals flush_denormals;
-        fill_device_buffer(buffer, [&engine] { return engine->render_stereo_frame_with_stems().master; });
+        const uint64_t first_frame = engine->next_frame();
+        {
+            const ScopedFlushDenormals flush_denormals;
+            fill_device_buffer(buffer, [&engine] { return engine->render_stereo_frame_with_stems().master; });
+        }
+        // Where this buffer falls in time, for the MIDI output thread, once its MIDI is in the ring
+        // (full ring: skipped).
+        if (buffer.callback_time) {
+            timing.push(CallbackTiming{first_frame, *buffer.callback_time,
+                                       static_cast<uint32_t>(buffer.frames), engine->idle()});
+        }
     };
     engine.reset();  // the callback owns the engine from here on
 
@@ -108,24 +115,32 @@ void AudioBridge::start_fallback(const std::string& failure) {
     stream_.reset();
     EngineQueues queues = make_engine_queues();
     CallbackTimingRing timings = make_callback_timing_ring();
-    take_ui_ends(std::move(queues.ui), std::move(timings.consumer), FALLBACK_SAMPLE_RATE, 0);
+    take_ui_ends(std::move(queues.ui), std::move(timings.consumer), FALLBACK_SAMPLE_RATE,
+                 FALLBACK_MIDI_DELAY_FRAMES);
     fallback_stop_ = std::make_shared<std::atomic<bool>>(false);
     start_fallback_clock_thread(std::move(queues.engine), std::move(timings.producer), fallback_stop_);
     status_text_ = "CLOCK (" + failure + ")";
 }
 
 void AudioBridge::take_ui_ends(UiQueueEnds ends, RingConsumer<CallbackTiming> timings, double sample_rate,
-                               uint32_t output_latency_frames) {
+                               uint32_t midi_delay_frames) {
     feed_ = EngineFeed(std::move(ends.commands), std::move(ends.uploads));
     telemetry_ = std::move(ends.telemetry);
     const auto latency = std::chrono::nanoseconds(
-        static_cast<int64_t>(static_cast<double>(output_latency_frames) * 1e9 / sample_rate));
+        static_cast<int64_t>(static_cast<double>(midi_delay_frames) * 1e9 / sample_rate));
     midi_output_ = std::make_unique<MidiOutputThread>(
         MidiOutputFeed{std::move(ends.midi_out), std::move(timings), sample_rate, latency}, midi_port_);
 }
 
+void AudioBridge::send(const EngineCommand& command) {
+    feed_.send(command);
+    midi_output_->commands_sent();
+}
+
 bool AudioBridge::poll_telemetry() {
+    const bool commands_waited = feed_.pending_commands() > 0;
     feed_.flush();
+    if (commands_waited) midi_output_->commands_sent();
     bool any = false;
     while (telemetry_.pop(latest_)) any = true;
     return any;

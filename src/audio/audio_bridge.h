@@ -34,9 +34,8 @@ class AudioBridge {
     AudioBridge(const AudioBridge&) = delete;
     AudioBridge& operator=(const AudioBridge&) = delete;
 
-    void send(const EngineCommand& command) {
-        feed_.send(command);
-    }  // UI thread; waits when the ring is full
+    void send(
+        const EngineCommand& command);  // UI thread; never dropped: waits in the feed when the ring is full
     void upload_sample_slot(uint8_t slot, std::span<const float> samples) {  // UI thread; empty sends nothing
         feed_.upload_sample_slot(slot, samples);
     }
@@ -52,7 +51,7 @@ class AudioBridge {
   private:
     void start_fallback(const std::string& failure);
     void take_ui_ends(UiQueueEnds ends, RingConsumer<CallbackTiming> timings, double sample_rate,
-                      uint32_t output_latency_frames);
+                      uint32_t midi_delay_frames);  // the output latency, or the fallback's hold
 
     std::unique_ptr<AudioHost> host_;
     std::unique_ptr<AudioStream> stream_;

@@ -40,8 +40,11 @@ void start_fallback_clock_thread(EngineQueueEnds ends, RingProducer<CallbackTimi
             const auto block = std::chrono::nanoseconds(FALLBACK_BLOCK_NS);
             auto deadline = std::chrono::steady_clock::now();
             while (!stop->load(std::memory_order_relaxed)) {
-                timings.push(CallbackTiming{engine->next_frame(), std::chrono::steady_clock::now()});
+                const uint64_t first_frame = engine->next_frame();
+                const MonotonicTime called_at = std::chrono::steady_clock::now();
                 for (int i = 0; i < FALLBACK_BLOCK_FRAMES; ++i) engine->render_stereo_frame_with_stems();
+                // After the block: its MIDI is in the ring when the MIDI output thread sees this.
+                timings.push(CallbackTiming{first_frame, called_at, FALLBACK_BLOCK_FRAMES, engine->idle()});
                 deadline += block;
                 // Far behind (a stall, or a machine too slow for the song): start afresh a block from
                 // now rather than race to catch up, so a real-time thread never renders without rest.

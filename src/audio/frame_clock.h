@@ -14,10 +14,15 @@ namespace kilnmoth {
 
 using MonotonicTime = std::chrono::steady_clock::time_point;
 
-// One device callback, as the audio thread reports it to the MIDI output thread.
+// One device callback, as the audio thread reports it to the MIDI output thread once the buffer is
+// rendered: every MIDI packet of the buffer is in the MIDI-out ring by then.
 struct CallbackTiming {
     uint64_t first_frame = 0;  // the engine frame the buffer starts with
     MonotonicTime called_at;   // when the device called back
+    uint32_t frames = 0;       // the buffer's length; 0 when not told
+    // The engine is idle after this buffer (stopped, nothing sounding): it makes no MIDI until a
+    // command arrives.
+    bool engine_idle = false;
 };
 
 class FrameClock {

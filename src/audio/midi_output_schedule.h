@@ -3,6 +3,11 @@
 // latency. Without callback times yet, or for a packet already late, that is at once. Packets leave in
 // the order the engine made them.
 //
+// And when to look for new packets. They appear only when a buffer has been rendered, and the
+// earliest of a buffer is due when its first frame is heard, so the thread looks once per buffer, at
+// that time. While the engine is idle it makes no MIDI until the UI sends a command, so the thread
+// sleeps long and the command wakes it.
+//
 // Plain logic, owned by the MIDI output thread; the caller supplies the time.
 #pragma once
 
@@ -17,15 +22,29 @@ namespace kilnmoth {
 
 // A packet is never held longer than this after it arrived, whatever the estimate says.
 inline constexpr std::chrono::milliseconds MAX_MIDI_HOLD{250};
+// How often to look without callback times (a device that cannot tell them): packets go on arrival.
+inline constexpr std::chrono::milliseconds MIDI_OUTPUT_POLL{1};
+// A buffer that is due but not rendered yet is looked for again this much later.
+inline constexpr std::chrono::microseconds MIDI_OUTPUT_RETRY{500};
+// The longest sleep: while the engine is idle, or when the device stopped calling back. It keeps the
+// frame clock fed; a command ends it early.
+inline constexpr std::chrono::milliseconds MIDI_OUTPUT_QUIET_POLL{50};
+
+struct MidiWake {
+    MonotonicTime at;
+    bool until_command = false;  // nothing can come before a command: a command ends the sleep early
+};
 
 class MidiOutputSchedule {
   public:
     MidiOutputSchedule(double sample_rate, std::chrono::nanoseconds output_latency);
 
-    void observe(const CallbackTiming& timing) { clock_.observe(timing.first_frame, timing.called_at); }
+    void observe(const CallbackTiming& timing);
     void add(const StampedMidiPacket& packet, MonotonicTime arrived);
     // When the oldest waiting packet is due; nothing when none waits.
     std::optional<MonotonicTime> next_due() const;
+    // When to take the rings again, given the newest time the UI sent the engine commands.
+    MidiWake next_wake(MonotonicTime now, MonotonicTime commands_sent) const;
     // Hands every packet due by `now` to send(const MidiPacket&), oldest first.
     template <typename Send>
     void take_due(MonotonicTime now, Send&& send) {
@@ -48,10 +67,12 @@ class MidiOutputSchedule {
         MonotonicTime arrived;
     };
     MonotonicTime due(const Waiting& w) const;
+    MidiWake next_look(MonotonicTime now, MonotonicTime commands_sent) const;
 
     FrameClock clock_;
     std::chrono::nanoseconds output_latency_;
     std::deque<Waiting> waiting_;
+    std::optional<CallbackTiming> newest_;  // the newest callback
 };
 
 }  // namespace kilnmoth

@@ -1,9 +1,6 @@
 #include "audio/midi_output_thread.h"
 
-#include <algorithm>
-
 #include "audio/fallback_clock.h"
-#include "audio/midi_output_schedule.h"
 #include "platform/realtime_thread.h"
 
 namespace kilnmoth {
@@ -22,8 +19,40 @@ MidiOutputThread::MidiOutputThread(MidiOutputFeed feed, std::shared_ptr<MidiOutp
 }
 
 MidiOutputThread::~MidiOutputThread() {
-    stop_.store(true, std::memory_order_relaxed);
+    {
+        const std::lock_guard lock(wake_mutex_);
+        stop_.store(true, std::memory_order_relaxed);
+    }
+    wake_.notify_one();
     thread_.join();
+}
+
+void MidiOutputThread::commands_sent() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    commands_sent_ns_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count(),
+                            std::memory_order_relaxed);
+    {
+        const std::lock_guard lock(wake_mutex_);
+        command_pending_ = true;
+    }
+    wake_.notify_one();  // no system call while the thread is not waiting for it
+}
+
+MonotonicTime MidiOutputThread::commands_sent_at() const {
+    return MonotonicTime(std::chrono::duration_cast<MonotonicTime::duration>(
+        std::chrono::nanoseconds(commands_sent_ns_.load(std::memory_order_relaxed))));
+}
+
+void MidiOutputThread::sleep(const MidiWake& wake) {
+    if (!wake.until_command) {
+        sleep_until_monotonic(wake.at);
+        return;
+    }
+    // A command sent after commands_sent_at() was read has set command_pending_: no wake-up is lost.
+    std::unique_lock lock(wake_mutex_);
+    wake_.wait_until(lock, wake.at,
+                     [this] { return command_pending_ || stop_.load(std::memory_order_relaxed); });
+    command_pending_ = false;
 }
 
 void MidiOutputThread::run(MidiOutputFeed feed) {
@@ -35,14 +64,14 @@ void MidiOutputThread::run(MidiOutputFeed feed) {
         monitor_producer_.push(p);  // full: the monitor misses it, the port did not
     };
     while (!stop_.load(std::memory_order_relaxed)) {
+        wakeups_.fetch_add(1, std::memory_order_relaxed);
+        const MonotonicTime commands_sent = commands_sent_at();  // before the timings it is compared with
         const MonotonicTime now = std::chrono::steady_clock::now();
         // Timings first: the packets of a buffer are then mapped with that buffer's callback known.
         feed.timings.consume_all([&schedule](const CallbackTiming& t) { schedule.observe(t); });
         feed.packets.consume_all([&schedule, now](const StampedMidiPacket& p) { schedule.add(p, now); });
         schedule.take_due(now, send);
-        MonotonicTime wake = now + MIDI_OUTPUT_POLL;
-        if (const std::optional<MonotonicTime> due = schedule.next_due()) wake = std::min(wake, *due);
-        sleep_until_monotonic(wake);
+        sleep(schedule.next_wake(now, commands_sent));
     }
     // Stopping: whatever waits goes now, so that no note is left hanging on the receiver.
     feed.packets.consume_all([&schedule](const StampedMidiPacket& p) { schedule.add(p, MonotonicTime{}); });

@@ -1,6 +1,6 @@
 // The headless export: the same start-up as the window (minus window, audio output, microphone, MIDI
 // ports and Steam, none of which an export needs), then the Project screen's export action; or one
-// project folder exported as it is on disk.
+// project folder exported as it is on disk. A progress bar on a terminal; SIGINT or SIGTERM cancels.
 #include "main/export_command.h"
 
 #ifdef _WIN32
@@ -11,7 +11,9 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -32,28 +34,77 @@ int report(bool ok, const std::string& text) {
     return ok ? 0 : 1;
 }
 
-// On a terminal: a one-line bar on stderr, redrawn at most ten times a second, closed with a line
-// break. Otherwise nothing extra is printed.
+// On a terminal: a one-line bar on stderr, redrawn at most ten times a second and once more at the
+// end (so it shows all the audio rendered), closed with a line break. Otherwise nothing extra is
+// printed.
 class TerminalProgress {
   public:
     explicit TerminalProgress(ExportControl& control) {
         if (isatty(fileno(stderr)) == 0) return;
-        shown_ = true;
-        control.on_progress = [last = std::chrono::steady_clock::time_point{}](uint64_t done,
-                                                                               uint64_t expected) mutable {
+        control.on_progress = [this](uint64_t done, uint64_t expected) {
+            done_ = done;
+            expected_ = expected;
             const auto now = std::chrono::steady_clock::now();
-            if (now - last < std::chrono::milliseconds(100)) return;
-            last = now;
-            std::fputs(export_progress_bar_line(done, expected).c_str(), stderr);
-            std::fflush(stderr);
+            if (now - drawn_at_ < std::chrono::milliseconds(100)) return;
+            drawn_at_ = now;
+            draw();
         };
+        shown_ = true;
     }
     ~TerminalProgress() {
-        if (shown_) std::fputs("\n", stderr);
+        if (!shown_) return;
+        if (done_ > 0) draw();
+        std::fputs("\n", stderr);
     }
+    TerminalProgress(const TerminalProgress&) = delete;  // the progress callback points here
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
 
   private:
+    void draw() const {
+        std::fputs(export_progress_bar_line(done_, expected_).c_str(), stderr);
+        std::fflush(stderr);
+    }
+
     bool shown_ = false;
+    uint64_t done_ = 0;
+    uint64_t expected_ = 0;
+    std::chrono::steady_clock::time_point drawn_at_{};
+};
+
+// Ctrl+C (SIGINT) or SIGTERM during a headless export cancels it as closing the window does: its
+// temporary files are removed and the run ends with "EXPORT ERR: CANCELLED" and exit code 1.
+class CancelOnSignal {
+  public:
+    explicit CancelOnSignal(ExportControl& control) {
+        target_.store(&control.cancel);
+        previous_interrupt_ = std::signal(SIGINT, on_signal);
+        previous_terminate_ = std::signal(SIGTERM, on_signal);
+    }
+    ~CancelOnSignal() {
+        std::signal(SIGINT, previous_interrupt_);
+        std::signal(SIGTERM, previous_terminate_);
+        target_.store(nullptr);
+    }
+    CancelOnSignal(const CancelOnSignal&) = delete;
+    CancelOnSignal& operator=(const CancelOnSignal&) = delete;
+
+  private:
+    static_assert(std::atomic<bool>::is_always_lock_free &&
+                      std::atomic<std::atomic<bool>*>::is_always_lock_free,
+                  "a signal handler may only touch lock-free atomics");
+    static void on_signal(int) {
+        if (std::atomic<bool>* cancel = target_.load()) cancel->store(true);
+    }
+    static inline std::atomic<std::atomic<bool>*> target_{nullptr};
+    void (*previous_interrupt_)(int) = SIG_DFL;
+    void (*previous_terminate_)(int) = SIG_DFL;
+};
+
+// What watches a headless export while it runs.
+struct ExportWatch {
+    explicit ExportWatch(ExportControl& control) : cancel(control), progress(control) {}
+    CancelOnSignal cancel;
+    TerminalProgress progress;
 };
 
 // No audio host, MIDI port library or environment is given, so no microphone, MIDI port or Steam
@@ -64,7 +115,7 @@ int export_working_directory(const ExportRequest& request) {
     TrackerModel& model = std::get<TrackerModel>(started);
     ExportControl control;
     {
-        const TerminalProgress progress(control);
+        const ExportWatch watch(control);
         model.export_in_foreground(request, control);  // the Project screen's action: save, then export
     }
     return report(!model.status_line.starts_with(EXPORT_ERROR_PREFIX), model.status_line);
@@ -78,7 +129,7 @@ int export_folder(const std::filesystem::path& folder, const ExportRequest& requ
     ExportControl control;
     ExportStatus done;
     {
-        const TerminalProgress progress(control);
+        const ExportWatch watch(control);
         done = export_status_of(export_project(*snapshot, folder / EXPORTS_FOLDER_NAME, request, control));
     }
     return report(done.ok, done.text);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "engine_harness.h"
@@ -139,6 +140,54 @@ TEST(MidiOutputSchedule, StartTempoChangeAndStopGoOutOnTheirFrames) {
             EXPECT_NEAR(x.ms, restart_ms, 1e-3);
         }
     }
+}
+
+// When the thread looks again, after 100 steady 256-frame callbacks with 256 frames of latency.
+struct WakeCase {
+    const char* name;
+    bool engine_idle;
+    std::optional<std::chrono::microseconds> command_after_newest;  // a command sent after it
+    std::chrono::microseconds now_after_next_heard;  // now, from when the next buffer's first frame is heard
+    std::chrono::microseconds wake_after_now;        // expected
+    bool until_command;
+};
+
+TEST(MidiOutputSchedule, LooksOncePerBufferWhileTheEngineMakesMidiAndRestsWhileItIsIdle) {
+    const auto block = std::chrono::nanoseconds(256LL * 1'000'000'000 / 48000);
+    const std::vector<WakeCase> cases = {
+        // Playing: once per buffer, when its first frame is heard (now is a buffer before that).
+        {"playing", false, std::nullopt, -microseconds(5333), microseconds(5333), false},
+        {"idle", true, std::nullopt, -microseconds(5333), MIDI_OUTPUT_QUIET_POLL, true},
+        // A note or Play after idle: the next buffer may carry its MIDI.
+        {"command after idle", true, microseconds(500), -microseconds(5333), microseconds(5333), false},
+        {"buffer late", false, std::nullopt, microseconds(1000), MIDI_OUTPUT_RETRY, false},
+        {"device stopped", false, std::nullopt, microseconds(60'000), MIDI_OUTPUT_QUIET_POLL, true},
+    };
+    for (const WakeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MidiOutputSchedule s(48000, block);
+        MonotonicTime newest = T0;
+        for (int b = 0; b < 100; ++b) {
+            newest = T0 + b * block;
+            s.observe(CallbackTiming{256ULL * static_cast<uint64_t>(b), newest, 256, c.engine_idle});
+        }
+        const MonotonicTime commands = c.command_after_newest ? newest + *c.command_after_newest : T0;
+        const MonotonicTime now = newest + 2 * block + c.now_after_next_heard;
+        const MidiWake wake = s.next_wake(now, commands);
+        using Micros = std::chrono::duration<double, std::micro>;
+        EXPECT_NEAR(Micros(wake.at - now).count(), Micros(c.wake_after_now).count(), 1.0);
+        EXPECT_EQ(wake.until_command, c.until_command);
+    }
+}
+
+TEST(MidiOutputSchedule, AWaitingPacketOrMissingCallbackTimesShortenTheRest) {
+    MidiOutputSchedule s(48000, milliseconds(5));
+    EXPECT_EQ(s.next_wake(T0, T0).at, T0 + MIDI_OUTPUT_POLL);  // no callback times: packets go on arrival
+
+    s.observe(CallbackTiming{0, T0, 256, true});
+    s.add(stamped(0x80, 480), T0);  // a note-off the engine made as it went idle, due at 15 ms
+    const MidiWake wake = s.next_wake(T0 + milliseconds(1), T0 - milliseconds(1));
+    EXPECT_EQ(wake.at, T0 + milliseconds(15));
 }
 
 }  // namespace

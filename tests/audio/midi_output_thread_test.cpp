@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -100,6 +101,67 @@ TEST(MidiOutputThread, StoppingSendsWhatStillWaits) {
     std::this_thread::sleep_for(20ms);
     rig.thread.reset();
     EXPECT_EQ(rig.sent_count(), 1u);
+}
+
+// A device calling back every 256 frames on its own thread, the engine idle until a note is played.
+class IdleDevice {
+  public:
+    static constexpr auto BLOCK = std::chrono::nanoseconds(256LL * 1'000'000'000 / 48000);
+
+    explicit IdleDevice(ThreadRig& rig) : rig_(rig), thread_([this] { run(); }) {}
+    ~IdleDevice() {
+        stop_ = true;
+        thread_.join();
+    }
+    // The next callback's first frame plays a note; returns when that callback was.
+    MonotonicTime play_note() {
+        note_ = true;
+        while (note_) std::this_thread::sleep_for(1ms);
+        return note_called_;
+    }
+
+  private:
+    void run() {
+        const MonotonicTime start = std::chrono::steady_clock::now();
+        for (uint64_t b = 0; !stop_; ++b) {
+            const MonotonicTime called = start + static_cast<int64_t>(b) * BLOCK;
+            std::this_thread::sleep_until(called);
+            const bool note = note_;
+            if (note) rig_.queues.engine.midi_out.push({MidiPacket::three(0x90, 0x3C, 0x64), b * 256});
+            rig_.timings.producer.push(CallbackTiming{b * 256, called, 256, !note});
+            if (note) {
+                note_called_ = called;
+                note_ = false;
+            }
+        }
+    }
+
+    ThreadRig& rig_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> note_{false};
+    MonotonicTime note_called_;
+    std::thread thread_;
+};
+
+TEST(MidiOutputThread, RestsWhileTheEngineIsIdleAndSendsANoteAfterwardsOnTime) {
+    constexpr auto latency = 10ms;
+    ThreadRig rig(true, latency);
+    IdleDevice device(rig);
+    std::this_thread::sleep_for(100ms);
+    const uint64_t before = rig.thread->wakeups();
+    std::this_thread::sleep_for(500ms);
+    // Once per 50 ms, where polling each millisecond would be 500 and each buffer about 94.
+    EXPECT_LE(rig.thread->wakeups() - before, 20u);
+
+    rig.thread->commands_sent();  // the UI queued a note
+    const MonotonicTime called = device.play_note();
+    ASSERT_EQ(rig.monitored(1), std::vector<uint8_t>{0x90});
+    const std::lock_guard lock(*rig.mutex);
+    ASSERT_EQ(rig.sent->size(), 1u);
+    // Heard a latency after its callback; a wake-up on the idle rhythm would be up to 50 ms late.
+    const auto late = rig.sent->front().at - (called + latency);
+    EXPECT_GE(late, -100us);
+    EXPECT_LE(late, 3ms);
 }
 
 }  // namespace

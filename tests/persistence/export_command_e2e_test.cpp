@@ -157,6 +157,64 @@ TEST_F(ExportCommandTest, BlocksAndSongOptionsOfAProjectFolder) {
     }
 }
 
+// On a terminal (a pseudo-terminal made by `script`, which merges the two streams) the progress
+// bar comes first on one line, redrawn in place and last showing all 3.75 s rendered, then the
+// status line as usual.
+TEST_F(ExportCommandTest, OnATerminalTheProgressShowsAsABarBeforeTheStatusLine) {
+    ASSERT_EQ(run_export().exit_code, 0);  // the demo, saved
+    const fs::path log = outside.path() / "terminal.txt";
+    const std::string export_command =
+        testing::shell_quoted(KILNMOTH_BINARY_PATH) + " --export --blocks 2 projects/CHIP_SYNTH_16";
+    const std::string command =
+        "cd " + testing::shell_quoted(work.string()) +
+        " && env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" +
+        testing::shell_quoted(audio_trap.string()) + " timeout -s KILL 120 script -qec " +
+        testing::shell_quoted(export_command) + " /dev/null </dev/null >" +
+        testing::shell_quoted(log.string());
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string shown = testing::text_of(log);
+    const std::regex bar_then_status(
+        R"(^(\rEXPORT \[[#-]{30}\] +\d+%  \d+:\d\d\.\d)*\rEXPORT \[[#-]{30}\] +\d+%  0:03\.7\r\n)"
+        R"(EXPORTED 3\.75s \(180000f\): .* -> projects/CHIP_SYNTH_16/exports\r\n$)");
+    EXPECT_TRUE(std::regex_match(shown, bar_then_status)) << shown;
+}
+
+// SIGTERM (as Ctrl+C) cancels a running export: it says so, exits 1 and leaves no export file.
+// The song is made an hour long, and the signal goes once the export's first temporary file exists.
+TEST_F(ExportCommandTest, ASignalCancelsARunningExportAndLeavesNoFile) {
+    ASSERT_EQ(run_export().exit_code, 0);  // the demo, saved
+    const fs::path project = work / "projects" / "CHIP_SYNTH_16";
+    const auto saved = read_song_file(project / "song.kmb");
+    ASSERT_TRUE(std::holds_alternative<ProjectBinaryBundle>(saved));
+    ProjectBinaryBundle slow = std::get<ProjectBinaryBundle>(saved);
+    slow.bpm = 30.0f;
+    slow.project_params[PARAM_TEMPO_INTEGER] = 30;
+    slow.project_params[PARAM_GROOVE_EVEN] = 0xFF;
+    slow.project_params[PARAM_GROOVE_ODD] = 0xFF;
+    ASSERT_FALSE(write_file_replacing(project / "song.kmb", encode_song_file(slow)));
+    fs::remove_all(project / "exports");
+
+    const fs::path out = outside.path() / "out.txt";
+    const fs::path err = outside.path() / "err.txt";
+    const std::string script =
+        "cd " + testing::shell_quoted(work.string()) + " || exit 9\n" +
+        "env -u DISPLAY SDL_AUDIODRIVER=disk " + testing::shell_quoted(KILNMOTH_BINARY_PATH) +
+        " --export --song projects/CHIP_SYNTH_16 >" + testing::shell_quoted(out.string()) + " 2>" +
+        testing::shell_quoted(err.string()) + " &\n" +
+        "pid=$!\n"
+        "for i in $(seq 600); do [ -e projects/CHIP_SYNTH_16/exports/master_mix.wav.tmp ] && break; sleep "
+        "0.05; done\n"
+        "kill -TERM $pid\n"
+        "wait $pid\n";
+    const int status = std::system(("timeout -s KILL 120 sh -c " + testing::shell_quoted(script)).c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << testing::text_of(err);
+    EXPECT_EQ(testing::text_of(err), "EXPORT ERR: CANCELLED\n");
+    EXPECT_EQ(testing::text_of(out), "");
+    EXPECT_TRUE(fs::is_empty(project / "exports"));
+}
+
 TEST_F(ExportCommandTest, FailedExportPrintsTheErrorAndExitsWithOne) {
     ASSERT_EQ(run_export().exit_code, 0);
     const fs::path exports = work / "projects" / "CHIP_SYNTH_16" / "exports";

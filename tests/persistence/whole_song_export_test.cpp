@@ -1,6 +1,6 @@
-// The whole-song export: one pass of the song, then a tail that ends at silence; the time limit and
-// how the status says so; cancelling; the empty song; a MIDI file that follows every chain row at
-// the real groove timing; and no allocation per frame.
+// The whole-song export: one pass of the song, then a tail that ends at silence or after 10 s; the time limit
+// and how the status says so; cancelling; the empty song; a MIDI file that follows every chain row at the
+// real groove timing; and no allocation per frame.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -104,6 +104,18 @@ TEST_F(WholeSongExportTest, OnePassThenATailThatEndsAtHalfASecondOfSilence) {
     for (size_t f = quiet_from; f < r.frames; ++f)
         ASSERT_LT(frame_level(master, f), EXPORT_TAIL_SILENCE_LEVEL);
     for (const fs::path& stem : r.stem_wavs) EXPECT_EQ(read_samples(stem).size(), master.size());
+}
+
+TEST_F(WholeSongExportTest, ATailThatNeverFallsSilentEndsAfterTenSeconds) {
+    ProjectData& p = snapshot->project;
+    p.mixer[0].send_delay = 0xFF;
+    p.global_fx[3] = 0xFF;  // two beats, 0.4 s, between echoes
+    p.global_fx[4] = 0xFF;  // the most feedback: each echo 0.88 of the one before, for half a minute
+    p.global_fx[5] = 0xFF;
+    const ExportReport r = run_ok();
+    EXPECT_EQ(r.frames, SONG_FRAMES + EXPORT_TAIL_MAX_FRAMES);
+    EXPECT_FALSE(r.time_limited);  // a long tail, not the 60-minute limit
+    EXPECT_GT(frame_level(read_samples(r.master_wav), r.frames - 1), EXPORT_TAIL_SILENCE_LEVEL);
 }
 
 TEST_F(WholeSongExportTest, TheTimeLimitEndsTheExportAndTheStatusSaysSo) {

@@ -25,7 +25,6 @@ class ClockRecorder {
         jack_status_t status{};
         client_ = jack_client_open("clock recorder", JackNoStartServer, &status);
         if (client_ == nullptr) return;
-        rate_ = static_cast<double>(jack_get_sample_rate(client_));
         port_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
         jack_set_process_callback(client_, &ClockRecorder::process, this);
         if (port_ == nullptr || jack_activate(client_) != 0) {
@@ -43,9 +42,10 @@ class ClockRecorder {
     // Arrival times in seconds, in arrival order: on the monotonic clock, or as JACK frames / rate.
     std::vector<double> arrivals(bool in_jack_frames) const {
         const std::size_t n = count_.load(std::memory_order_acquire);
+        const double rate = rate_.load(std::memory_order_relaxed);
         std::vector<double> seconds;
         for (std::size_t i = 0; i < n; ++i) {
-            seconds.push_back(in_jack_frames ? static_cast<double>(frames_[i]) / rate_ : monotonic_[i]);
+            seconds.push_back(in_jack_frames ? static_cast<double>(frames_[i]) / rate : monotonic_[i]);
         }
         return seconds;
     }
@@ -58,7 +58,10 @@ class ClockRecorder {
         void* buffer = jack_port_get_buffer(self->port_, frames);
         const uint64_t period_frame = self->frames_run_;
         self->frames_run_ += frames;
-        const double frame_s = 1.0 / self->rate_;
+        // Asked each period: a client that connects while the server starts up can be told 0 at first.
+        const auto rate = static_cast<double>(jack_get_sample_rate(self->client_));
+        self->rate_.store(rate, std::memory_order_relaxed);
+        const double frame_s = 1.0 / rate;
         const uint32_t events = jack_midi_get_event_count(buffer);
         std::size_t n = self->count_.load(std::memory_order_relaxed);
         for (uint32_t i = 0; i < events; ++i) {
@@ -75,7 +78,7 @@ class ClockRecorder {
 
     jack_client_t* client_ = nullptr;
     jack_port_t* port_ = nullptr;
-    double rate_ = 48000.0;
+    std::atomic<double> rate_{48000.0};
     std::vector<double> monotonic_;
     std::vector<uint64_t> frames_;
     uint64_t frames_run_ = 0;  // process thread only
