@@ -222,14 +222,9 @@ ExportResult export_project(const ExportSnapshot& snapshot, const std::filesyste
 }
 
 ExportResult export_offline_bundle(const TrackerModel& model, const std::filesystem::path& base, int blocks) {
-    return export_offline_bundle_into(model, project_export_dir(model, base), blocks);
-}
-
-ExportResult export_offline_bundle_into(const TrackerModel& model, const std::filesystem::path& export_dir,
-                                        int blocks) {
     auto snapshot = std::make_unique<ExportSnapshot>(ExportSnapshot{model.project, model.sample_bank});
     ExportControl control;
-    return export_project(*snapshot, export_dir, ExportRequest{false, blocks}, control);
+    return export_project(*snapshot, project_export_dir(model, base), ExportRequest{false, blocks}, control);
 }
 
 ExportStatus export_status_of(const ExportResult& result) {
@@ -240,11 +235,6 @@ ExportStatus export_status_of(const ExportResult& result) {
 
 ExportStatus run_offline_export(const TrackerModel& model, const std::filesystem::path& base, int blocks) {
     return export_status_of(export_offline_bundle(model, base, blocks));
-}
-
-ExportStatus run_offline_export_into(const TrackerModel& model, const std::filesystem::path& export_dir,
-                                     int blocks) {
-    return export_status_of(export_offline_bundle_into(model, export_dir, blocks));
 }
 
 }  // namespace kilnmoth

@@ -72,9 +72,6 @@ std::filesystem::path project_export_dir(const TrackerModel& model, const std::f
 
 // The same for a model's project and samples, `blocks` blocks, on the calling thread.
 ExportResult export_offline_bundle(const TrackerModel& model, const std::filesystem::path& base, int blocks);
-// The same into a given folder (created with its parents when missing).
-ExportResult export_offline_bundle_into(const TrackerModel& model, const std::filesystem::path& export_dir,
-                                        int blocks);
 
 // Frames the export renders for a tempo, the two groove tick counts and a block count (already
 // limited): round(blocks x 16 x average ticks per step x frames per tick), in 32-bit floats.
@@ -98,8 +95,5 @@ ExportStatus export_status_of(const ExportResult& result);
 // with `blocks`, turned into the text for status_line (and, on success, activity_line).
 ExportStatus run_offline_export(const TrackerModel& model, const std::filesystem::path& base = "projects",
                                 int blocks = EXPORT_BLOCK_COUNT);
-// run_offline_export into a given export folder (the headless export of one project folder).
-ExportStatus run_offline_export_into(const TrackerModel& model, const std::filesystem::path& export_dir,
-                                     int blocks);
 
 }  // namespace kilnmoth
