@@ -34,8 +34,8 @@ class AudioBridge {
     AudioBridge(const AudioBridge&) = delete;
     AudioBridge& operator=(const AudioBridge&) = delete;
 
-    void send(
-        const EngineCommand& command);  // UI thread; never dropped: waits in the feed when the ring is full
+    // UI thread; never dropped: waits in the feed while the ring is full. Wakes the MIDI output thread.
+    void send(const EngineCommand& command);
     void upload_sample_slot(uint8_t slot, std::span<const float> samples) {  // UI thread; empty sends nothing
         feed_.upload_sample_slot(slot, samples);
     }

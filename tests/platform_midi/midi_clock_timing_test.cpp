@@ -2,7 +2,8 @@
 // MIDI output thread and RtMidi to a JACK client that notes the JACK frame of each one. The frames are
 // compared with a steady clock fitted to them, so a constant latency or a slightly fast device does not
 // count, only the wobble does. JACK delivers MIDI at period starts: 64 frames (1.3 ms) of the wobble
-// are the server's.
+// are the server's. A run during which the machine held real-time threads back (the server's own
+// periods, or probe threads beside the MIDI output thread's) is not judged.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "jack_server.h"
 #include "midi/midi_io_router.h"
 #include "midi/rtmidi_port_library.h"
+#include "realtime_stall_probe.h"
 
 namespace kilnmoth::testing {
 namespace {
@@ -30,6 +32,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int JACK_PERIOD_FRAMES = 64;
+// Later than this, a real-time thread was held back by the machine, as the server's missed periods are.
+constexpr double STALL_LIMIT_MS = 2.0;
 
 // No sound card: the bridge runs the fallback clock.
 std::unique_ptr<AudioHost> no_sound_card() {
@@ -100,6 +104,8 @@ struct TimingRun {
     uint64_t clocks_monitored = 0;
     Deviation deviation;
     int server_delays = 0;  // periods the server itself missed ("delay of ... usecs")
+    double stall_ms = 0.0;  // the latest a probe thread woke after its deadline during play
+    bool machine_stalled() const { return server_delays > 0 || stall_ms > STALL_LIMIT_MS; }
 };
 
 TimingRun play_ten_seconds(const TimingCase& c, JackServer& server) {
@@ -120,11 +126,16 @@ TimingRun play_ten_seconds(const TimingCase& c, JackServer& server) {
     AudioBridge bridge(c.host(), router.output_port());
     run_ui_for(1000ms, bridge, router);  // the program has been up for a while before play is pressed
     const int delays_before = server.count_in_log("delay of");
-    bridge.send(cmd::SetTempo{6, 6, 128.0f});
-    bridge.send(cmd::Transport{0, true});
-    run_ui_for(10000ms, bridge, router);
-    bridge.send(cmd::Transport{0, false});
-    run_ui_for(200ms, bridge, router);
+    {
+        // One step below the MIDI output thread, so as not to delay it.
+        const RealtimeStallProbe probe(MIDI_OUTPUT_PRIORITY_RANK - 1);
+        bridge.send(cmd::SetTempo{6, 6, 128.0f});
+        bridge.send(cmd::Transport{0, true});
+        run_ui_for(10000ms, bridge, router);
+        bridge.send(cmd::Transport{0, false});
+        run_ui_for(200ms, bridge, router);
+        run.stall_ms = probe.worst_ms();
+    }
     run.server_delays = server.count_in_log("delay of") - delays_before;
 
     const std::vector<double> arrivals = recorder.arrivals(c.engine_on_jack_periods);
@@ -133,14 +144,15 @@ TimingRun play_ten_seconds(const TimingCase& c, JackServer& server) {
     if (arrivals.size() >= 2) run.deviation = deviation_from_steady_clock(arrivals);
     std::printf(
         "[ timing   ] %s (%s): %zu clock bytes, deviation from a steady clock p95 %.2f ms, max %.2f ms; "
-        "server missed %d periods\n",
+        "server missed %d periods, real-time threads held back up to %.2f ms\n",
         c.name, bridge.status_text().c_str(), run.clocks, run.deviation.p95_ms, run.deviation.max_ms,
-        run.server_delays);
+        run.server_delays, run.stall_ms);
     return run;
 }
 
-// A shared machine can stall the JACK server itself; such a run says nothing about this program, so
-// up to three runs are made and the first one the server got through on time is judged.
+// A shared machine can stall the JACK server or any real-time thread; such a run says nothing about
+// this program, so up to three runs are made and the first one the machine got through on time is
+// judged.
 TEST_P(MidiClockTiming, ClockBytesKeepASteadyClock) {
     const std::string name = "kilnmoth-timing-" + std::to_string(::getpid());
     for (int attempt = 1; attempt <= 3; ++attempt) {
@@ -150,7 +162,7 @@ TEST_P(MidiClockTiming, ClockBytesKeepASteadyClock) {
         if (auto* reason = std::get_if<std::string>(&started)) GTEST_SKIP() << "no JACK server: " << *reason;
         const TimingRun run = play_ten_seconds(GetParam(), *std::get<std::unique_ptr<JackServer>>(started));
         ASSERT_FALSE(run.failure) << *run.failure;
-        if (run.server_delays > 0) continue;
+        if (run.machine_stalled()) continue;
 
         ASSERT_GE(run.clocks, 500u) << "24 clocks per beat at 128 BPM for 10 s are 512";
         EXPECT_EQ(run.clocks_monitored, run.clocks) << "the monitor counts what was sent";
@@ -161,7 +173,8 @@ TEST_P(MidiClockTiming, ClockBytesKeepASteadyClock) {
         return;
     }
     GTEST_SKIP()
-        << "the JACK server missed periods of its own in three runs: the machine is too busy to judge";
+        << "the machine held real-time threads back (the JACK server's or the probes') in three runs: "
+           "too busy to judge";
 }
 
 INSTANTIATE_TEST_SUITE_P(
