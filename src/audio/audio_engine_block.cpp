@@ -61,8 +61,14 @@ void AudioEngineCore::record_sequencer_block(uint32_t frames) {
         b.recording = i;
         current_frame_ = next_frame_++;
         if (i == 0) queues_.commands.consume_all([this](const EngineCommand& c) { apply_command(c); });
+        const uint64_t ticks = sequencer_.tick_count();
         sequencer_.advance_clock();
-        for (std::size_t t = 0; t < NUM_TRACKS; ++t) b.tracks[t].sends[i] = send_levels(t);
+        // The sequencer changes a track's sends only on a tick, and commands come at the first frame.
+        const bool changed = i == 0 || sequencer_.tick_count() != ticks;
+        for (std::size_t t = 0; t < NUM_TRACKS; ++t) {
+            SendLevels* sends = b.tracks[t].sends.data();
+            sends[i] = changed ? send_levels(t) : sends[i - 1];
+        }
     }
     b.recording_active = false;
 }

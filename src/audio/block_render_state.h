@@ -16,7 +16,8 @@
 
 namespace kilnmoth {
 
-inline constexpr uint32_t MAX_RENDER_BLOCK_FRAMES = 512;
+// Long enough that handing half the tracks to the second thread costs little against the rendering.
+inline constexpr uint32_t MAX_RENDER_BLOCK_FRAMES = 2048;
 
 struct VoiceNoteOn {
     float note = 0.0f;
