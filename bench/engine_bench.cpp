@@ -7,6 +7,7 @@
 
 #include "audio/audio_engine_core.h"
 #include "audio/engine_feed.h"
+#include "audio/track_render_helper.h"
 #include "engine_scenarios.h"
 
 namespace kilnmoth {
@@ -52,6 +53,29 @@ void run(benchmark::State& state, const scenario::EngineScenario& s) {
         static_cast<double>(state.iterations()) * BLOCK_FRAMES / 48000.0, benchmark::Counter::kIsRate);
 }
 
+// The export's block render of the same songs, on one thread or on two (then timed by the clock).
+void run_blocks(benchmark::State& state, const scenario::EngineScenario& s, TrackRenderHelper* helper) {
+    LoadedEngine loaded(s);
+    std::vector<EngineFrame> frames(BLOCK_FRAMES);
+    for (auto _ : state) {
+        loaded.engine->render_block_with_stems(frames, helper);
+        benchmark::DoNotOptimize(frames.data());
+        state.PauseTiming();
+        loaded.drain();
+        state.ResumeTiming();
+    }
+    state.counters["rt_factor"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * BLOCK_FRAMES / 48000.0, benchmark::Counter::kIsRate);
+}
+
+void BM_EngineBlocks_worst(benchmark::State& state) {
+    run_blocks(state, scenario::worst_case(), nullptr);
+}
+void BM_EngineBlocks_worst_two_threads(benchmark::State& state) {
+    TrackRenderHelper helper;
+    run_blocks(state, scenario::worst_case(), &helper);
+}
+
 void BM_EngineRender_demo(benchmark::State& state) {
     run(state, scenario::demo_groove());
 }
@@ -70,6 +94,8 @@ BENCHMARK(BM_EngineRender_demo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineRender_worst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineRender_worst_by_engine)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineRender_busy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineBlocks_worst)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineBlocks_worst_two_threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kilnmoth

@@ -10,6 +10,7 @@
 
 #include "audio/engine_command.h"
 #include "project/project_records.h"
+#include "synth/engine_tables.h"
 
 namespace kilnmoth::scenario {
 
@@ -172,6 +173,9 @@ inline EngineScenario worst_case(int engine = 1) {
     }
     EngineScenario s;
     s.commands = sync_commands(p);
+    // The sampler's bytes (mode 6, slot byte FF) play 16 slices of slot 15, one per note: give the slot
+    // two seconds of sound, or the sampler would measure silence.
+    if (engine == ENGINE_SAMPLER) s.uploads.push_back({15, test_sample(96000)});
     return s;
 }
 

@@ -1,6 +1,7 @@
-// Real-time factor of the offline export (seconds of audio exported per second of CPU), reported as
-// the counter rt_factor: the default project with its built-in sample bank, two blocks, everything
-// the export action does after the save (private engine set-up, render, 17 WAV files, song.mid).
+// Real-time factor of the offline export (seconds of audio exported per second of wall-clock time,
+// since the export renders on two threads), reported as the counter rt_factor: the default project with its
+// built-in sample bank, two blocks, everything the export action does after the save (private engine set-up,
+// render, 17 WAV files, song.mid).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -58,7 +59,7 @@ void BM_offline_export_default_project(benchmark::State& state) {
                                                      benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_offline_export_default_project)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_offline_export_default_project)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kilnmoth

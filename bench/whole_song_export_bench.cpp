@@ -1,8 +1,9 @@
 // One 16-track song of three and a half minutes exported both ways, so the two rates compare: the
 // whole song (played through once, then its tail) and the two blocks the W key exports. Each reports
-// its real-time factor (seconds of audio exported per second of CPU, counter rt_factor), the audio
-// it wrote (audio_seconds) and the process's peak resident memory while it ran (peak_rss_mb; the
-// export streams, so this stays flat whatever the length).
+// its real-time factor (seconds of audio exported per second of wall-clock time, as the export
+// renders on two threads; counter rt_factor), the audio it wrote (audio_seconds) and the process's
+// peak resident memory while it ran (peak_rss_mb; the export streams, so this stays flat whatever
+// the length).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -95,8 +96,8 @@ void BM_two_block_export_16_tracks(benchmark::State& state) {
     export_long_song(state, ExportRequest{false, EXPORT_BLOCK_COUNT});
 }
 
-BENCHMARK(BM_whole_song_export_16_tracks)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_two_block_export_16_tracks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_whole_song_export_16_tracks)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_two_block_export_16_tracks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kilnmoth

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "audio/block_render_state.h"
 #include "dsp/denormals.h"
 #include "dsp_mixer/global_fx_processor.h"
 #include "dsp_mixer/track_insert_rack.h"
@@ -100,6 +101,12 @@ EngineFrame AudioEngineCore::render_stereo_frame_with_stems() {
         idle_ = idle_fast_path_ && nothing_left_to_hear();
     }
 
+    finish_frame(frame);
+    return frame;
+}
+
+// Scope, and telemetry every period.
+void AudioEngineCore::finish_frame(const EngineFrame& frame) {
     scope_[static_cast<size_t>(scope_position_)] = frame.master;
     scope_position_ = (scope_position_ + 1) % SCOPE_FRAMES;
 
@@ -107,7 +114,6 @@ EngineFrame AudioEngineCore::render_stereo_frame_with_stems() {
         telemetry_counter_ = 0;
         publish_telemetry();
     }
-    return frame;
 }
 
 void AudioEngineCore::take_uploads() {
@@ -166,56 +172,76 @@ void AudioEngineCore::apply_command(const EngineCommand& command) {
 }
 
 void AudioEngineCore::mix_tracks(EngineFrame& frame) {
+    std::array<TrackOutput, NUM_TRACKS> outputs;
+    for (std::size_t t = 0; t < NUM_TRACKS; ++t) outputs[t] = render_track(t, nonfinite_resets_, nullptr, 0);
+    mix_frame(frame, outputs, nullptr);
+}
+
+TrackOutput AudioEngineCore::render_track(std::size_t track, uint32_t& nonfinite_resets,
+                                          std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame) {
+    MultiSynthVoice& voice = voices_[track];
+    const StereoSample voice_out = voice.render_frame();
+    if (voice.pending_midi_packets() > 0) {
+        if (block_midi == nullptr) {
+            voice.drain_midi_packets([this](const MidiPacket& p) { emit_midi(p); });
+        } else {
+            voice.drain_midi_packets([&](const MidiPacket& p) { block_midi->push_back({block_frame, p}); });
+        }
+    }
+    // NaN or infinity would stay in a filter or a line for good: start that part again from silence.
+    if (!finite(voice_out.left, voice_out.right)) {
+        voice.reset_to_silence();
+        ++nonfinite_resets;
+        return {};
+    }
+
+    // A silent voice skips its rack: the rack's state does not advance.
+    if (voice_out.left == 0.0f && voice_out.right == 0.0f) return {};
+    const StereoFrame racked = racks_[track].process_frame(voice_out.left, voice_out.right);
+    if (!finite(racked.left, racked.right)) {
+        racks_[track].reset();
+        ++nonfinite_resets;
+        return {};
+    }
+    return {racked, true};
+}
+
+SendLevels AudioEngineCore::send_levels(std::size_t track) const {
+    const TrackSequencerState& seq = sequencer_.track(static_cast<int>(track));
+    const InstrumentSlot& instrument = sequencer_.project().instruments[seq.instrument];
+    const MixerStrip& strip = strips_[track];
+    return {send_amount(seq.fx.send_chorus, instrument.send_chorus, strip.send_chorus),
+            send_amount(seq.fx.send_delay, instrument.send_delay, strip.send_delay),
+            send_amount(seq.fx.send_reverb, instrument.send_reverb, strip.send_reverb)};
+}
+
+void AudioEngineCore::mix_frame(EngineFrame& frame, const std::array<TrackOutput, NUM_TRACKS>& outputs,
+                                const std::array<SendLevels, NUM_TRACKS>* sends) {
     const bool any_solo =
         std::any_of(strips_.begin(), strips_.end(), [](const MixerStrip& s) { return s.solo; });
-    const EngineProject& project = sequencer_.project();
     StereoFrame dry{}, chorus_bus{}, delay_bus{}, reverb_send{};
 
-    for (int t = 0; t < NUM_TRACKS; ++t) {
-        const auto ti = static_cast<size_t>(t);
-        track_peaks_[ti] = decayed(track_peaks_[ti]);
+    for (std::size_t t = 0; t < NUM_TRACKS; ++t) {
+        track_peaks_[t] = decayed(track_peaks_[t]);
+        const TrackOutput& out = outputs[t];
+        if (!out.audible) continue;
+        const StereoFrame racked = out.racked;
 
-        MultiSynthVoice& voice = voices_[ti];
-        const StereoSample voice_out = voice.render_frame();
-        if (voice.pending_midi_packets() > 0) {
-            voice.drain_midi_packets([this](const MidiPacket& p) { emit_midi(p); });
-        }
-        // NaN or infinity would stay in a filter or a line for good: start that part again from silence.
-        if (!finite(voice_out.left, voice_out.right)) {
-            voice.reset_to_silence();
-            ++nonfinite_resets_;
-            continue;
-        }
-
-        // A silent voice skips its rack: the rack's state does not advance.
-        if (voice_out.left == 0.0f && voice_out.right == 0.0f) continue;
-        const StereoFrame racked = racks_[ti].process_frame(voice_out.left, voice_out.right);
-        if (!finite(racked.left, racked.right)) {
-            racks_[ti].reset();
-            ++nonfinite_resets_;
-            continue;
-        }
-
-        const MixerStrip& strip = strips_[ti];
+        const MixerStrip& strip = strips_[t];
         if ((any_solo && !strip.solo) || strip.mute) continue;
         if (racked.left == 0.0f && racked.right == 0.0f) continue;
 
         const float p = std::clamp(strip.pan, MIN_STRIP_PAN, MAX_STRIP_PAN);
         const StereoFrame stem{racked.left * std::min(2.0f * (1.0f - p), MAX_PAN_GAIN) * strip.volume,
                                racked.right * std::min(2.0f * p, MAX_PAN_GAIN) * strip.volume};
-        track_peaks_[ti] = std::max(track_peaks_[ti], peak_of(stem));
+        track_peaks_[t] = std::max(track_peaks_[t], peak_of(stem));
 
-        const TrackSequencerState& seq = sequencer_.track(t);
-        const InstrumentSlot& instrument = project.instruments[seq.instrument];
-        const float c = send_amount(seq.fx.send_chorus, instrument.send_chorus, strip.send_chorus);
-        const float d = send_amount(seq.fx.send_delay, instrument.send_delay, strip.send_delay);
-        const float r = send_amount(seq.fx.send_reverb, instrument.send_reverb, strip.send_reverb);
-
-        frame.stems[ti] = stem;
+        const SendLevels s = sends != nullptr ? (*sends)[t] : send_levels(t);
+        frame.stems[t] = stem;
         accumulate(dry, stem);
-        accumulate(chorus_bus, scaled(stem, c));
-        accumulate(delay_bus, scaled(stem, d));
-        accumulate(reverb_send, scaled(stem, r));
+        accumulate(chorus_bus, scaled(stem, s.chorus));
+        accumulate(delay_bus, scaled(stem, s.delay));
+        accumulate(reverb_send, scaled(stem, s.reverb));
     }
 
     frame.master = global_fx_->process_frame(dry, chorus_bus, delay_bus, reverb_send);
@@ -259,25 +285,47 @@ void AudioEngineCore::publish_telemetry() {
     if (queues_.telemetry.push(m)) sequencer_.clear_drum_hits();
 }
 
+// While a block's first pass runs, the sequencer's calls are kept for the later passes, each with
+// its frame; otherwise they take effect at once.
+template <typename Change>
+bool AudioEngineCore::record_voice_change(int track, const Change& change) {
+    if (!block_ || !block_->recording_active) return false;
+    block_->tracks[static_cast<size_t>(track)].changes.push_back({block_->recording, change});
+    return true;
+}
+
 void AudioEngineCore::voice_note_on(int track, float note, float velocity) {
+    if (record_voice_change(track, VoiceNoteOn{note, velocity})) return;
     voices_[static_cast<size_t>(track)].note_on(note, velocity);
 }
 void AudioEngineCore::voice_note_off(int track) {
+    if (record_voice_change(track, VoiceNoteOff{})) return;
     voices_[static_cast<size_t>(track)].note_off();
 }
 void AudioEngineCore::voice_apply_instrument(int track, const InstrumentSlot& slot) {
+    if (record_voice_change(track, slot)) return;
     voices_[static_cast<size_t>(track)].apply_instrument_params(slot);
 }
 void AudioEngineCore::voice_set_kit(int track, const DrumKit& kit) {
+    if (record_voice_change(track, kit)) return;
     voices_[static_cast<size_t>(track)].set_drum_kit(kit);
 }
 void AudioEngineCore::voice_set_fx_state(int track, const TrackFxState& fx) {
+    if (record_voice_change(track, fx)) return;
     voices_[static_cast<size_t>(track)].set_track_fx_state(fx);
 }
 void AudioEngineCore::emit_midi(const MidiPacket& packet) {
+    if (block_ && block_->recording_active) {
+        block_->global.push_back({block_->recording, packet});
+        return;
+    }
     queues_.midi_out.push(StampedMidiPacket{packet, current_frame_});  // full: dropped
 }
 void AudioEngineCore::tempo_changed(float bpm) {
+    if (block_ && block_->recording_active) {
+        block_->global.push_back({block_->recording, bpm});
+        return;
+    }
     global_fx_->set_bpm(bpm);
 }
 

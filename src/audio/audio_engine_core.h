@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "audio/audio_telemetry.h"
@@ -21,6 +22,11 @@ namespace kilnmoth {
 class MultiSynthVoice;
 class TrackInsertRack;
 class GlobalFxProcessor;
+class TrackRenderHelper;
+struct BlockRenderState;
+struct TrackOutput;
+struct SendLevels;
+struct FramedMidiPacket;
 
 inline constexpr int MAX_UPLOAD_CHUNKS_PER_FRAME = 64;  // 4096 samples: a big upload cannot stall a callback
 inline constexpr float METER_DECAY = 0.9985f;
@@ -60,6 +66,14 @@ class AudioEngineCore final : private SequencerOutputs {
     // the voices or effects; commands, uploads, meters, scope and telemetry carry on as always.
     EngineFrame render_stereo_frame_with_stems();
 
+    // Offline rendering (the export): out.size() frames, sample for sample what as many calls of
+    // render_stereo_frame_with_stems make, but track by track. The sequencer runs through the block
+    // first and its changes reach each voice at their frame; then the voices and insert racks render,
+    // on the helper's thread too when one is given; then the mix, sends and master bus, frame by
+    // frame. Waiting commands and uploads are taken at the block's first frame only, and telemetry
+    // carries the sequencer's state at the end of the block. Allocates its scratch on first use.
+    void render_block_with_stems(std::span<EngineFrame> out, TrackRenderHelper* helper = nullptr);
+
     // Tests and benchmarks compare the idle fast path with the full render; on by default.
     void set_idle_fast_path(bool enabled) { idle_fast_path_ = enabled; }
 
@@ -86,9 +100,27 @@ class AudioEngineCore final : private SequencerOutputs {
     void take_uploads();
     void apply_command(const EngineCommand& command);
     void mix_tracks(EngineFrame& frame);
+    // One frame of a track's voice and insert rack. The voice's MIDI goes to the ring, or into the
+    // block's buffer at block_frame when one is given.
+    TrackOutput render_track(std::size_t track, uint32_t& nonfinite_resets,
+                             std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame);
+    // Mixer, sends, master bus and meters of one frame; sends null = as the sequencer stands now.
+    void mix_frame(EngineFrame& frame, const std::array<TrackOutput, NUM_TRACKS>& outputs,
+                   const std::array<SendLevels, NUM_TRACKS>* sends);
+    SendLevels send_levels(std::size_t track) const;
+    void finish_frame(const EngineFrame& frame);
+
+    // The block render's passes (audio_engine_block.cpp).
+    void record_sequencer_block(uint32_t frames);
+    void render_tracks_of_block();
+    static void render_tracks_job(void* engine);
+    void mix_block(std::span<EngineFrame> out, uint64_t first_frame);
     void decay_meters_in_silence();
     bool nothing_left_to_hear() const;
     void publish_telemetry();
+
+    template <typename Change>
+    bool record_voice_change(int track, const Change& change);
 
     // SequencerOutputs: forwarded to the voices, the MIDI-out ring and the synced delay.
     void voice_note_on(int track, float note, float velocity) override;
@@ -124,6 +156,8 @@ class AudioEngineCore final : private SequencerOutputs {
     uint64_t idle_frames_ = 0;  // frames made by the fast path since the last full render
     uint64_t full_render_frames_ = 0;
     uint32_t nonfinite_resets_ = 0;
+
+    std::unique_ptr<BlockRenderState> block_;  // offline block rendering only
 };
 
 }  // namespace kilnmoth

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <span>
+#include <thread>
 
 #include "audio/audio_engine_core.h"
 #include "audio/sample_upload_chunks.h"
+#include "audio/track_render_helper.h"
 #include "dsp/denormals.h"
 #include "sampler/preallocated_sample_pool.h"
 #include "state/tracker_model.h"
@@ -26,7 +28,9 @@ ExportBlock::ExportBlock() : master(2 * EXPORT_BLOCK_FRAMES) {
 ExportEngine::ExportEngine(const ExportSnapshot& snapshot)
     : queues_(make_engine_queues(EXPORT_QUEUE_CAPACITIES)),
       engine_(std::make_unique<AudioEngineCore>(EXPORT_SAMPLE_RATE, queues_.engine,
-                                                PreallocatedSamplePool::create())) {
+                                                PreallocatedSamplePool::create())),
+      frames_(EXPORT_BLOCK_FRAMES) {
+    if (std::thread::hardware_concurrency() > 1) helper_ = std::make_unique<TrackRenderHelper>();
     upload_samples(snapshot.samples);
     send_project(snapshot.project);
 }
@@ -93,8 +97,9 @@ void ExportEngine::render_block(uint32_t frames, ExportBlock& block) {
     std::array<float*, NUM_TRACKS> stems{};
     for (std::size_t t = 0; t < NUM_TRACKS; ++t) stems[t] = block.stems[t].data();
 
+    engine_->render_block_with_stems(std::span(frames_).first(block.frames), helper_.get());
     for (uint32_t i = 0; i < block.frames; ++i) {
-        const EngineFrame f = engine_->render_stereo_frame_with_stems();
+        const EngineFrame& f = frames_[i];
         const std::size_t at = static_cast<std::size_t>(i) * 2;
         master[at] = clamp_unit(f.master.left);
         master[at + 1] = clamp_unit(f.master.right);

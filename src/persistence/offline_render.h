@@ -15,6 +15,8 @@
 namespace kilnmoth {
 
 class AudioEngineCore;
+class TrackRenderHelper;
+struct EngineFrame;
 
 inline constexpr uint32_t EXPORT_SAMPLE_RATE = 48000;
 inline constexpr uint32_t EXPORT_BLOCK_FRAMES = 4096;  // rendered, then written, at a time
@@ -63,6 +65,8 @@ class ExportEngine {
 
     EngineQueues queues_;
     std::unique_ptr<AudioEngineCore> engine_;
+    std::vector<EngineFrame> frames_;            // one block of the engine's output
+    std::unique_ptr<TrackRenderHelper> helper_;  // the second core's share of the voices; none on one core
 };
 
 }  // namespace kilnmoth

@@ -95,7 +95,7 @@ void TrackerModel::create_new_project() {
 void TrackerModel::prompt_delete_project() {
     refresh_project_list_keeping_selection();
     delete_target =
-        project_list_index < project_list.size() ? project_list[project_list_index] : project.project_name;
+        project_list_index < project_list.size() ? project_list[project_list_index] : project_folder_of(*this);
     delete_confirm_choice = 0;  // CANCEL
     delete_confirm_open = true;
 }
@@ -104,7 +104,9 @@ void TrackerModel::prompt_delete_project() {
 void TrackerModel::confirm_delete_project() {
     delete_confirm_open = false;
     if (delete_target.empty()) return;
-    const bool was_active = delete_target == project.project_name;
+    // The list holds folder names: the active project is the one whose folder it saves to, which for a
+    // copied folder is not the folder its name would give.
+    const bool was_active = delete_target == project_folder_of(*this);
     const PersistResult r = delete_project_by_name(PROJECTS_BASE_FOLDER, delete_target);
     if (!r.ok) {
         status_line = "DELETE ERR: " + r.text;

@@ -255,6 +255,27 @@ TEST_F(ProjectActions, DeletingAnotherProjectKeepsTheCurrentOne) {
     EXPECT_EQ(m.project_list_index, 0u);
 }
 
+// The list names folders; a project's name may spell another folder ("MY SONG" saves to MY_SONG).
+TEST_F(ProjectActions, DeleteTellsTheActiveProjectByItsFolder) {
+    m.project.project_name = "MY SONG";
+    m.save_project();
+    ASSERT_TRUE(fs::exists("projects/MY_SONG/song.kmb")) << m.status_line;
+    fs::copy("projects/MY_SONG", "projects/MY SONG", fs::copy_options::recursive);
+    m.project.bpm = 97.0f;  // an edit not saved yet
+
+    m.delete_target = "MY SONG";  // another folder, whose name is the active project's name
+    m.confirm_delete_project();
+    EXPECT_FALSE(fs::exists("projects/MY SONG"));
+    EXPECT_EQ(m.project.project_name, "MY SONG");
+    EXPECT_EQ(m.project.bpm, 97.0f);
+
+    m.prompt_delete_project();
+    m.delete_target = "MY_SONG";  // the active project's own folder
+    m.confirm_delete_project();
+    EXPECT_FALSE(fs::exists("projects/MY_SONG"));
+    EXPECT_NE(m.project.project_name, "MY SONG");  // replaced by a blank song
+}
+
 TEST_F(ProjectActions, CancelDeletesNothing) {
     m.save_project();
     m.prompt_delete_project();

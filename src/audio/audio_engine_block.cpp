@@ -1,0 +1,143 @@
+// The engine's block render for offline use, in three passes: the sequencer through the whole block,
+// then each track's voice and insert rack through the whole block (two tracks at a time on two
+// threads when a helper is given), then the mix frame by frame. Each voice sees the sequencer's
+// changes at the same frames as in the frame-by-frame render, so the result is the same to the bit.
+#include <algorithm>
+#include <optional>
+
+#include "audio/audio_engine_core.h"
+#include "audio/block_render_state.h"
+#include "audio/track_render_helper.h"
+#include "dsp/denormals.h"
+#include "dsp_mixer/global_fx_processor.h"
+#include "synth/multi_synth_voice.h"
+
+namespace kilnmoth {
+
+namespace {
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+}  // namespace
+
+void AudioEngineCore::render_block_with_stems(std::span<EngineFrame> out, TrackRenderHelper* helper) {
+    if (!block_) block_ = std::make_unique<BlockRenderState>();
+    while (!out.empty()) {
+        // Waking from idle and the intake of uploads stay frame by frame, as the live engine does them.
+        if (idle_ || queues_.uploads.read_available() > 0) {
+            out.front() = render_stereo_frame_with_stems();
+            out = out.subspan(1);
+            continue;
+        }
+        const auto frames = static_cast<uint32_t>(std::min<std::size_t>(out.size(), MAX_RENDER_BLOCK_FRAMES));
+        const uint64_t first_frame = next_frame_;
+        block_->flush_denormals = flush_denormals_enabled_on_this_thread();
+        record_sequencer_block(frames);
+        block_->next_track.store(0, std::memory_order_relaxed);
+        if (helper != nullptr) {
+            helper->run_on_both(&AudioEngineCore::render_tracks_job, this);
+        } else {
+            render_tracks_of_block();
+        }
+        mix_block(out.first(frames), first_frame);
+        out = out.subspan(frames);
+    }
+}
+
+// Pass 1: commands, then the sequencer frame by frame; what it asks of the voices, of the MIDI ring
+// and of the tempo is recorded with its frame, and each track's send levels after each frame.
+void AudioEngineCore::record_sequencer_block(uint32_t frames) {
+    BlockRenderState& b = *block_;
+    b.frames = frames;
+    b.global.clear();
+    for (TrackBlock& t : b.tracks) {
+        t.changes.clear();
+        t.midi.clear();
+        t.nonfinite_resets = 0;
+    }
+    b.recording_active = true;
+    for (uint32_t i = 0; i < frames; ++i) {
+        b.recording = i;
+        current_frame_ = next_frame_++;
+        if (i == 0) queues_.commands.consume_all([this](const EngineCommand& c) { apply_command(c); });
+        const uint64_t ticks = sequencer_.tick_count();
+        sequencer_.advance_clock();
+        // The sequencer changes a track's sends only on a tick, and commands come at the first frame.
+        const bool changed = i == 0 || sequencer_.tick_count() != ticks;
+        for (std::size_t t = 0; t < NUM_TRACKS; ++t) {
+            SendLevels* sends = b.tracks[t].sends.data();
+            sends[i] = changed ? send_levels(t) : sends[i - 1];
+        }
+    }
+    b.recording_active = false;
+}
+
+void AudioEngineCore::render_tracks_job(void* engine) {
+    auto* self = static_cast<AudioEngineCore*>(engine);
+    std::optional<ScopedFlushDenormals> flush;  // the helper thread renders as the calling thread does
+    if (self->block_->flush_denormals) flush.emplace();
+    self->render_tracks_of_block();
+}
+
+// Pass 2: each track's voice and rack through the block, the recorded changes applied at their frames.
+// Tracks are taken one at a time from a shared counter, so two threads share them out as they go.
+void AudioEngineCore::render_tracks_of_block() {
+    BlockRenderState& b = *block_;
+    for (;;) {
+        const int next = b.next_track.fetch_add(1, std::memory_order_relaxed);
+        if (next >= NUM_TRACKS) return;
+        const auto t = static_cast<std::size_t>(next);
+        TrackBlock& track = b.tracks[t];
+        MultiSynthVoice& voice = voices_[t];
+        const auto apply = Overloaded{
+            [&voice](const VoiceNoteOn& c) { voice.note_on(c.note, c.velocity); },
+            [&voice](const VoiceNoteOff&) { voice.note_off(); },
+            [&voice](const InstrumentSlot& c) { voice.apply_instrument_params(c); },
+            [&voice](const DrumKit& c) { voice.set_drum_kit(c); },
+            [&voice](const TrackFxState& c) { voice.set_track_fx_state(c); },
+        };
+        std::size_t change = 0;
+        for (uint32_t i = 0; i < b.frames; ++i) {
+            while (change < track.changes.size() && track.changes[change].frame == i) {
+                std::visit(apply, track.changes[change++].change);
+            }
+            track.outputs[i] = render_track(t, track.nonfinite_resets, &track.midi, i);
+        }
+    }
+}
+
+// Pass 3: frame by frame, the sequencer's MIDI and tempo changes, then the voices' MIDI in track
+// order (the order of the frame-by-frame render), then the mix, sends, master bus, scope and telemetry.
+void AudioEngineCore::mix_block(std::span<EngineFrame> out, uint64_t first_frame) {
+    BlockRenderState& b = *block_;
+    for (const TrackBlock& t : b.tracks) nonfinite_resets_ += t.nonfinite_resets;
+    std::size_t global = 0;
+    std::array<std::size_t, NUM_TRACKS> midi{};
+    std::array<TrackOutput, NUM_TRACKS> outputs;
+    std::array<SendLevels, NUM_TRACKS> sends;
+    for (uint32_t i = 0; i < b.frames; ++i) {
+        current_frame_ = first_frame + i;
+        for (; global < b.global.size() && b.global[global].frame == i; ++global) {
+            std::visit(Overloaded{[this](const MidiPacket& p) { emit_midi(p); },
+                                  [this](float bpm) { global_fx_->set_bpm(bpm); }},
+                       b.global[global].change);
+        }
+        for (std::size_t t = 0; t < NUM_TRACKS; ++t) {
+            const TrackBlock& track = b.tracks[t];
+            for (; midi[t] < track.midi.size() && track.midi[midi[t]].frame == i; ++midi[t]) {
+                emit_midi(track.midi[midi[t]].packet);
+            }
+            outputs[t] = track.outputs[i];
+            sends[t] = track.sends[i];
+        }
+        EngineFrame& frame = out[i];
+        frame = EngineFrame{};
+        mix_frame(frame, outputs, &sends);
+        finish_frame(frame);
+    }
+    full_render_frames_ += b.frames;
+    idle_ = idle_fast_path_ && nothing_left_to_hear();
+}
+
+}  // namespace kilnmoth
