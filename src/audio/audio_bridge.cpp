@@ -77,7 +77,12 @@ AudioBridge::AudioBridge(std::unique_ptr<AudioHost> host, std::shared_ptr<MidiOu
         const uint64_t first_frame = engine->next_frame();
         {
             const ScopedFlushDenormals flush_denormals;
-            fill_device_buffer(buffer, [&engine] { return engine->render_stereo_frame_with_stems().master; });
+            if (engine->render_idle_silence(static_cast<uint32_t>(buffer.frames))) {
+                fill_device_buffer(buffer, [] { return StereoFrame{}; });
+            } else {
+                fill_device_buffer(buffer,
+                                   [&engine] { return engine->render_stereo_frame_with_stems().master; });
+            }
         }
         // Where this buffer falls in time, for the MIDI output thread, once its MIDI is in the ring
         // (full ring: skipped).

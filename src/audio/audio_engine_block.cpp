@@ -134,7 +134,7 @@ void AudioEngineCore::mix_block(std::span<EngineFrame> out, uint64_t first_frame
         EngineFrame& frame = out[i];
         frame = EngineFrame{};
         mix_frame(frame, outputs, &sends);
-        finish_frame(frame);
+        finish_frame(frame.master);
     }
     full_render_frames_ += b.frames;
     idle_ = idle_fast_path_ && nothing_left_to_hear();

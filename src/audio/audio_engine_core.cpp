@@ -101,13 +101,26 @@ EngineFrame AudioEngineCore::render_stereo_frame_with_stems() {
         idle_ = idle_fast_path_ && nothing_left_to_hear();
     }
 
-    finish_frame(frame);
+    finish_frame(frame.master);
     return frame;
 }
 
+bool AudioEngineCore::render_idle_silence(uint32_t frames) {
+    if (!idle_ || queues_.commands.read_available() > 0 || queues_.uploads.read_available() > 0) return false;
+    // What render_stereo_frame_with_stems does while idle, less the intake (nothing waits) and the
+    // sequencer's clock (stopped while idle).
+    for (uint32_t i = 0; i < frames; ++i) {
+        current_frame_ = next_frame_++;
+        decay_meters_in_silence();
+        ++idle_frames_;
+        finish_frame({});
+    }
+    return true;
+}
+
 // Scope, and telemetry every period.
-void AudioEngineCore::finish_frame(const EngineFrame& frame) {
-    scope_[static_cast<size_t>(scope_position_)] = frame.master;
+void AudioEngineCore::finish_frame(StereoFrame master) {
+    scope_[static_cast<size_t>(scope_position_)] = master;
     scope_position_ = (scope_position_ + 1) % SCOPE_FRAMES;
 
     if (++telemetry_counter_ >= telemetry_period_) {

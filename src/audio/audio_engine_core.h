@@ -74,6 +74,13 @@ class AudioEngineCore final : private SequencerOutputs {
     // carries the sequencer's state at the end of the block. Allocates its scratch on first use.
     void render_block_with_stems(std::span<EngineFrame> out, TrackRenderHelper* helper = nullptr);
 
+    // While idle with no command or upload waiting: `frames` frames of silence at once, the meters,
+    // scope and telemetry left as that many calls of render_stereo_frame_with_stems would leave them.
+    // Returns false, rendering nothing, when anything could sound. A device callback tries it first,
+    // so an idle engine costs little more than the wake-up; a command that arrives meanwhile is taken
+    // at the next buffer.
+    bool render_idle_silence(uint32_t frames);
+
     // Tests and benchmarks compare the idle fast path with the full render; on by default.
     void set_idle_fast_path(bool enabled) { idle_fast_path_ = enabled; }
 
@@ -108,7 +115,7 @@ class AudioEngineCore final : private SequencerOutputs {
     void mix_frame(EngineFrame& frame, const std::array<TrackOutput, NUM_TRACKS>& outputs,
                    const std::array<SendLevels, NUM_TRACKS>* sends);
     SendLevels send_levels(std::size_t track) const;
-    void finish_frame(const EngineFrame& frame);
+    void finish_frame(StereoFrame master);
 
     // The block render's passes (audio_engine_block.cpp).
     void record_sequencer_block(uint32_t frames);

@@ -42,7 +42,9 @@ void start_fallback_clock_thread(EngineQueueEnds ends, RingProducer<CallbackTimi
             while (!stop->load(std::memory_order_relaxed)) {
                 const uint64_t first_frame = engine->next_frame();
                 const MonotonicTime called_at = std::chrono::steady_clock::now();
-                for (int i = 0; i < FALLBACK_BLOCK_FRAMES; ++i) engine->render_stereo_frame_with_stems();
+                if (!engine->render_idle_silence(FALLBACK_BLOCK_FRAMES)) {
+                    for (int i = 0; i < FALLBACK_BLOCK_FRAMES; ++i) engine->render_stereo_frame_with_stems();
+                }
                 // After the block: its MIDI is in the ring when the MIDI output thread sees this.
                 timings.push(CallbackTiming{first_frame, called_at, FALLBACK_BLOCK_FRAMES, engine->idle()});
                 deadline += block;

@@ -17,7 +17,7 @@ void MidiOutputSchedule::add(const StampedMidiPacket& packet, MonotonicTime arri
 }
 
 MonotonicTime MidiOutputSchedule::due(const Waiting& w) const {
-    if (!clock_.locked()) return w.arrived;
+    if (!clock_.locked()) return w.arrived + FIRST_TIMING_WAIT;
     // Computed afresh each time: the estimate improves while a packet waits.
     const MonotonicTime heard = clock_.time_of(w.stamped.frame) + output_latency_;
     return std::min(heard, w.arrived + MAX_MIDI_HOLD);

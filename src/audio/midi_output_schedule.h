@@ -1,7 +1,7 @@
 // When each of the engine's MIDI packets goes out: at the time its frame is heard, that is the frame's
 // place on the monotonic clock (FrameClock, from the device's callbacks) plus the device's output
-// latency. Without callback times yet, or for a packet already late, that is at once. Packets leave in
-// the order the engine made them.
+// latency. Without callback times (after a short wait for the first), or for a packet already late,
+// that is at once. Packets leave in the order the engine made them.
 //
 // And when to look for new packets. They appear only when a buffer has been rendered, and the
 // earliest of a buffer is due when its first frame is heard, so the thread looks once per buffer, at
@@ -22,6 +22,11 @@ namespace kilnmoth {
 
 // A packet is never held longer than this after it arrived, whatever the estimate says.
 inline constexpr std::chrono::milliseconds MAX_MIDI_HOLD{250};
+// Before the first callback time has arrived a packet waits this long for it: a buffer's packets
+// reach the ring while it renders and its time only after, so the first buffer's would otherwise
+// go out a whole output latency early. A device that never tells its callback times pays this once
+// per packet.
+inline constexpr std::chrono::milliseconds FIRST_TIMING_WAIT{20};
 // How often to look without callback times (a device that cannot tell them): packets go on arrival.
 inline constexpr std::chrono::milliseconds MIDI_OUTPUT_POLL{1};
 // A buffer that is due but not rendered yet is looked for again this much later.

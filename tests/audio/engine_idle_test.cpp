@@ -1,6 +1,7 @@
 // The idle fast path and the containment of NaN and infinity, measured against the full render.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -81,6 +82,48 @@ TEST(EngineIdle, SilenceWithoutRunningVoicesOnceEveryTailHasDecayedThenResumesAt
     EXPECT_EQ(first.stems[0].left, full.frame().stems[0].left);
     for (int i = 0; i < 4800; ++i) ASSERT_NEAR(fast.frame().master.left, full.frame().master.left, 1e-6f);
     EXPECT_FALSE(fast.engine->idle());
+}
+
+TEST(EngineIdle, AnIdleBufferAtOnceLeavesWhatItsFramesOneByOneLeave) {
+    EngineHarness by_frame, by_buffer;
+    for (EngineHarness* h : {&by_frame, &by_buffer}) {
+        prepare(*h);
+        h->send(cmd::NoteOn{0, 0, 69, 100});
+        h->frames(2400);
+        h->send(cmd::NoteOff{0});
+        while (!h->engine->idle()) h->frame();
+        h->telemetry();
+    }
+    ASSERT_EQ(by_frame.engine->next_frame(), by_buffer.engine->next_frame());
+    const uint64_t rendered = by_buffer.engine->full_render_frames();
+
+    // Meters, scope and the telemetry cadence: the same after 3000 frames.
+    by_frame.frames(3000);
+    for (int done = 0; done < 3000; done += 256) {
+        ASSERT_TRUE(by_buffer.engine->render_idle_silence(static_cast<uint32_t>(std::min(256, 3000 - done))));
+    }
+    EXPECT_EQ(by_buffer.engine->next_frame(), by_frame.engine->next_frame());
+    EXPECT_EQ(by_buffer.engine->full_render_frames(), rendered);
+    const std::vector<AudioTelemetry> a = by_frame.telemetry();
+    const std::vector<AudioTelemetry> b = by_buffer.telemetry();
+    ASSERT_EQ(a.size(), 5u);
+    ASSERT_EQ(b.size(), a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].track_peaks, b[i].track_peaks) << "message " << i;
+        EXPECT_EQ(a[i].bus_peaks, b[i].bus_peaks) << "message " << i;
+        EXPECT_TRUE(
+            std::equal(a[i].scope.begin(), a[i].scope.end(), b[i].scope.begin(),
+                       [](StereoFrame x, StereoFrame y) { return x.left == y.left && x.right == y.right; }))
+            << "message " << i;
+    }
+
+    // A waiting command or upload, or a playing song, leaves the buffer to the full render.
+    const uint64_t next = by_buffer.engine->next_frame();
+    by_buffer.queues.ui.commands.push(cmd::NoteOn{0, 0, 69, 100});
+    EXPECT_FALSE(by_buffer.engine->render_idle_silence(256));
+    EXPECT_EQ(by_buffer.engine->next_frame(), next);
+    EXPECT_NE(by_buffer.frame().stems[0].left, 0.0f);
+    EXPECT_FALSE(by_buffer.engine->render_idle_silence(256));
 }
 
 TEST(EngineIdle, PlayWakesTheSequencerOnItsFirstFrame) {

@@ -27,14 +27,26 @@ std::vector<uint8_t> take(MidiOutputSchedule& s, MonotonicTime now) {
     return sent;
 }
 
-TEST(MidiOutputSchedule, WithoutCallbackTimesPacketsGoAtOnceInOrder) {
+TEST(MidiOutputSchedule, WithoutCallbackTimesPacketsGoAfterAShortWaitInOrder) {
     MidiOutputSchedule s(48000, milliseconds(5));
     EXPECT_FALSE(s.next_due());
     s.add(stamped(0xFA, 9000), T0);
     s.add(stamped(0xF8, 100), T0);  // an older stamp never overtakes: the engine's order holds
-    EXPECT_EQ(s.next_due(), T0);
-    EXPECT_EQ(take(s, T0), (std::vector<uint8_t>{0xFA, 0xF8}));
+    EXPECT_EQ(s.next_due(), T0 + FIRST_TIMING_WAIT);
+    EXPECT_TRUE(take(s, T0).empty());
+    EXPECT_EQ(take(s, T0 + FIRST_TIMING_WAIT), (std::vector<uint8_t>{0xFA, 0xF8}));
     EXPECT_EQ(s.waiting(), 0u);
+}
+
+// The first buffer's packets are in the ring before its callback time: they wait for it.
+TEST(MidiOutputSchedule, PacketsOfTheFirstBufferWaitForItsCallbackTime) {
+    MidiOutputSchedule s(48000, milliseconds(100));
+    s.add(stamped(0xFA, 0), T0 + microseconds(50));
+    EXPECT_TRUE(take(s, T0 + microseconds(60)).empty());
+    s.observe(CallbackTiming{0, T0, 256, false});
+    EXPECT_EQ(s.next_due(), T0 + milliseconds(100));
+    EXPECT_TRUE(take(s, T0 + milliseconds(99)).empty());
+    EXPECT_EQ(take(s, T0 + milliseconds(100)), std::vector<uint8_t>{0xFA});
 }
 
 TEST(MidiOutputSchedule, APacketGoesWhenItsFrameIsHeard) {
