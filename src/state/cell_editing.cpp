@@ -202,7 +202,7 @@ bool TrackerModel::tap_edit_instrument() {
                 return false;
         }
     }
-    if (engine == ENGINE_DRUM_KIT && inst_cursor_row == DRUM_ROW_BROWSE) {
+    if (engine == ENGINE_DRUM && inst_cursor_row == DRUM_ROW_BROWSE) {
         open_sample_browser(drum_pad_category_subdir(selected_pad));
         return true;
     }

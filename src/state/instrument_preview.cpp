@@ -50,7 +50,7 @@ void TrackerModel::trigger_instrument_preview(uint8_t mode) {
         return index;
     };
 
-    if (engine == ENGINE_DRUM_KIT) {
+    if (engine == ENGINE_DRUM) {
         const uint8_t note = phrase_note ? *phrase_note : (mode == 1 ? next_slice() : selected_pad);
         pending_commands.emplace_back(cmd::NoteOn{track, c, note, PREVIEW_VELOCITY});
         const uint8_t pad = note % ROWS_PER_BLOCK;

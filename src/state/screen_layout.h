@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "synth/engine_tables.h"  // the engine numbers the rows depend on
+
 namespace kilnmoth {
 
 inline constexpr std::size_t MAPPING_ROW_MAX = 11;
@@ -117,8 +119,5 @@ inline constexpr std::size_t SAMPLER_ROW_AUTO_SLICE = 3;  // sampler engine: sli
 inline constexpr std::size_t SAMPLER_ROW_BROWSE = 4;      // sampler engine: open the sample browser
 inline constexpr std::size_t SAMPLER_ROW_MIC_RECORD = 6;  // sampler engine: start or finish a take
 inline constexpr std::size_t DRUM_ROW_BROWSE = 3;         // drum kit: browse the selected pad's category
-
-inline constexpr uint8_t ENGINE_SAMPLER = 4;
-inline constexpr uint8_t ENGINE_DRUM_KIT = 6;
 
 }  // namespace kilnmoth

@@ -12,7 +12,7 @@ TrackerModel::TrackerModel(ModelServices owned_services) : services(std::move(ow
 }
 
 bool TrackerModel::drum_page_active() const {
-    return current_instrument().engine % NUM_ENGINES == ENGINE_DRUM_KIT;
+    return current_instrument().engine % NUM_ENGINES == ENGINE_DRUM;
 }
 
 void TrackerModel::select_track(std::size_t track) {

@@ -31,7 +31,7 @@ struct CellCase {
 
 void drum_page(TrackerModel& m) {
     m.active_instrument = 0x09;
-    m.project.instruments[0x09].engine = ENGINE_DRUM_KIT;
+    m.project.instruments[0x09].engine = ENGINE_DRUM;
     m.selected_pad = 4;
 }
 
@@ -683,7 +683,7 @@ TEST_F(ActionRows, TapEditOnSamplerAndDrumRowsRunsSampleActionsInsteadOfSyncing)
     for (const RowCase& c :
          {RowCase{ENGINE_SAMPLER, 3, false, false}, RowCase{ENGINE_SAMPLER, 4, false, true},
           RowCase{ENGINE_SAMPLER, 6, false, false}, RowCase{ENGINE_SAMPLER, 5, true, false},
-          RowCase{ENGINE_DRUM_KIT, 3, false, true}, RowCase{ENGINE_DRUM_KIT, 4, true, false},
+          RowCase{ENGINE_DRUM, 3, false, true}, RowCase{ENGINE_DRUM, 4, true, false},
           RowCase{0, 3, true, false}, RowCase{0, 4, true, false}}) {
         TrackerModel m = model_on(ScreenId::Instrument);
         m.project.instruments[0].engine = c.engine;

@@ -78,7 +78,7 @@ TEST_F(SampleBrowser, OpensTheDrumCategoryFolderOrFallsBackUpward) {
 
     // The drum page's browse row opens the selected pad's category.
     m.sample_browser_open = false;
-    m.project.instruments[0].engine = ENGINE_DRUM_KIT;
+    m.project.instruments[0].engine = ENGINE_DRUM;
     m.inst_cursor_row = DRUM_ROW_BROWSE;
     m.selected_pad = 0;
     m.tap_edit();
@@ -97,7 +97,7 @@ TEST_F(SampleBrowser, AnUnreadableFolderListsOnlyTheParent) {
 
 TEST_F(SampleBrowser, ConfirmOnADrumKitLoadsTheSelectedPadsSlotAndPointsThePadAtIt) {
     write_wav("samples/drums/snare/crack.wav", 960);
-    m.project.instruments[0x04].engine = ENGINE_DRUM_KIT;
+    m.project.instruments[0x04].engine = ENGINE_DRUM;
     m.active_instrument = 0x04;
     m.selected_pad = 5;
     m.open_sample_browser(std::string_view("snare"));
@@ -168,7 +168,7 @@ TEST_F(SampleBrowser, AuditionLoadsAndPreviewsButStaysOpen) {
     write_wav("samples/drums/a.wav", 100);
     write_wav("samples/drums/b.wav", 200);
     write_text("samples/drums/bad.wav", "nope");
-    m.project.instruments[0].engine = ENGINE_DRUM_KIT;
+    m.project.instruments[0].engine = ENGINE_DRUM;
     m.selected_pad = 2;
     m.open_sample_browser(std::nullopt);
     select("a.wav");

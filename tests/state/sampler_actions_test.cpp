@@ -105,7 +105,7 @@ TEST(AutoSlice, DoesNothingOnOtherEngines) {
     TrackerModel m;
     const ProjectData before = m.project;
     m.auto_slice_sampler_to_phrase();  // WAVE
-    m.project.instruments[0].engine = ENGINE_DRUM_KIT;
+    m.project.instruments[0].engine = ENGINE_DRUM;
     m.auto_slice_sampler_to_phrase();
     m.project.instruments[0].engine = 0;
     EXPECT_EQ(m.project, before);

@@ -30,7 +30,7 @@ bool runs_file_action(const TrackerModel& m) {
     if (m.active_screen != ScreenId::Instrument) return false;
     const uint8_t engine = m.current_instrument().engine % NUM_ENGINES;
     return (engine == ENGINE_SAMPLER && m.inst_cursor_row != 0) ||
-           (engine == ENGINE_DRUM_KIT && m.inst_cursor_row == 3);
+           (engine == ENGINE_DRUM && m.inst_cursor_row == 3);
 }
 
 bool is_vertical(Direction d) {
@@ -98,7 +98,7 @@ TEST_P(RandomEdits, UndoAllGivesTheStartAndRedoAllTheEndInModelAndEngine) {
     std::mt19937 rng(GetParam());
     TrackerModel m = song_model();
     m.project.instruments[1].engine = ENGINE_SAMPLER;  // so auto-slice and the sampler rows take part
-    m.project.instruments[2].engine = ENGINE_DRUM_KIT;
+    m.project.instruments[2].engine = ENGINE_DRUM;
     const ProjectData start = m.project;
     EngineMirror engine(start);
 
@@ -270,7 +270,7 @@ TEST(UndoPlace, ADrumPadEditReturnsToItsPad) {
     TrackerModel m;
     m.active_screen = ScreenId::Instrument;
     m.active_instrument = 3;
-    m.project.instruments[3].engine = ENGINE_DRUM_KIT;
+    m.project.instruments[3].engine = ENGINE_DRUM;
     m.selected_pad = 5;
     m.inst_cursor_row = 4;  // the selected pad's tune
     m.set_current_cell_u8(0x20);
