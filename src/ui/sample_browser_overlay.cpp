@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "project/utf8_text.h"
+#include "ui/list_window.h"
 
 namespace kilnmoth {
 
@@ -51,8 +52,7 @@ void draw_entries(Painter& p, const Rect& dialog, const Rect& list, const Tracke
 }  // namespace
 
 std::size_t sample_browser_window_start(std::size_t count, std::size_t selection) {
-    if (count < SAMPLE_BROWSER_ROWS + 1 || selection < SAMPLE_BROWSER_ROWS) return 0;
-    return std::min(selection - (SAMPLE_BROWSER_ROWS - 1), count - SAMPLE_BROWSER_ROWS);
+    return list_window_start(selection, count, SAMPLE_BROWSER_ROWS);
 }
 
 void draw_sample_browser_overlay(Painter& p, const Rect& body, const TrackerModel& model,
