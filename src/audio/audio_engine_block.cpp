@@ -10,16 +10,10 @@
 #include "audio/track_render_helper.h"
 #include "dsp/denormals.h"
 #include "dsp_mixer/global_fx_processor.h"
+#include "project/overloaded.h"
 #include "synth/multi_synth_voice.h"
 
 namespace kilnmoth {
-
-namespace {
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-}  // namespace
 
 void AudioEngineCore::render_block_with_stems(std::span<EngineFrame> out, TrackRenderHelper* helper) {
     if (!block_) block_ = std::make_unique<BlockRenderState>();

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "midi/midi_io_router.h"
+#include "project/overloaded.h"
 #include "state/edit_scope.h"
 #include "state/tracker_model.h"
 
@@ -30,13 +31,6 @@ constexpr std::array<ControllerTarget, 4> CONTROLLER_TARGETS = {{
     {71, &InstrumentSlot::resonance},  // timbre / harmonic content
     {74, &InstrumentSlot::cutoff},     // brightness
 }};
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;  // clang 14 has no deduction for aggregates yet
 
 }  // namespace
 
