@@ -45,6 +45,17 @@ TEST(FrameLayout, FullHdWindowHitsTheUpperClamps) {
     EXPECT_LE(l.indicators.right(), l.scope.x);
 }
 
+// A small handheld window: the scope narrows so the project name keeps its room beside the tempo.
+TEST(FrameLayout, ANarrowWindowKeepsTheHeaderColumnsApart) {
+    const FrameLayout l = compute_frame_layout({0, 0, 640, 400});
+    EXPECT_GE(l.transport_width, 80.0f);
+    EXPECT_LE(l.transport_left + l.transport_width, l.bpm_left);
+    EXPECT_LE(l.bpm_left + l.bpm_width, l.context_left);
+    EXPECT_LE(l.context_left + l.context_width, l.indicators.x);
+    EXPECT_LE(l.indicators.right(), l.scope.x);
+    EXPECT_GE(l.scope.w, 96.0f);
+}
+
 TEST(HeaderTexts, TransportAndContextLines) {
     EXPECT_EQ(transport_line(0x135, 8), "PLAY 13:5.2");
     EXPECT_EQ(context_line(0, 0x0A, 0x1F, 3), "T01 C0A P1F I03");
