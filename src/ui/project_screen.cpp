@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "midi/midi_io_router.h"
+#include "persistence/project_persistence.h"
 #include "ui/list_window.h"
 #include "ui/param_list.h"
 #include "ui/printf_text.h"
@@ -23,10 +24,11 @@ std::string song_path(const std::string& name) {
     return "projects/" + name + "/song.kmb";
 }
 
-// The list entry under the browser selection; the current project when the selection is past the list.
-const std::string& selected_project(const TrackerModel& model) {
+// The list entry under the browser selection; the current project's folder when the selection is past
+// the list (what a delete would then remove).
+std::string selected_project(const TrackerModel& model) {
     return model.project_list_index < model.project_list.size() ? model.project_list[model.project_list_index]
-                                                                : model.project.project_name;
+                                                                : project_folder_of(model);
 }
 
 std::string midi_channel_text(uint8_t channel) {
@@ -39,10 +41,11 @@ std::string midi_input_status(const TrackerModel& model) {
 
 std::vector<ParamListRow> project_rows(const TrackerModel& model, std::string_view audio_status) {
     const ProjectParams& pp = model.project.project_params;
-    const std::string& current = model.project.project_name;
-    const std::string& selected = selected_project(model);
+    // The list names folders: the active one is the folder the project saves to, as delete decides.
+    const std::string folder = project_folder_of(model);
+    const std::string selected = selected_project(model);
     const std::size_t listed = std::max<std::size_t>(model.project_list.size(), 1);
-    const std::string active_mark = selected == current ? " (ACTIVE)" : "";
+    const std::string active_mark = selected == folder ? " (ACTIVE)" : "";
     return {
         {std::string(PROJECT_PARAM_LABELS[0]), printf_text("%d BPM", pp[PARAM_TEMPO_INTEGER])},
         {std::string(PROJECT_PARAM_LABELS[1]), printf_text(".%d", pp[PARAM_TEMPO_FRACTION] % 10)},
@@ -59,7 +62,7 @@ std::vector<ParamListRow> project_rows(const TrackerModel& model, std::string_vi
          midi_channel_text(pp[PARAM_MIDI_INPUT_CHANNEL]) + " | " + midi_input_status(model)},
         {"BROWSE / LOAD PROJECT",
          printf_text("< %s > (%zu/%zu)", selected.c_str(), model.project_list_index + 1, listed)},
-        {"SAVE CURRENT PROJECT", song_path(current)},
+        {"SAVE CURRENT PROJECT", song_path(folder)},
         {"CREATE NEW PROJECT", "NEW BLANK SONG"},
         {"DELETE PROJECT", "DELETE projects/" + selected + active_mark},
         {"OFFLINE EXPORT ENGINE", "master_mix.wav + 16 STEMS + song.mid"},
@@ -77,7 +80,7 @@ void draw_project_screen(Painter& p, const Rect& body, const TrackerModel& model
     const std::vector<ParamListRow> rows = project_rows(model, audio_status);
     const std::string& current = model.project.project_name;
     const ParamListFooter footer{
-        .left = model.status_line.empty() ? song_path(current) : model.status_line,
+        .left = model.status_line.empty() ? song_path(project_folder_of(model)) : model.status_line,
         .right = "KILNMOTH v" KILNMOTH_VERSION,
     };
     draw_param_list_screen_with_ratio(p, body,
@@ -96,6 +99,7 @@ void draw_project_browser_overlay(Painter& p, const Rect& body, const TrackerMod
     const Rect title{d.x, d.y, d.w, 32};
     p.rect(title, 4, th[BEAT_HIGHLIGHT]);
     const std::vector<std::string>& list = model.project_list;
+    const std::string active_folder = project_folder_of(model);
     p.text({d.x + 14, title.centre().y}, TextAlign::LeftCentre,
            printf_text("LOAD SAVED PROJECT BUNDLE  (%zu FOUND)", list.size()), 13, th[CURSOR], &d);
 
@@ -109,7 +113,7 @@ void draw_project_browser_overlay(Painter& p, const Rect& body, const TrackerMod
             Rect::from_corners(d.x + 12, first_top + static_cast<float>(i - start) * pitch, d.right() - 12,
                                first_top + static_cast<float>(i - start) * pitch + pitch - 4);
         const bool selected = i == model.project_list_index;
-        const bool active = list[i] == model.project.project_name;
+        const bool active = list[i] == active_folder;
         if (selected)
             p.rect(row, 2, at_opacity(th[CURSOR], 0.24f), 1, th[CURSOR]);
         else if (active)

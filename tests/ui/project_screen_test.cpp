@@ -57,6 +57,14 @@ TEST(ProjectScreen, RowsReadTheProjectSettingsAndTheList) {
              m.status_line.clear();
          },
          {"< OTHER > (2/2)", "DELETE projects/OTHER", "projects/CHIP_SYNTH_16/song.kmb"}},
+        {"a name with a space saves to its folder, which the list names and marks active",
+         [](TrackerModel& m) {
+             m.project.project_name = "MY SONG";
+             m.project_list = {"MY SONG", "MY_SONG"};
+             m.project_list_index = 1;
+         },
+         {"projects/MY_SONG/song.kmb", "DELETE projects/MY_SONG (ACTIVE)",
+          "PROJECT SETTINGS & OFFLINE EXPORT   [ACTIVE: MY SONG]"}},
     };
     for (const Case& c : cases) {
         TrackerModel model;
