@@ -3,56 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/denormals.h"
-#include "dsp/fast_tanh.h"
 #include "synth/cut_fades.h"
+#include "synth/drum_voice_render.h"
 #include "synth/engine_tables.h"
-#include "synth/sample_reader.h"
 
 namespace kilnmoth {
 
 namespace {
 
 constexpr double STORED_RATE = 48000.0;  // samples are stored at 48 kHz
-constexpr float SILENCE_AMPLITUDE = 0.0003f;
 constexpr float MAX_AGE_SECONDS = 3.0f;
 constexpr float KIT_GAIN = 0.7f;
-
-// One-pole low-pass y += (u - y) k on the voice's filter state.
-float lowpass(DrumVoice& v, float u, float k) {
-    v.filter_state = flush_denormal(v.filter_state + (u - v.filter_state) * k);
-    return v.filter_state;
-}
-float highpass(DrumVoice& v, float u, float k) {
-    return u - lowpass(v, u, k);
-}
-
-// Linear congruential noise, -1..1.
-float lcg_noise(uint32_t& s) {
-    s = s * 1664525u + 1013904223u;
-    return 2.0f * static_cast<float>(s) * (1.0f / 4294967296.0f) - 1.0f;
-}
-
-// Square from the hit counter: +amp while the fractional phase c x ratio x f / sr is above 0.5.
-float counter_square(uint32_t c, double ratio_times_cycles, float amp) {
-    return fractional(static_cast<double>(c) * ratio_times_cycles) > 0.5 ? amp : -amp;
-}
-
-// Models that use the noise source; the others leave its state alone.
-constexpr bool USES_NOISE[16] = {false, true,  true, true, true, false, false, false,
-                                 false, false, true, true, true, false, true,  false};
-// Models that read the running phase (the hats, crash and ride derive theirs from the hit counter).
-constexpr bool USES_PHASE[16] = {true, true, false, false, false, true, true,  true,
-                                 true, true, false, false, false, true, false, true};
-
-// CLAP: three bursts counted in samples since the hit, then a tail.
-float clap_shape(uint32_t c) {
-    if (c < 150) return 1.0f;
-    if (c >= 451 && c <= 599) return 0.85f;
-    if (c >= 901 && c <= 1049) return 0.7f;
-    if (c >= 1050) return 0.6f;
-    return 0.05f;
-}
 
 }  // namespace
 
@@ -182,98 +143,20 @@ void DrumKitEngine::note_off() {
     for (DrumVoice& v : voices_) cut_voice(v);
 }
 
-inline float DrumKitEngine::model_output(DrumVoice& v) {
-    const float inv_sr = inverse_rate_;
-    const uint32_t c = v.counter;
-    const float u = USES_NOISE[v.model_or_slot] ? lcg_noise(v.noise) : 0.0f;
-    // ZAP's end frequency is 0, so the same step makes it fall exponentially.
-    if (v.sweep != 1.0f) v.frequency = v.end_frequency + (v.frequency - v.end_frequency) * v.sweep;
-    const float f = v.frequency;
-    if (USES_PHASE[v.model_or_slot]) advance_phase(v.phase, f * inv_sr);
-
-    switch (v.model_or_slot) {
-        case DRUM_KICK: {
-            const float click =
-                c <= 159 ? 0.9f * v.tone * (1.0f - static_cast<float>(c) * (1.0f / 160.0f)) : 0.0f;
-            return fast_tanh(sin2pi(v.phase) + click);
-        }
-        case DRUM_SNARE:
-            return v.body_level * sin2pi(v.phase) + v.noise_level * highpass(v, u, v.filter_coefficient);
-        case DRUM_CHH:
-        case DRUM_OHH: {
-            const double cps = v.cycles_per_sample;
-            const float metal = counter_square(c, 2.0 * cps, 0.4f) + counter_square(c, 3.14 * cps, 0.3f) +
-                                counter_square(c, 4.67 * cps, 0.3f);
-            if (v.model_or_slot == DRUM_CHH) return 0.5f * highpass(v, u, 0.3f) + 0.5f * metal;
-            return 0.55f * highpass(v, u, 0.25f) + 0.45f * metal;
-        }
-        case DRUM_CLAP:
-            return highpass(v, u, v.filter_coefficient) * clap_shape(c);
-        case DRUM_TOM_L:
-        case DRUM_TOM_M:
-        case DRUM_TOM_H: {
-            const float thump = c <= 99 ? (1.0f - static_cast<float>(c) * 0.01f) * v.tone * 0.4f : 0.0f;
-            return sin2pi(v.phase) + thump;
-        }
-        case DRUM_RIM: {
-            advance_phase(v.phase2, 1.62f * f * inv_sr);
-            return 0.6f * sin2pi(v.phase) + 0.4f * sin2pi(v.phase2) + (c < 80 ? 0.5f : 0.0f);
-        }
-        case DRUM_COWBELL: {
-            advance_phase(v.phase2, 1.481f * f * inv_sr);
-            const float squares = (v.phase > 0.5f ? 0.5f : -0.5f) + (v.phase2 > 0.5f ? 0.5f : -0.5f);
-            return lowpass(v, squares, 0.25f);
-        }
-        case DRUM_CRASH: {
-            const bool high = fractional(static_cast<double>(c) * v.cycles_per_sample) > 0.5;
-            return 0.7f * highpass(v, u, 0.2f) + (high ? 0.09f : 0.0f);
-        }
-        case DRUM_RIDE: {
-            const auto bell =
-                static_cast<float>(fractional(static_cast<double>(c) * 3.2 * v.cycles_per_sample));
-            return 0.4f * highpass(v, u, 0.25f) + 0.6f * sin2pi(bell);
-        }
-        case DRUM_SHAKER:
-            return highpass(v, u, 0.35f);
-        case DRUM_ZAP:
-            return sin2pi(v.phase);
-        case DRUM_NOISE:
-            return highpass(v, u, v.filter_coefficient);
-        default: {  // GLITCH: a square whose rate a fast sine bends
-            const float m = sin2pi(v.phase2);
-            advance_phase(v.phase2, 3.7f * f * inv_sr);
-            // The main phase moved by f above; add the bend on top.
-            advance_phase(v.phase, 500.0f * v.tone * m * inv_sr);
-            return v.phase > 0.5f ? 0.7f : -0.7f;
-        }
+int DrumKitEngine::render_voices(int frames, float* left, float* right) {
+    const drum_render::RunContext ctx{inverse_rate_, max_age_samples_, fade_out_frames_, pool_};
+    int sounding_frames = 0;
+    for (DrumVoice& v : voices_) {
+        if (v.active)
+            sounding_frames =
+                std::max(sounding_frames, drum_render::render_voice_run(v, ctx, frames, left, right));
     }
-}
-
-float DrumKitEngine::sample_output(DrumVoice& v) {
-    const uint64_t length = pool_->length(v.model_or_slot);
-    const float s = read_sample_hermite(*pool_, v.model_or_slot, length, v.sample_position);
-    v.sample_position += v.sample_rate_ratio;
-    return lowpass(v, s, v.filter_coefficient);
-}
-
-bool DrumKitEngine::render_voice(DrumVoice& v, float& left, float& right) {
-    v.counter += 1;
-    if (v.amplitude < SILENCE_AMPLITUDE || v.counter > max_age_samples_) return false;
-    float out;
-    if (v.is_sample) {
-        const uint64_t length = pool_ ? pool_->length(v.model_or_slot) : 0;
-        if (length < 4 || v.sample_position >= static_cast<double>(length)) return false;
-        out = sample_output(v);
-    } else {
-        out = model_output(v);
+    for (DrumVoice& v : fading_) {
+        if (v.active)
+            sounding_frames =
+                std::max(sounding_frames, drum_render::render_voice_run(v, ctx, frames, left, right));
     }
-    v.amplitude *= v.amplitude_factor;
-    float a = v.amplitude * out;
-    const bool fading = v.fade_left > 0;
-    if (fading) a *= static_cast<float>(v.fade_left--) / static_cast<float>(fade_out_frames_ + 1);
-    left += a * v.mix_left;
-    right += a * v.mix_right;
-    return !fading || v.fade_left > 0;
+    return sounding_frames;
 }
 
 StereoSample DrumKitEngine::render_frame() {
@@ -281,15 +164,37 @@ StereoSample DrumKitEngine::render_frame() {
 
     const ModulationFrame mod = stage_.tick_modulators(false);  // the modulated pitch is not used here
     float left = 0.0f, right = 0.0f;
-    for (DrumVoice& v : voices_) {
-        if (v.active) v.active = render_voice(v, left, right);
-    }
-    for (DrumVoice& v : fading_) {
-        if (v.active) v.active = render_voice(v, left, right);
-    }
+    render_voices(1, &left, &right);
     // With ENV1 idle the gain is zero: the voices above still age, but nothing is heard.
     if (stage_.amp_envelope_idle()) return {};
     return stage_.filter_and_pan_stereo(KIT_GAIN * left, KIT_GAIN * right, mod);
+}
+
+void DrumKitEngine::render_stereo(float* interleaved, int frames) {
+    while (frames > 0) {
+        // Silent until the next hit: ENV1 cannot start again, nor a voice, within the run.
+        if (stage_.amp_envelope_idle() && !sounding()) {
+            std::fill(interleaved, interleaved + 2 * frames, 0.0f);
+            return;
+        }
+        const int n = std::min(frames, RUN_FRAMES);
+        std::array<float, RUN_FRAMES> left{}, right{};
+        // The voices do not read the stage, so they can go first; the stage then runs frame by frame
+        // as render_frame runs it, skipped on the frames where render_frame would find all silent.
+        const int sounding_frames = render_voices(n, left.data(), right.data());
+        for (int i = 0; i < n; ++i) {
+            StereoSample s;
+            if (!stage_.amp_envelope_idle() || i < sounding_frames) {
+                const ModulationFrame mod = stage_.tick_modulators(false);
+                if (!stage_.amp_envelope_idle())
+                    s = stage_.filter_and_pan_stereo(KIT_GAIN * left[i], KIT_GAIN * right[i], mod);
+            }
+            interleaved[2 * i] = s.left;
+            interleaved[2 * i + 1] = s.right;
+        }
+        interleaved += 2 * n;
+        frames -= n;
+    }
 }
 
 }  // namespace kilnmoth

@@ -59,6 +59,9 @@ class DrumKitEngine {
     void note_on(float note, float velocity);  // strikes pad (note mod 16)
     void note_off();                           // cuts every drum voice (a 2 ms fade) and releases the stage
     StereoSample render_frame();
+    // The same frames as `frames` calls of render_frame, to the bit, at a lower cost: each drum voice
+    // is rendered through the run on its own before the stage runs frame by frame.
+    void render_stereo(float* interleaved, int frames);
     // True while a drum voice sounds or a cut one is still fading out.
     bool sounding() const { return active_drum_voices() > 0 || fading_drum_voices() > 0; }
 
@@ -72,10 +75,11 @@ class DrumKitEngine {
     int choose_voice() const;
     void start_voice(DrumVoice& v, int pad, float velocity);
     void cut_voice(DrumVoice& v);  // moves a sounding voice into a fading slot and frees it
-    // Advances one voice by a frame and adds it to the sums; false once it has ended.
-    bool render_voice(DrumVoice& v, float& left, float& right);
-    [[gnu::always_inline]] inline float model_output(DrumVoice& v);
-    float sample_output(DrumVoice& v);
+    // Adds every sounding voice through `frames` frames into left[i] and right[i], in voice order;
+    // returns the frames at whose start some voice was still sounding.
+    int render_voices(int frames, float* left, float* right);
+
+    static constexpr int RUN_FRAMES = 128;  // the longest run rendered at once, on the stack
 
     VoiceModFilterStage stage_;
     const PreallocatedSamplePool* pool_;

@@ -187,7 +187,7 @@ void MultiSynthVoice::render_stereo(float* interleaved, int frames) {
         case ENGINE_MIDI_OUT:
             return render_block(interleaved, frames, [this] { return midi_engine_.render_frame(midi_out_); });
         default:
-            return render_block(interleaved, frames, [this] { return drum_.render_frame(); });
+            return drum_.render_stereo(interleaved, frames);
     }
 }
 
