@@ -78,7 +78,7 @@ AudioBridge::AudioBridge(std::unique_ptr<AudioHost> host, std::shared_ptr<MidiOu
         {
             const ScopedFlushDenormals flush_denormals;
             if (engine->render_idle_silence(static_cast<uint32_t>(buffer.frames))) {
-                fill_device_buffer(buffer, [] { return StereoFrame{}; });
+                fill_device_silence(buffer);
             } else {
                 fill_device_buffer(buffer,
                                    [&engine] { return engine->render_stereo_frame_with_stems().master; });

@@ -107,6 +107,10 @@ EngineFrame AudioEngineCore::render_stereo_frame_with_stems() {
 
 bool AudioEngineCore::render_idle_silence(uint32_t frames) {
     if (!idle_ || queues_.commands.read_available() > 0 || queues_.uploads.read_available() > 0) return false;
+    if (silence_settled()) {
+        advance_settled_silence(frames);
+        return true;
+    }
     // What render_stereo_frame_with_stems does while idle, less the intake (nothing waits) and the
     // sequencer's clock (stopped while idle).
     for (uint32_t i = 0; i < frames; ++i) {
@@ -116,6 +120,35 @@ bool AudioEngineCore::render_idle_silence(uint32_t frames) {
         finish_frame({});
     }
     return true;
+}
+
+// The meters have fallen to zero and the scope holds only silence (its last SCOPE_FRAMES frames came
+// from the idle path): from here a silent frame changes nothing but the frame count, the scope's
+// write position and the telemetry cadence.
+bool AudioEngineCore::silence_settled() const {
+    const auto zero = [](float peak) { return peak == 0.0f; };
+    return idle_frames_ >= static_cast<uint64_t>(SCOPE_FRAMES) &&
+           std::all_of(track_peaks_.begin(), track_peaks_.end(), zero) &&
+           std::all_of(bus_peaks_.begin(), bus_peaks_.end(), zero);
+}
+
+void AudioEngineCore::advance_settled_silence(uint32_t frames) {
+    if (frames == 0) return;
+    next_frame_ += frames;
+    current_frame_ = next_frame_ - 1;
+    idle_frames_ += frames;
+    scope_position_ = static_cast<int>((static_cast<uint64_t>(scope_position_) + frames) % SCOPE_FRAMES);
+    // Every message carries the same silence, so only how many fall in these frames matters.
+    for (uint32_t left = frames; left > 0;) {
+        const uint32_t until_message = telemetry_period_ - telemetry_counter_;
+        if (left < until_message) {
+            telemetry_counter_ += left;
+            break;
+        }
+        left -= until_message;
+        telemetry_counter_ = 0;
+        publish_telemetry();
+    }
 }
 
 // Scope, and telemetry every period.

@@ -105,6 +105,8 @@ class AudioEngineCore final : private SequencerOutputs {
 
   private:
     void take_uploads();
+    bool silence_settled() const;
+    void advance_settled_silence(uint32_t frames);
     void apply_command(const EngineCommand& command);
     void mix_tracks(EngineFrame& frame);
     // One frame of a track's voice and insert rack. The voice's MIDI goes to the ring, or into the

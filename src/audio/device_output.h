@@ -68,4 +68,17 @@ void fill_device_buffer(AudioBuffer& buffer, FrameSource&& next_frame) {
     }
 }
 
+// What fill_device_buffer writes for silent frames, without converting frame by frame.
+inline void fill_device_silence(AudioBuffer& buffer) {
+    const auto samples = static_cast<std::size_t>(std::max(buffer.frames, 0)) *
+                         static_cast<std::size_t>(std::max(buffer.channels, 1));
+    if (buffer.f32 != nullptr) {
+        std::fill_n(buffer.f32, samples, 0.0f);
+    } else if (buffer.i16 != nullptr) {
+        std::fill_n(buffer.i16, samples, int16_t{0});
+    } else {
+        fill_device_buffer(buffer, [] { return StereoFrame{}; });  // unsigned: its zero is no plain fill
+    }
+}
+
 }  // namespace kilnmoth

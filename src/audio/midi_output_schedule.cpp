@@ -38,7 +38,7 @@ MidiWake MidiOutputSchedule::next_look(MonotonicTime now, MonotonicTime commands
     if (!newest_ || newest_->frames == 0) return {now + MIDI_OUTPUT_POLL, false};
     // A command sent after the newest callback may make MIDI in the next buffer.
     if (newest_->engine_idle && newest_->called_at > commands_sent)
-        return {now + MIDI_OUTPUT_QUIET_POLL, true};
+        return {now + MIDI_OUTPUT_IDLE_SLEEP, true};
     const MonotonicTime next_heard = clock_.time_of(newest_->first_frame + newest_->frames) + output_latency_;
     if (next_heard > now) return {next_heard, false};
     if (now - next_heard < MIDI_OUTPUT_QUIET_POLL) return {now + MIDI_OUTPUT_RETRY, false};

@@ -31,9 +31,12 @@ inline constexpr std::chrono::milliseconds FIRST_TIMING_WAIT{20};
 inline constexpr std::chrono::milliseconds MIDI_OUTPUT_POLL{1};
 // A buffer that is due but not rendered yet is looked for again this much later.
 inline constexpr std::chrono::microseconds MIDI_OUTPUT_RETRY{500};
-// The longest sleep: while the engine is idle, or when the device stopped calling back. It keeps the
-// frame clock fed; a command ends it early.
+// How often to look while the device has stopped calling back.
 inline constexpr std::chrono::milliseconds MIDI_OUTPUT_QUIET_POLL{50};
+// The sleep while the engine is idle: nothing can come before a command, which ends it early. Long
+// enough to cost next to nothing, short enough that the callback timing ring (256 entries) never
+// fills meanwhile, even at 64-frame buffers (0.34 s).
+inline constexpr std::chrono::milliseconds MIDI_OUTPUT_IDLE_SLEEP{200};
 
 struct MidiWake {
     MonotonicTime at;

@@ -7,7 +7,7 @@
 // - this thread: wakes once per device buffer, when the buffer's first frame is heard, and at each
 //   packet's due time (absolute monotonic deadlines, never spinning); takes both rings, sends due
 //   packets through the MidiOutputPort and passes each one on to the monitor ring. While the engine
-//   is idle it sleeps MIDI_OUTPUT_QUIET_POLL at a time, until the UI sends a command.
+//   is idle it sleeps MIDI_OUTPUT_IDLE_SLEEP at a time, until the UI sends a command.
 // - UI thread: constructs and destroys this object, tells it when commands went to the engine, and
 //   drains monitor() into the router's logs and counters; the router connects and replaces the port.
 #pragma once

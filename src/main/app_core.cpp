@@ -116,6 +116,15 @@ bool AppCore::about_to_wait() {
     return telemetry_visible || splash_ended || export_progress || idle_pass_needs_redraw(model_, activity);
 }
 
+bool AppCore::at_rest() const {
+    const ModelServices& services = model_.services;
+    const bool steam = services.steam_input && services.steam_input->has_steam_connection();
+    const bool recording = services.mic_capture && services.mic_capture->recording();
+    const bool sending = bridge_ && !bridge_->feed().idle();
+    return !model_.playing && !model_.splash_visible && !model_.export_percent() && !recording && !steam &&
+           !input_.gamepad_connected && !sending;
+}
+
 void AppCore::close_requested() {
     model_.cancel_export();  // a half-done export leaves no file behind; the project is saved below
     model_.save_project();

@@ -54,6 +54,9 @@ class AppCore {
     bool mouse_button_pressed();
     // Once per pass after the events: gamepad, Steam, microphone, MIDI, engine; true to redraw.
     bool about_to_wait();
+    // Nothing here moves without input: stopped, no export, recording, splash, gamepad, Steam
+    // controller or engine sends still waiting. The loop may then wake less often.
+    bool at_rest() const;
     // The window is closing (close button, SIGTERM or SIGINT): cancel a running export, save the project.
     void close_requested();
 

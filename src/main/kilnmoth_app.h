@@ -14,10 +14,15 @@ namespace kilnmoth {
 
 struct GpuState;
 
-// The loop wakes at least this often without input, so polling never waits longer. A connected
+// The loop wakes at least this often without input while anything moves. A connected
 // gamepad does not shorten it: its events wait in the device's and SDL's queues until the next pass
 // reads them, so nothing is lost, and an idle program with a pad wakes no more often than without.
 inline constexpr std::chrono::milliseconds PASS_INTERVAL{16};
+// Once nothing has moved for QUIET_AFTER (no input, no redraw, the core at rest), the loop wakes only
+// this often: input, window events and MIDI input still wake it at once, and what is left to poll
+// (port hot-plug, the engine's reports) can wait this long.
+inline constexpr std::chrono::milliseconds QUIET_PASS_INTERVAL{100};
+inline constexpr std::chrono::milliseconds QUIET_AFTER{500};
 // Frames are paced to at most one per this interval; vsync is off on software renderers.
 inline constexpr std::chrono::milliseconds FRAME_INTERVAL{16};
 
@@ -36,10 +41,10 @@ class KilnmothApp {
 
   private:
     bool resumed();          // creates the window and GPU state if absent
-    void new_events();       // the next wake-up: at the latest one pass interval from now
+    void new_events();       // the next wake-up: at the latest one pass interval (or quiet one) from now
     void wait_for_events();  // sleeps until an event or the wake-up, never spins
     void window_event(const SDL_Event& event);
-    void about_to_wait();
+    void about_to_wait(bool had_events);
     void render_frame();
     void request_redraw();
     void close_requested();
@@ -49,6 +54,8 @@ class KilnmothApp {
     bool redraw_requested_ = false;
     bool exit_requested_ = false;
     std::chrono::steady_clock::time_point wake_at_{};
+    // Since when passes have found nothing to do: none while anything moves.
+    std::optional<std::chrono::steady_clock::time_point> quiet_since_;
     std::chrono::steady_clock::time_point last_frame_at_{};
     // When the last frame asked to be drawn again (a scrolling text, playback): none for a still screen.
     std::optional<std::chrono::steady_clock::time_point> repaint_at_;

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 #include "audio/sdl_audio_host.h"
@@ -22,6 +23,19 @@ bool is_headless_video_driver(const char* driver) {
     if (driver == nullptr) return true;
     const std::string_view name(driver);
     return name == "offscreen" || name == "dummy";
+}
+
+// Wakes the event loop from another thread with an event of a type of its own. One such event
+// waiting is enough: the pass it wakes reads everything that arrived before it.
+std::function<void()> event_loop_wakeup() {
+    const Uint32 type = SDL_RegisterEvents(1);
+    if (type == static_cast<Uint32>(-1)) return {};
+    return [type] {
+        if (SDL_HasEvent(type) == SDL_TRUE) return;
+        SDL_Event event{};
+        event.type = type;
+        SDL_PushEvent(&event);
+    };
 }
 
 }  // namespace
@@ -52,6 +66,7 @@ int run_tracker_window() {
         ModelPlatform platform;
         platform.audio_host = &microphone_host;
         platform.midi_ports = make_rtmidi_port_library();
+        platform.midi_input_arrived = event_loop_wakeup();  // a note played into a quiet loop goes at once
         platform.environment = &env;
         platform.steam_loader = make_steam_api_loader(env);
         TrackerModel model = TrackerModel::load_or_default(std::move(platform));

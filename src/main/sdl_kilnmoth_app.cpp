@@ -43,9 +43,13 @@ int KilnmothApp::run() {
         new_events();
         wait_for_events();
         SDL_Event event;
-        while (!exit_requested_ && take_window_event(event)) window_event(event);
+        bool had_events = false;
+        while (!exit_requested_ && take_window_event(event)) {
+            window_event(event);
+            had_events = true;
+        }
         if (exit_requested_) break;
-        about_to_wait();
+        about_to_wait(had_events);
         if (repaint_at_ && steady_clock::now() >= *repaint_at_) {
             repaint_at_.reset();
             request_redraw();
@@ -71,7 +75,9 @@ bool KilnmothApp::resumed() {
 }
 
 void KilnmothApp::new_events() {
-    wake_at_ = steady_clock::now() + PASS_INTERVAL;
+    const steady_clock::time_point now = steady_clock::now();
+    const bool quiet = quiet_since_ && now - *quiet_since_ >= QUIET_AFTER;
+    wake_at_ = now + (quiet ? QUIET_PASS_INTERVAL : PASS_INTERVAL);
 }
 
 void KilnmothApp::wait_for_events() {
@@ -138,8 +144,14 @@ void KilnmothApp::window_event(const SDL_Event& event) {
     }
 }
 
-void KilnmothApp::about_to_wait() {
-    if (core_.about_to_wait()) request_redraw();
+void KilnmothApp::about_to_wait(bool had_events) {
+    const bool redraw = core_.about_to_wait();
+    if (redraw) request_redraw();
+    if (had_events || redraw || !core_.at_rest()) {
+        quiet_since_.reset();
+    } else if (!quiet_since_) {
+        quiet_since_ = steady_clock::now();
+    }
 }
 
 void KilnmothApp::render_frame() {

@@ -33,9 +33,11 @@ std::optional<std::size_t> first_unfiltered(const std::vector<std::string>& name
 
 }  // namespace
 
-MidiIoRouter::MidiIoRouter(std::unique_ptr<MidiPortLibrary> library, Clock clock)
+MidiIoRouter::MidiIoRouter(std::unique_ptr<MidiPortLibrary> library, Clock clock,
+                           std::function<void()> input_arrived)
     : library_(library ? std::move(library) : std::make_unique<NullMidiPortLibrary>()),
       clock_(clock ? std::move(clock) : Clock(&std::chrono::steady_clock::now)),
+      input_arrived_(std::move(input_arrived)),
       inbound_(std::make_shared<MidiInboundRing>()),
       last_hotplug_check_(clock_()) {
     rescan_and_autoconnect();
@@ -68,8 +70,9 @@ void MidiIoRouter::autoconnect_input() {
         const std::string name = library_->input_port_name(index).value_or(port_fallback_name(index));
         // A fresh ring for the new connection; the callback holds its own reference.
         auto ring = std::make_shared<MidiInboundRing>();
-        MidiInputCallback callback = [ring](double, std::span<const uint8_t> message) {
-            push_midi_message(*ring, message);
+        MidiInputCallback callback = [ring, arrived = input_arrived_](double,
+                                                                      std::span<const uint8_t> message) {
+            if (push_midi_message(*ring, message) && arrived) arrived();
         };
         auto opened = library_->open_input(index, MIDI_IN_CONNECTION_NAME, std::move(callback));
         if (auto* connection = std::get_if<std::unique_ptr<MidiInputConnection>>(&opened)) {

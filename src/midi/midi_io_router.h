@@ -43,7 +43,10 @@ class MidiIoRouter {
     using Clock = std::function<std::chrono::steady_clock::time_point()>;  // monotonic time for hot-plug
 
     // Scans and connects once before returning. The clock defaults to std::chrono::steady_clock.
-    explicit MidiIoRouter(std::unique_ptr<MidiPortLibrary> library, Clock clock = {});
+    // `input_arrived`, when given, runs on the library's thread after each message is queued, so that
+    // a sleeping UI loop can wake for it; it must be thread-safe and must not block.
+    explicit MidiIoRouter(std::unique_ptr<MidiPortLibrary> library, Clock clock = {},
+                          std::function<void()> input_arrived = {});
     ~MidiIoRouter();  // closes both connections
     MidiIoRouter(const MidiIoRouter&) = delete;
     MidiIoRouter& operator=(const MidiIoRouter&) = delete;
@@ -97,6 +100,7 @@ class MidiIoRouter {
     // Declared first so it outlives the connections it opened.
     std::unique_ptr<MidiPortLibrary> library_;
     Clock clock_;
+    std::function<void()> input_arrived_;
     std::optional<std::size_t> input_index_;
     std::optional<std::size_t> output_index_;
     std::shared_ptr<MidiOutputPort> output_port_ = std::make_shared<MidiOutputPort>();

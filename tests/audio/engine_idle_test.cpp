@@ -97,25 +97,36 @@ TEST(EngineIdle, AnIdleBufferAtOnceLeavesWhatItsFramesOneByOneLeave) {
     ASSERT_EQ(by_frame.engine->next_frame(), by_buffer.engine->next_frame());
     const uint64_t rendered = by_buffer.engine->full_render_frames();
 
-    // Meters, scope and the telemetry cadence: the same after 3000 frames.
-    by_frame.frames(3000);
-    for (int done = 0; done < 3000; done += 256) {
-        ASSERT_TRUE(by_buffer.engine->render_idle_silence(static_cast<uint32_t>(std::min(256, 3000 - done))));
+    // Meters, scope and the telemetry cadence: the same, message by message, while the meters fall
+    // and once they rest at zero (where a buffer is passed over at once). 250-frame buffers never
+    // line up with the 533-frame telemetry period.
+    const auto same_scope = [](const AudioTelemetry& x, const AudioTelemetry& y) {
+        return std::equal(x.scope.begin(), x.scope.end(), y.scope.begin(), [](StereoFrame p, StereoFrame q) {
+            return p.left == q.left && p.right == q.right;
+        });
+    };
+    AudioTelemetry last{};
+    int messages = 0;
+    for (int buffer = 0; buffer < 400; ++buffer) {
+        by_frame.frames(250);
+        ASSERT_TRUE(by_buffer.engine->render_idle_silence(250));
+        ASSERT_EQ(by_buffer.engine->next_frame(), by_frame.engine->next_frame());
+        const std::vector<AudioTelemetry> a = by_frame.telemetry();
+        const std::vector<AudioTelemetry> b = by_buffer.telemetry();
+        ASSERT_EQ(b.size(), a.size()) << "buffer " << buffer;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].track_peaks, b[i].track_peaks) << "buffer " << buffer;
+            EXPECT_EQ(a[i].bus_peaks, b[i].bus_peaks) << "buffer " << buffer;
+            EXPECT_TRUE(same_scope(a[i], b[i])) << "buffer " << buffer;
+            last = b[i];
+            ++messages;
+        }
     }
-    EXPECT_EQ(by_buffer.engine->next_frame(), by_frame.engine->next_frame());
+    EXPECT_EQ(messages, 400 * 250 / 533);
     EXPECT_EQ(by_buffer.engine->full_render_frames(), rendered);
-    const std::vector<AudioTelemetry> a = by_frame.telemetry();
-    const std::vector<AudioTelemetry> b = by_buffer.telemetry();
-    ASSERT_EQ(a.size(), 5u);
-    ASSERT_EQ(b.size(), a.size());
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(a[i].track_peaks, b[i].track_peaks) << "message " << i;
-        EXPECT_EQ(a[i].bus_peaks, b[i].bus_peaks) << "message " << i;
-        EXPECT_TRUE(
-            std::equal(a[i].scope.begin(), a[i].scope.end(), b[i].scope.begin(),
-                       [](StereoFrame x, StereoFrame y) { return x.left == y.left && x.right == y.right; }))
-            << "message " << i;
-    }
+    EXPECT_TRUE(
+        std::all_of(last.track_peaks.begin(), last.track_peaks.end(), [](float p) { return p == 0.0f; }));
+    EXPECT_EQ(last.bus_peaks, (std::array<float, 4>{}));  // the meters came to rest within the run
 
     // A waiting command or upload, or a playing song, leaves the buffer to the full render.
     const uint64_t next = by_buffer.engine->next_frame();

@@ -169,7 +169,7 @@ TEST(MidiOutputSchedule, LooksOncePerBufferWhileTheEngineMakesMidiAndRestsWhileI
     const std::vector<WakeCase> cases = {
         // Playing: once per buffer, when its first frame is heard (now is a buffer before that).
         {"playing", false, std::nullopt, -microseconds(5333), microseconds(5333), false},
-        {"idle", true, std::nullopt, -microseconds(5333), MIDI_OUTPUT_QUIET_POLL, true},
+        {"idle", true, std::nullopt, -microseconds(5333), MIDI_OUTPUT_IDLE_SLEEP, true},
         // A note or Play after idle: the next buffer may carry its MIDI.
         {"command after idle", true, microseconds(500), -microseconds(5333), microseconds(5333), false},
         {"buffer late", false, std::nullopt, microseconds(1000), MIDI_OUTPUT_RETRY, false},

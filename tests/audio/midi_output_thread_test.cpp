@@ -150,15 +150,15 @@ TEST(MidiOutputThread, RestsWhileTheEngineIsIdleAndSendsANoteAfterwardsOnTime) {
     std::this_thread::sleep_for(100ms);
     const uint64_t before = rig.thread->wakeups();
     std::this_thread::sleep_for(500ms);
-    // Once per 50 ms, where polling each millisecond would be 500 and each buffer about 94.
-    EXPECT_LE(rig.thread->wakeups() - before, 20u);
+    // Once per 200 ms, where polling each millisecond would be 500 and each buffer about 94.
+    EXPECT_LE(rig.thread->wakeups() - before, 6u);
 
     rig.thread->commands_sent();  // the UI queued a note
     const MonotonicTime called = device.play_note();
     ASSERT_EQ(rig.monitored(1), std::vector<uint8_t>{0x90});
     const std::lock_guard lock(*rig.mutex);
     ASSERT_EQ(rig.sent->size(), 1u);
-    // Heard a latency after its callback; a wake-up on the idle rhythm would be up to 50 ms late.
+    // Heard a latency after its callback; a wake-up on the idle rhythm would be up to 200 ms late.
     const auto late = rig.sent->front().at - (called + latency);
     EXPECT_GE(late, -100us);
     EXPECT_LE(late, 3ms);

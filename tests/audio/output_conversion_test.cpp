@@ -82,5 +82,26 @@ TEST(DeviceOutput, EveryFrameOfTheBufferComesFromItsOwnRender) {
     EXPECT_EQ(device, (std::vector<float>{0.125f, -0.125f, 0.25f, -0.25f, 0.375f, -0.375f, 0.5f, -0.5f}));
 }
 
+TEST(DeviceOutput, SilenceAtOnceEqualsSilentFramesConvertedOneByOne) {
+    for (const SampleFormat format : {SampleFormat::F32, SampleFormat::I16, SampleFormat::U16}) {
+        for (const int channels : {1, 2, 3}) {
+            std::vector<float> f(3 * 5, -9.0f), f_ref = f;
+            std::vector<int16_t> i(3 * 5, 999), i_ref = i;
+            std::vector<uint16_t> u(3 * 5, 999), u_ref = u;
+            AudioBuffer at_once, one_by_one;
+            at_once.frames = one_by_one.frames = 4;  // the fifth frame is outside the buffer
+            at_once.channels = one_by_one.channels = channels;
+            if (format == SampleFormat::F32) at_once.f32 = f.data(), one_by_one.f32 = f_ref.data();
+            if (format == SampleFormat::I16) at_once.i16 = i.data(), one_by_one.i16 = i_ref.data();
+            if (format == SampleFormat::U16) at_once.u16 = u.data(), one_by_one.u16 = u_ref.data();
+            fill_device_silence(at_once);
+            fill_device_buffer(one_by_one, [] { return StereoFrame{}; });
+            EXPECT_EQ(f, f_ref) << channels << " channels";
+            EXPECT_EQ(i, i_ref) << channels << " channels";
+            EXPECT_EQ(u, u_ref) << channels << " channels";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kilnmoth

@@ -126,6 +126,20 @@ TEST(AppCorePass, SplashGamepadAndPlaybackRedraw) {
     EXPECT_TRUE(rig.core->about_to_wait());
 }
 
+// The loop may sleep longer only while nothing moves without input.
+TEST(AppCorePass, AtRestOnlyWhileNothingMovesByItself) {
+    CoreRig rig;
+    EXPECT_FALSE(rig.core->at_rest());  // the splash animates
+    rig.dismiss_splash();
+    EXPECT_TRUE(rig.core->at_rest());
+    rig.model().playing = true;
+    EXPECT_FALSE(rig.core->at_rest());
+    rig.model().playing = false;
+    rig.pad->pending.push_back(GamepadConnected{});
+    rig.core->about_to_wait();  // the pass notices the pad
+    EXPECT_FALSE(rig.core->at_rest());
+}
+
 // The pass in which the splash times out draws once more, so the tracker frame replaces it.
 TEST(AppCorePass, SplashTimeoutRedrawsOnceThenIdles) {
     CoreRig rig;

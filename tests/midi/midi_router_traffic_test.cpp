@@ -47,6 +47,20 @@ TEST_F(RouterTest, InboundPacketsBecomeEventsInArrivalOrderAndAreLogged) {
     EXPECT_TRUE(r.poll_inbound().empty());
 }
 
+// The loop that sleeps between passes is woken by every queued message, never by Active Sensing.
+TEST_F(RouterTest, EachQueuedInboundMessageCallsTheArrivalHook) {
+    system_->inputs = {{"USB Keyboard"}};
+    int arrivals = 0;
+    MidiIoRouter r(
+        std::make_unique<FakeMidiPortLibrary>(system_), [this] { return clock_.now; },
+        [&arrivals] { ++arrivals; });
+    ASSERT_TRUE(system_->deliver({0x90, 0x3C, 0x64}));
+    ASSERT_TRUE(system_->deliver({0xFE}));
+    ASSERT_TRUE(system_->deliver({0xF8}));
+    EXPECT_EQ(arrivals, 2);
+    EXPECT_EQ(r.poll_inbound().size(), 1u);  // the note; the clock byte is counted, not an event
+}
+
 TEST_F(RouterTest, InLogKeepsTheTenNewestLines) {
     system_->inputs = {{"USB Keyboard"}};
     MidiIoRouter& r = start_router();
