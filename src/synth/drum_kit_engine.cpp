@@ -167,7 +167,19 @@ void DrumKitEngine::render_ahead() {
     const bool samples = std::any_of(voices_.begin(), voices_.end(), is_sample) ||
                          std::any_of(fading_.begin(), fading_.end(), is_sample);
     const int frames = samples ? 1 : Ahead::FRAMES;
-    if (frames > 1) ahead_.before = {voices_, fading_};
+    ahead_.saved = 0;
+    if (frames > 1) {
+        for (int i = 0; i < NUM_DRUM_VOICES; ++i) {
+            if (voices_[i].active) {
+                ahead_.before.playing[i] = voices_[i];
+                ahead_.saved |= 1u << i;
+            }
+            if (fading_[i].active) {
+                ahead_.before.fading[i] = fading_[i];
+                ahead_.saved |= 1u << (NUM_DRUM_VOICES + i);
+            }
+        }
+    }
     std::fill_n(ahead_.left.begin(), frames, 0.0f);
     std::fill_n(ahead_.right.begin(), frames, 0.0f);
     ahead_.sounding = render_voices(frames, ahead_.left.data(), ahead_.right.data());
@@ -178,7 +190,11 @@ void DrumKitEngine::render_ahead() {
 DrumKitEngine::Voices DrumKitEngine::voices_now() const {
     if (!ahead_.live()) return {voices_, fading_};
     // The same runs again from where they started, as far as the frames played.
-    Voices now = ahead_.before;
+    Voices now{voices_, fading_};
+    for (int i = 0; i < NUM_DRUM_VOICES; ++i) {
+        if (ahead_.saved & (1u << i)) now.playing[i] = ahead_.before.playing[i];
+        if (ahead_.saved & (1u << (NUM_DRUM_VOICES + i))) now.fading[i] = ahead_.before.fading[i];
+    }
     const drum_render::RunContext ctx{inverse_rate_, max_age_samples_, fade_out_frames_, pool_};
     std::array<float, Ahead::FRAMES> left{}, right{};
     drum_render::render_kit(now.playing, now.fading, ctx, ahead_.played, left.data(), right.data());

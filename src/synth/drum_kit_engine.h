@@ -89,7 +89,10 @@ class DrumKitEngine {
         int frames = 0;    // rendered ahead
         int played = 0;    // of those, handed out by render_frame
         int sounding = 0;  // of those, the frames at whose start some voice still sounded
-        Voices before{};   // the voices as they were before the first of them
+        // The voices that sounded before the first of them, as they were then (the others stay as they
+        // were): bit i for playing voice i, bit 8 + i for fading voice i.
+        Voices before{};
+        uint32_t saved = 0;
         bool live() const { return played < frames; }
     };
 
