@@ -26,14 +26,24 @@ DrumKitEngine::DrumKitEngine(float sample_rate, const PreallocatedSamplePool* po
       kit_(default_kit()),
       fade_out_frames_(fade_frames(CUT_FADE_OUT_SECONDS, sample_rate_)) {}
 
-int DrumKitEngine::active_drum_voices() const {
+namespace {
+int count_active(const std::array<DrumVoice, DrumKitEngine::NUM_DRUM_VOICES>& voices) {
     return static_cast<int>(
-        std::count_if(voices_.begin(), voices_.end(), [](const DrumVoice& v) { return v.active; }));
+        std::count_if(voices.begin(), voices.end(), [](const DrumVoice& v) { return v.active; }));
+}
+}  // namespace
+
+int DrumKitEngine::active_drum_voices() const {
+    return count_active(voices_now().playing);
 }
 
 int DrumKitEngine::fading_drum_voices() const {
-    return static_cast<int>(
-        std::count_if(fading_.begin(), fading_.end(), [](const DrumVoice& v) { return v.active; }));
+    return count_active(voices_now().fading);
+}
+
+bool DrumKitEngine::sounding() const {
+    if (ahead_.live()) return ahead_.played < ahead_.sounding;
+    return count_active(voices_) > 0 || count_active(fading_) > 0;
 }
 
 void DrumKitEngine::cut_voice(DrumVoice& v) {
@@ -126,6 +136,7 @@ void DrumKitEngine::start_voice(DrumVoice& v, int pad, float velocity) {
 }
 
 void DrumKitEngine::note_on(float note, float velocity) {
+    catch_up();
     stage_.note_on(note, velocity);
     const int pad = std::max(round_to_int(note), 0) % 16;
     if (pad == CHOKE_PAD) {
@@ -139,38 +150,69 @@ void DrumKitEngine::note_on(float note, float velocity) {
 }
 
 void DrumKitEngine::note_off() {
+    catch_up();
     stage_.note_off();
     for (DrumVoice& v : voices_) cut_voice(v);
 }
 
 int DrumKitEngine::render_voices(int frames, float* left, float* right) {
     const drum_render::RunContext ctx{inverse_rate_, max_age_samples_, fade_out_frames_, pool_};
-    int sounding_frames = 0;
-    for (DrumVoice& v : voices_) {
-        if (v.active)
-            sounding_frames =
-                std::max(sounding_frames, drum_render::render_voice_run(v, ctx, frames, left, right));
-    }
-    for (DrumVoice& v : fading_) {
-        if (v.active)
-            sounding_frames =
-                std::max(sounding_frames, drum_render::render_voice_run(v, ctx, frames, left, right));
-    }
-    return sounding_frames;
+    return drum_render::render_kit(voices_, fading_, ctx, frames, left, right);
+}
+
+void DrumKitEngine::render_ahead() {
+    // A sample pad reads the pool, which an upload may change between two frames: while one sounds,
+    // the voices go one frame at a time (and nothing is left to catch up from).
+    const auto is_sample = [](const DrumVoice& v) { return v.active && v.is_sample; };
+    const bool samples = std::any_of(voices_.begin(), voices_.end(), is_sample) ||
+                         std::any_of(fading_.begin(), fading_.end(), is_sample);
+    const int frames = samples ? 1 : Ahead::FRAMES;
+    if (frames > 1) ahead_.before = {voices_, fading_};
+    std::fill_n(ahead_.left.begin(), frames, 0.0f);
+    std::fill_n(ahead_.right.begin(), frames, 0.0f);
+    ahead_.sounding = render_voices(frames, ahead_.left.data(), ahead_.right.data());
+    ahead_.frames = frames;
+    ahead_.played = 0;
+}
+
+DrumKitEngine::Voices DrumKitEngine::voices_now() const {
+    if (!ahead_.live()) return {voices_, fading_};
+    // The same runs again from where they started, as far as the frames played.
+    Voices now = ahead_.before;
+    const drum_render::RunContext ctx{inverse_rate_, max_age_samples_, fade_out_frames_, pool_};
+    std::array<float, Ahead::FRAMES> left{}, right{};
+    drum_render::render_kit(now.playing, now.fading, ctx, ahead_.played, left.data(), right.data());
+    return now;
+}
+
+void DrumKitEngine::catch_up() {
+    if (!ahead_.live()) return;
+    const Voices now = voices_now();
+    voices_ = now.playing;
+    fading_ = now.fading;
+    ahead_.frames = ahead_.played = 0;
 }
 
 StereoSample DrumKitEngine::render_frame() {
     if (stage_.amp_envelope_idle() && !sounding()) return {};
 
     const ModulationFrame mod = stage_.tick_modulators(false);  // the modulated pitch is not used here
-    float left = 0.0f, right = 0.0f;
-    render_voices(1, &left, &right);
+    if (!ahead_.live()) render_ahead();
+    const float left = ahead_.left[ahead_.played];
+    const float right = ahead_.right[ahead_.played];
+    ++ahead_.played;
     // With ENV1 idle the gain is zero: the voices above still age, but nothing is heard.
     if (stage_.amp_envelope_idle()) return {};
     return stage_.filter_and_pan_stereo(KIT_GAIN * left, KIT_GAIN * right, mod);
 }
 
 void DrumKitEngine::render_stereo(float* interleaved, int frames) {
+    // The frames already rendered ahead first, as render_frame hands them out.
+    for (; frames > 0 && ahead_.live(); --frames, interleaved += 2) {
+        const StereoSample s = render_frame();
+        interleaved[0] = s.left;
+        interleaved[1] = s.right;
+    }
     while (frames > 0) {
         // Silent until the next hit: ENV1 cannot start again, nor a voice, within the run.
         if (stage_.amp_envelope_idle() && !sounding()) {

@@ -1,6 +1,9 @@
 // Engine 6, "DRUM": every note strikes one of sixteen pads (a synthesised drum model or a sample
 // slot) on one of eight drum voices with stealing and a closed-hat-cuts-open-hat choke. The kit's
 // sum runs through the engine's stage, so the instrument's filter, ENV1 and pan shape the whole kit.
+// The voices depend on nothing but the hits, so render_frame renders them a few frames ahead, each
+// through a run of its own, and a hit first brings them back to the frame being played: the same
+// sound to the bit as one frame at a time, at a fraction of the cost.
 // Audio thread only after construction.
 #pragma once
 
@@ -63,21 +66,42 @@ class DrumKitEngine {
     // is rendered through the run on its own before the stage runs frame by frame.
     void render_stereo(float* interleaved, int frames);
     // True while a drum voice sounds or a cut one is still fading out.
-    bool sounding() const { return active_drum_voices() > 0 || fading_drum_voices() > 0; }
+    bool sounding() const;
 
     VoiceModFilterStage& stage() { return stage_; }
     const VoiceModFilterStage& stage() const { return stage_; }
-    const DrumVoice& drum_voice(int index) const { return voices_[index & 7]; }
+    // The voices as of the frame being played (for inspection; they are computed on each call).
+    DrumVoice drum_voice(int index) const { return voices_now().playing[index & 7]; }
     int active_drum_voices() const;
     int fading_drum_voices() const;
 
   private:
+    using VoiceArray = std::array<DrumVoice, NUM_DRUM_VOICES>;
+    struct Voices {
+        VoiceArray playing;
+        VoiceArray fading;
+    };
+    // The voices rendered ahead of the frame being played, with their sums per frame.
+    struct Ahead {
+        static constexpr int FRAMES = 32;
+        std::array<float, FRAMES> left{};
+        std::array<float, FRAMES> right{};
+        int frames = 0;    // rendered ahead
+        int played = 0;    // of those, handed out by render_frame
+        int sounding = 0;  // of those, the frames at whose start some voice still sounded
+        Voices before{};   // the voices as they were before the first of them
+        bool live() const { return played < frames; }
+    };
+
     int choose_voice() const;
     void start_voice(DrumVoice& v, int pad, float velocity);
     void cut_voice(DrumVoice& v);  // moves a sounding voice into a fading slot and frees it
     // Adds every sounding voice through `frames` frames into left[i] and right[i], in voice order;
     // returns the frames at whose start some voice was still sounding.
     int render_voices(int frames, float* left, float* right);
+    void render_ahead();  // the next frames of the voices into ahead_
+    Voices voices_now() const;
+    void catch_up();  // the voices back to the frame being played; what was rendered ahead is dropped
 
     static constexpr int RUN_FRAMES = 128;  // the longest run rendered at once, on the stack
 
@@ -87,11 +111,12 @@ class DrumKitEngine {
     float inverse_rate_;
     uint32_t max_age_samples_;  // 3 s
     DrumKit kit_{};
-    std::array<DrumVoice, NUM_DRUM_VOICES> voices_{};
+    VoiceArray voices_{};
     // Voices cut by a choke, a steal or note_off play on here while they fade out; the eight voices
     // above are free for new hits at once.
-    std::array<DrumVoice, NUM_DRUM_VOICES> fading_{};
+    VoiceArray fading_{};
     int fade_out_frames_;
+    Ahead ahead_;
 };
 
 }  // namespace kilnmoth

@@ -219,4 +219,19 @@ inline int render_voice_run(DrumVoice& v, const RunContext& ctx, int frames, flo
     return (v.fade_left > 0 ? VOICE_RUNS<true> : VOICE_RUNS<false>)[kind](v, ctx, frames, left, right);
 }
 
+// Every sounding voice of a kit through `frames` frames, the playing ones then the fading ones, each
+// added into left[i] and right[i]; returns the frames at whose start some voice still sounded.
+template <std::size_t N>
+int render_kit(std::array<DrumVoice, N>& playing, std::array<DrumVoice, N>& fading, const RunContext& ctx,
+               int frames, float* left, float* right) {
+    int sounding_frames = 0;
+    for (auto* voices : {&playing, &fading}) {
+        for (DrumVoice& v : *voices) {
+            if (v.active)
+                sounding_frames = std::max(sounding_frames, render_voice_run(v, ctx, frames, left, right));
+        }
+    }
+    return sounding_frames;
+}
+
 }  // namespace kilnmoth::drum_render

@@ -219,57 +219,79 @@ TEST(DrumKitEngine, EveryModelSoundsAndStaysFinite) {
     }
 }
 
-// The run render (each voice through a run of frames) against the frame-by-frame render: every model and
-// sample pads, a choke, steals, note_off while voices ring, ENV1 running out under ringing voices and a
-// voice ending after it (the stage stops on that frame), runs of uneven lengths: the same output to the bit.
-TEST(DrumKitEngine, RunRenderEqualsTheFrameByFrameRender) {
+// Three renders of the same hits: by runs (each voice through a run of frames), frame by frame (the
+// voices rendered a few frames ahead and brought back at each hit), and the two mixed. Every model, with
+// and without sample pads, a choke, steals, note_off while voices ring, ENV1 running out under ringing
+// voices and a voice ending after it (the stage stops on that frame), hits at uneven frames: the same
+// output to the bit, and the same voices at every hit.
+TEST(DrumKitEngine, RunAndFrameRendersAreTheSame) {
     auto pool = PreallocatedSamplePool::create();
     std::vector<float> x(6000);
     for (size_t i = 0; i < x.size(); ++i) x[i] = 0.7f * std::sin(0.013f * static_cast<float>(i));
     pool->write(4, 0, x.data(), 6000);
     pool->set_length(4, 6000);
-    DrumKit kit = long_kit();
-    for (int pad = 0; pad < 16; ++pad) {
-        kit[pad].decay = static_cast<uint8_t>(0x30 + pad * 13);
-        kit[pad].tone = static_cast<uint8_t>(pad * 17);
-        kit[pad].pan = static_cast<uint8_t>(pad * 16);
-    }
-    kit[4] = {1, 4, 0x70, 0xC0, 0x60, 0xD0, 0x30};  // sample slot 4, played fast
-    kit[12] = {1, 4, 0xA0, 0xFF, 0xFF, 0xB0, 0xC0};
-    InstrumentSlot slot = test::plain_instrument(ENGINE_DRUM);
-    slot.modulators[0] = {0, 0, 0x00, 0x30, 0x00};        // ENV1 dies away under the ringing voices
-    slot.modulators[2] = {0x02, 0xC0, 0x00, 0x90, 0x00};  // an LFO on the cutoff: the stage's state moves
-    slot.resonance = 0x60;
-    MultiSynthVoice by_run = drum_voice(kit, SR, pool), by_frame = drum_voice(kit, SR, pool);
-    by_run.apply_instrument_params(slot);
-    by_frame.apply_instrument_params(slot);
+    for (const bool sample_pads : {true, false}) {
+        DrumKit kit = long_kit();
+        for (int pad = 0; pad < 16; ++pad) {
+            kit[pad].decay = static_cast<uint8_t>(0x30 + pad * 13);
+            kit[pad].tone = static_cast<uint8_t>(pad * 17);
+            kit[pad].pan = static_cast<uint8_t>(pad * 16);
+        }
+        if (sample_pads) {
+            kit[4] = {1, 4, 0x70, 0xC0, 0x60, 0xD0, 0x30};  // sample slot 4, played fast
+            kit[12] = {1, 4, 0xA0, 0xFF, 0xFF, 0xB0, 0xC0};
+        }
+        InstrumentSlot slot = test::plain_instrument(ENGINE_DRUM);
+        slot.modulators[0] = {0, 0, 0x00, 0x30, 0x00};        // ENV1 dies away under the ringing voices
+        slot.modulators[2] = {0x02, 0xC0, 0x00, 0x90, 0x00};  // an LFO on the cutoff: the stage moves
+        slot.resonance = 0x60;
+        MultiSynthVoice by_run = drum_voice(kit, SR, pool), by_frame = drum_voice(kit, SR, pool),
+                        mixed = drum_voice(kit, SR, pool);
+        for (MultiSynthVoice* v : {&by_run, &by_frame, &mixed}) v->apply_instrument_params(slot);
 
-    // (pad or -1 for note_off, frames to render after it)
-    const std::vector<std::pair<int, int>> events = {
-        {0, 700}, {1, 1},    {3, 300},   {2, 129},   {4, 1000},  {5, 77},  {6, 128},  {7, 255},  {8, 3},
-        {9, 500}, {10, 900}, {11, 64},   {-1, 40},   {12, 2000}, {13, 5},  {14, 999}, {15, 130}, {3, 10},
-        {2, 0},   {0, 6000}, {9, 20000}, {-1, 3000}, {0, 12000}, {5, 400}, {-1, 3000}};
-    for (const auto& [pad, frames] : events) {
-        for (MultiSynthVoice* v : {&by_run, &by_frame}) {
-            if (pad < 0) {
-                v->note_off();
-            } else {
-                v->note_on(static_cast<float>(pad), 0.9f);
+        // (pad or -1 for note_off, frames to render after it)
+        const std::vector<std::pair<int, int>> events = {
+            {0, 700}, {1, 1},    {3, 300},   {2, 129},   {4, 1000},  {5, 77},  {6, 128},  {7, 255},  {8, 3},
+            {9, 500}, {10, 900}, {11, 64},   {-1, 40},   {12, 2000}, {13, 5},  {14, 999}, {15, 130}, {3, 10},
+            {2, 0},   {0, 6000}, {9, 20000}, {-1, 3000}, {0, 12000}, {5, 400}, {-1, 3000}};
+        for (const auto& [pad, frames] : events) {
+            for (MultiSynthVoice* v : {&by_run, &by_frame, &mixed}) {
+                if (pad < 0) {
+                    v->note_off();
+                } else {
+                    v->note_on(static_cast<float>(pad), 0.9f);
+                }
+            }
+            std::vector<float> run(2 * static_cast<std::size_t>(frames)), part(run.size());
+            by_run.render_stereo(run.data(), frames);
+            const int first = frames / 3;
+            for (int i = 0; i < first; ++i) {
+                const StereoSample s = mixed.render_frame();
+                part[2 * i] = s.left;
+                part[2 * i + 1] = s.right;
+            }
+            mixed.render_stereo(part.data() + 2 * first, frames - first);
+            for (int i = 0; i < frames; ++i) {
+                const StereoSample s = by_frame.render_frame();
+                ASSERT_EQ(run[2 * i], s.left) << "pad " << pad << " frame " << i;
+                ASSERT_EQ(run[2 * i + 1], s.right) << "pad " << pad << " frame " << i;
+                ASSERT_EQ(run[2 * i], part[2 * i]) << "pad " << pad << " frame " << i;
+                ASSERT_EQ(run[2 * i + 1], part[2 * i + 1]) << "pad " << pad << " frame " << i;
+            }
+            const DrumKitEngine& a = by_run.drum_kit_engine();
+            for (const DrumKitEngine* b : {&by_frame.drum_kit_engine(), &mixed.drum_kit_engine()}) {
+                EXPECT_EQ(a.active_drum_voices(), b->active_drum_voices());
+                EXPECT_EQ(a.fading_drum_voices(), b->fading_drum_voices());
+                EXPECT_EQ(a.sounding(), b->sounding());
+                for (int i = 0; i < DrumKitEngine::NUM_DRUM_VOICES; ++i) {
+                    EXPECT_EQ(a.drum_voice(i).counter, b->drum_voice(i).counter) << "voice " << i;
+                    EXPECT_EQ(a.drum_voice(i).amplitude, b->drum_voice(i).amplitude) << "voice " << i;
+                }
             }
         }
-        std::vector<float> run(2 * static_cast<std::size_t>(frames));
-        by_run.render_stereo(run.data(), frames);
-        for (int i = 0; i < frames; ++i) {
-            const StereoSample s = by_frame.render_frame();
-            ASSERT_EQ(run[2 * i], s.left) << "pad " << pad << " frame " << i;
-            ASSERT_EQ(run[2 * i + 1], s.right) << "pad " << pad << " frame " << i;
-        }
-        EXPECT_EQ(by_run.drum_kit_engine().active_drum_voices(),
-                  by_frame.drum_kit_engine().active_drum_voices());
-        EXPECT_EQ(by_run.drum_kit_engine().fading_drum_voices(),
-                  by_frame.drum_kit_engine().fading_drum_voices());
+        EXPECT_TRUE(by_run.silent());
+        EXPECT_TRUE(by_frame.silent());
     }
-    EXPECT_TRUE(by_run.silent());
 }
 
 }  // namespace
