@@ -65,6 +65,7 @@ void AudioEngineCore::record_sequencer_block(uint32_t frames) {
         }
     }
     b.recording_active = false;
+    sends_stale_ = true;  // the frame-by-frame render reads them afresh after a block
 }
 
 void AudioEngineCore::render_tracks_job(void* engine) {
@@ -127,7 +128,7 @@ void AudioEngineCore::mix_block(std::span<EngineFrame> out, uint64_t first_frame
         }
         EngineFrame& frame = out[i];
         frame = EngineFrame{};
-        mix_frame(frame, outputs, &sends);
+        mix_frame(frame, outputs, sends);
         finish_frame(frame.master);
     }
     full_render_frames_ += b.frames;

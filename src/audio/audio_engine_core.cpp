@@ -86,7 +86,10 @@ EngineFrame AudioEngineCore::render_stereo_frame_with_stems() {
     take_uploads();
     const std::size_t commands =
         queues_.commands.consume_all([this](const EngineCommand& c) { apply_command(c); });
+    const uint64_t ticks = sequencer_.tick_count();
     sequencer_.advance_clock();
+    // Only a command or a sequencer tick changes a track's send levels.
+    if (commands > 0 || sequencer_.tick_count() != ticks) sends_stale_ = true;
 
     EngineFrame frame;
     // Any command may make sound (a note, Play, a louder return of a quiet tail): the full render
@@ -220,7 +223,11 @@ void AudioEngineCore::apply_command(const EngineCommand& command) {
 void AudioEngineCore::mix_tracks(EngineFrame& frame) {
     std::array<TrackOutput, NUM_TRACKS> outputs;
     for (std::size_t t = 0; t < NUM_TRACKS; ++t) outputs[t] = render_track(t, nonfinite_resets_, nullptr, 0);
-    mix_frame(frame, outputs, nullptr);
+    if (sends_stale_) {
+        for (std::size_t t = 0; t < NUM_TRACKS; ++t) sends_[t] = send_levels(t);
+        sends_stale_ = false;
+    }
+    mix_frame(frame, outputs, sends_);
 }
 
 TrackOutput AudioEngineCore::render_track(std::size_t track, uint32_t& nonfinite_resets,
@@ -262,13 +269,13 @@ SendLevels AudioEngineCore::send_levels(std::size_t track) const {
 }
 
 void AudioEngineCore::mix_frame(EngineFrame& frame, const std::array<TrackOutput, NUM_TRACKS>& outputs,
-                                const std::array<SendLevels, NUM_TRACKS>* sends) {
+                                const std::array<SendLevels, NUM_TRACKS>& sends) {
     const bool any_solo =
         std::any_of(strips_.begin(), strips_.end(), [](const MixerStrip& s) { return s.solo; });
     StereoFrame dry{}, chorus_bus{}, delay_bus{}, reverb_send{};
 
+    for (float& peak : track_peaks_) peak = decayed(peak);
     for (std::size_t t = 0; t < NUM_TRACKS; ++t) {
-        track_peaks_[t] = decayed(track_peaks_[t]);
         const TrackOutput& out = outputs[t];
         if (!out.audible) continue;
         const StereoFrame racked = out.racked;
@@ -282,7 +289,7 @@ void AudioEngineCore::mix_frame(EngineFrame& frame, const std::array<TrackOutput
                                racked.right * std::min(2.0f * p, MAX_PAN_GAIN) * strip.volume};
         track_peaks_[t] = std::max(track_peaks_[t], peak_of(stem));
 
-        const SendLevels s = sends != nullptr ? (*sends)[t] : send_levels(t);
+        const SendLevels& s = sends[t];
         frame.stems[t] = stem;
         accumulate(dry, stem);
         accumulate(chorus_bus, scaled(stem, s.chorus));

@@ -25,7 +25,6 @@ class GlobalFxProcessor;
 class TrackRenderHelper;
 struct BlockRenderState;
 struct TrackOutput;
-struct SendLevels;
 struct FramedMidiPacket;
 
 inline constexpr int MAX_UPLOAD_CHUNKS_PER_FRAME = 64;  // 4096 samples: a big upload cannot stall a callback
@@ -41,6 +40,13 @@ struct MixerStrip {
     float send_reverb = 0.0f;
     bool mute = false;
     bool solo = false;
+};
+
+// A track's share of each send bus, 0..1.
+struct SendLevels {
+    float chorus = 0.0f;
+    float delay = 0.0f;
+    float reverb = 0.0f;
 };
 
 struct EngineFrame {
@@ -113,9 +119,9 @@ class AudioEngineCore final : private SequencerOutputs {
     // block's buffer at block_frame when one is given.
     TrackOutput render_track(std::size_t track, uint32_t& nonfinite_resets,
                              std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame);
-    // Mixer, sends, master bus and meters of one frame; sends null = as the sequencer stands now.
+    // Mixer, sends, master bus and meters of one frame.
     void mix_frame(EngineFrame& frame, const std::array<TrackOutput, NUM_TRACKS>& outputs,
-                   const std::array<SendLevels, NUM_TRACKS>* sends);
+                   const std::array<SendLevels, NUM_TRACKS>& sends);
     SendLevels send_levels(std::size_t track) const;
     void finish_frame(StereoFrame master);
 
@@ -150,6 +156,9 @@ class AudioEngineCore final : private SequencerOutputs {
     std::unique_ptr<GlobalFxProcessor> global_fx_;
     std::array<MixerStrip, NUM_TRACKS> strips_{};
 
+    // Each track's send levels as of the last command or sequencer tick (the frame-by-frame render).
+    std::array<SendLevels, NUM_TRACKS> sends_{};
+    bool sends_stale_ = true;
     std::array<float, NUM_TRACKS> track_peaks_{};
     std::array<float, 4> bus_peaks_{};  // chorus send, delay send, reverb send, master output
     std::array<StereoFrame, SCOPE_FRAMES> scope_{};

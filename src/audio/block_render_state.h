@@ -38,12 +38,6 @@ struct TrackOutput {
     bool audible = false;
 };
 
-struct SendLevels {
-    float chorus = 0.0f;
-    float delay = 0.0f;
-    float reverb = 0.0f;
-};
-
 struct FramedMidiPacket {
     uint32_t frame = 0;
     MidiPacket packet;

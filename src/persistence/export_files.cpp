@@ -79,6 +79,8 @@ std::optional<std::string> ExportFiles::commit(const std::atomic<bool>& cancel) 
     // Every file is on disk before any takes its final name: a crash never leaves a half file there,
     // and a cancel (the flushes of long files take a while) leaves the previous export whole.
     const auto finals = wav_paths(names_);
+    for (const std::filesystem::path& final_path : finals) start_replacement_writeback(final_path);
+    start_replacement_writeback(names_.midi_file);
     for (const std::filesystem::path& final_path : finals) {
         if (cancel.load()) return EXPORT_CANCELLED_TEXT;
         if (std::optional<FileError> e = sync_replacement(final_path))
@@ -88,11 +90,14 @@ std::optional<std::string> ExportFiles::commit(const std::atomic<bool>& cancel) 
     if (std::optional<FileError> e = sync_replacement(names_.midi_file))
         return "MIDI SAVE ERR: " + e->description;
 
+    // Everything is on disk: the renames, and one flush of each folder for all of them.
     for (const std::filesystem::path& final_path : finals)
-        if (std::optional<FileError> e = commit_replacement(final_path))
+        if (std::optional<FileError> e = rename_replacement(final_path))
             return "WAV RENAME ERR: " + e->description;
-    if (std::optional<FileError> e = commit_replacement(names_.midi_file))
+    if (std::optional<FileError> e = rename_replacement(names_.midi_file))
         return "MIDI SAVE ERR: " + e->description;
+    sync_folder_of(finals.front());
+    if (names_.midi_file.parent_path() != finals.front().parent_path()) sync_folder_of(names_.midi_file);
     committed_ = true;
     return std::nullopt;
 }

@@ -197,15 +197,19 @@ std::optional<FileError> read_all(const fs::path& path, uint64_t max_bytes, Buff
     });
 }
 
-// Renames the finished temporary file over the target and makes both durable.
-std::optional<FileError> rename_into_place(const fs::path& temp, const fs::path& target) {
+// Renames the finished temporary file over the target; on failure the temporary file goes.
+std::optional<FileError> rename_over(const fs::path& temp, const fs::path& target) {
     std::error_code ec;
     fs::rename(temp, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return FileError{ec.message()};
-    }
+    if (!ec) return std::nullopt;
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return FileError{ec.message()};
+}
+
+// Renames the finished temporary file over the target and makes both durable.
+std::optional<FileError> rename_into_place(const fs::path& temp, const fs::path& target) {
+    if (std::optional<FileError> e = rename_over(temp, target)) return e;
     sync_folder(target);
     return std::nullopt;
 }
@@ -298,6 +302,25 @@ std::optional<FileError> sync_replacement(const fs::path& target) {
 std::optional<FileError> commit_replacement(const fs::path& target) {
     if (std::optional<FileError> e = sync_replacement(target)) return e;
     return rename_into_place(replacement_temp_path(target), target);
+}
+
+void start_replacement_writeback(const fs::path& target) {
+#ifdef __linux__
+    const int fd = ::open(replacement_temp_path(target).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+#else
+    (void)target;
+#endif
+}
+
+std::optional<FileError> rename_replacement(const fs::path& target) {
+    return rename_over(replacement_temp_path(target), target);
+}
+
+void sync_folder_of(const fs::path& file) {
+    sync_folder(file);
 }
 
 void discard_replacement(const fs::path& target) {

@@ -58,6 +58,18 @@ std::optional<FileError> commit_replacement(const std::filesystem::path& target)
 // failure the temporary file is removed.
 std::optional<FileError> sync_replacement(const std::filesystem::path& target);
 
+// For a writer of several files that must appear together, in three steps: flush each temporary
+// file with sync_replacement (after start_replacement_writeback on all of them, so that their
+// writes to disk overlap), then rename each with rename_replacement, then flush their folder once
+// with sync_folder_of.
+// Starts writing replacement_temp_path(target) to disk and returns at once. Best effort.
+void start_replacement_writeback(const std::filesystem::path& target);
+// Renames replacement_temp_path(target) over target without flushing anything. On failure the
+// temporary file is removed.
+std::optional<FileError> rename_replacement(const std::filesystem::path& target);
+// Flushes the folder that holds `file`, so that renames into it are durable. Best effort.
+void sync_folder_of(const std::filesystem::path& file);
+
 // Drops a temporary file left by a failed writer.
 void discard_replacement(const std::filesystem::path& target);
 
