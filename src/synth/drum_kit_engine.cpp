@@ -212,7 +212,8 @@ void DrumKitEngine::catch_up() {
 StereoSample DrumKitEngine::render_frame() {
     if (stage_.amp_envelope_idle() && !sounding()) return {};
 
-    const ModulationFrame mod = stage_.tick_modulators(false);  // the modulated pitch is not used here
+    // The kit reads neither the modulated pitch nor the X and Y inputs.
+    const ModulationFrame mod = stage_.tick_modulators(false, false);
     if (!ahead_.live()) render_ahead();
     const float left = ahead_.left[ahead_.played];
     const float right = ahead_.right[ahead_.played];
@@ -243,7 +244,7 @@ void DrumKitEngine::render_stereo(float* interleaved, int frames) {
         for (int i = 0; i < n; ++i) {
             StereoSample s;
             if (!stage_.amp_envelope_idle() || i < sounding_frames) {
-                const ModulationFrame mod = stage_.tick_modulators(false);
+                const ModulationFrame mod = stage_.tick_modulators(false, false);
                 if (!stage_.amp_envelope_idle())
                     s = stage_.filter_and_pan_stereo(KIT_GAIN * left[i], KIT_GAIN * right[i], mod);
             }

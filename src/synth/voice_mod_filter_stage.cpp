@@ -178,14 +178,16 @@ float VoiceModFilterStage::pitch_offsets() const {
     return fx_.table_transpose + transpose_ + arpeggio_offset() + fx_.pitch_offset;
 }
 
-ModulationFrame VoiceModFilterStage::tick_modulators(bool needs_pitch) {
+ModulationFrame VoiceModFilterStage::tick_modulators(bool needs_pitch, bool needs_inputs) {
     tick_envelope(envelopes_[0]);
     tick_envelope(envelopes_[1]);
 
     // Slot 0 collects contributions routed nowhere; 1..6 are the destinations.
     std::array<float, 7> sums{};
     for (Lfo& lfo : lfos_) {
-        if (routed(lfo.destination) && (needs_pitch || lfo.destination != MOD_DEST_PITCH)) {
+        const bool heard = (needs_pitch || lfo.destination != MOD_DEST_PITCH) &&
+                           (needs_inputs || (lfo.destination != MOD_DEST_X && lfo.destination != MOD_DEST_Y));
+        if (routed(lfo.destination) && heard) {
             sums[lfo.destination] += tick_lfo(lfo) * DESTINATION_SCALE[lfo.destination];
         } else {
             lfo.phase += lfo.frequency * dt_;

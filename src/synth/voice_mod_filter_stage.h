@@ -87,7 +87,9 @@ class VoiceModFilterStage {
 
     // Advances envelopes and LFOs by one sample. Engines that ignore the modulated pitch (sampler, drum
     // kit) pass false: pitch_hz is then left as it was and LFOs routed only to pitch are not evaluated.
-    ModulationFrame tick_modulators(bool needs_pitch = true);
+    // Engines without X and Y inputs (the drum kit) pass needs_inputs false: LFOs routed to those only
+    // move their phase.
+    ModulationFrame tick_modulators(bool needs_pitch = true, bool needs_inputs = true);
     StereoSample filter_and_pan_stereo(float left, float right, const ModulationFrame& mod);
 
     bool amp_envelope_idle() const { return envelopes_[0].state == EnvelopeState::Idle; }
