@@ -1,7 +1,7 @@
 // The drum voices' sound, one loop per model: a voice is rendered through a run of frames by a loop
 // compiled for its model (and for whether it is fading out), so the model's choice, the tables of which
 // models use noise or the running phase, and the sweep test are settled once per run instead of once
-// per frame. The frame-by-frame render is the same loop over a run of one frame, so both add the same
+// per frame. The frame-by-frame render runs the same loops (a few frames ahead), so both add the same
 // values in the same voice order and their sums are the same to the bit.
 // Internal to the drum kit engine; audio thread only.
 #pragma once
