@@ -233,6 +233,8 @@ void AudioEngineCore::mix_tracks(EngineFrame& frame) {
 TrackOutput AudioEngineCore::render_track(std::size_t track, uint32_t& nonfinite_resets,
                                           std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame) {
     MultiSynthVoice& voice = voices_[track];
+    // Most tracks rest most of the time: their silence needs neither the voice nor the rack.
+    if (voice.at_rest() && voice.pending_midi_packets() == 0) return {};
     const StereoSample voice_out = voice.render_frame();
     if (voice.pending_midi_packets() > 0) {
         if (block_midi == nullptr) {

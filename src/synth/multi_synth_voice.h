@@ -11,6 +11,7 @@
 #include "synth/band_limited.h"
 #include "synth/detune_engine.h"
 #include "synth/drum_kit_engine.h"
+#include "synth/engine_tables.h"
 #include "synth/fm_engine.h"
 #include "synth/instrument_engine.h"
 #include "synth/macrosynth_engine.h"
@@ -61,6 +62,27 @@ class MultiSynthVoice final : public InstrumentEngine {
     // True when the active engine's amplitude envelope is idle (and, for the drum kit, no drum voice
     // sounds): its output is exact zeros until the next note.
     bool silent() const;
+    // Stricter than silent(): the next frame is exact silence and rendering it changes no state,
+    // so the engine may skip the call. Cheap enough to ask for every voice in every frame.
+    bool at_rest() const {
+        if (engine_fade_left_ > 0) return false;
+        switch (active_engine_) {
+            case ENGINE_WAVE:
+                return wave_.stage().amp_envelope_idle();
+            case ENGINE_FM:
+                return fm_.stage().amp_envelope_idle();
+            case ENGINE_MACRO:
+                return macro_.stage().amp_envelope_idle();
+            case ENGINE_DETUNE:
+                return detune_.stage().amp_envelope_idle();
+            case ENGINE_SAMPLER:
+                return !sampler_.active() && !sampler_.fading_out();
+            case ENGINE_MIDI_OUT:  // an ended note still sends its Note Off
+                return midi_engine_.stage().amp_envelope_idle() && !midi_engine_.note_sounding();
+            default:
+                return !drum_.sounding() && drum_.stage().amp_envelope_idle();
+        }
+    }
     float sample_rate() const { return sample_rate_; }
     const DrumKit& drum_kit() const { return drum_.kit(); }
     const TrackFxState& track_fx_state() const { return wave_.stage().track_fx_state(); }

@@ -128,6 +128,54 @@ TEST(MultiSynthVoice, EveryEngineIsExactlySilentOnceItsEnvelopeIsIdle) {
     }
 }
 
+// The engine skips a voice at rest: that must be exactly what rendering it would have made, and
+// leave the voice where rendering would have left it (a sampler's tail, a MIDI note's Note Off).
+TEST(MultiSynthVoice, SkippingAVoiceAtRestChangesNothing) {
+    auto pool = PreallocatedSamplePool::create();
+    std::vector<float> x(9600);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+    pool->write(0, 0, x.data(), static_cast<int>(x.size()));
+    pool->set_length(0, x.size());
+    for (int run = 0; run < 2 * NUM_ENGINES; ++run) {
+        const int engine = run % NUM_ENGINES;
+        InstrumentSlot slot = test::plain_instrument(static_cast<uint8_t>(engine), 1, 0x00, 0xFF, 0x80);
+        // The second time round every note also ends by itself: its envelope decays to nothing.
+        if (run >= NUM_ENGINES) slot.modulators[0] = {0, 0, 0x00, 0x00, 0x10};
+        MultiSynthVoice rendered(SR, pool), skipped(SR, pool);
+        int rest_frames = 0;
+        for (MultiSynthVoice* v : {&rendered, &skipped}) v->apply_instrument_params(slot);
+        // Notes, releases, a note cut while it sounds, and long gaps at rest between them.
+        for (int event = 0; event < 24; ++event) {
+            for (MultiSynthVoice* v : {&rendered, &skipped}) {
+                if (event % 3 == 2) {
+                    v->note_off();
+                } else {
+                    v->note_on(48.0f + static_cast<float>(event), 1.0f);
+                }
+            }
+            for (int i = 0; i < 700 * (1 + event % 5); ++i) {
+                const StereoSample a = rendered.render_frame();
+                StereoSample b{};
+                if (skipped.at_rest() && skipped.pending_midi_packets() == 0) {
+                    ++rest_frames;
+                } else {
+                    b = skipped.render_frame();
+                }
+                ASSERT_EQ(a.left, b.left) << ENGINE_NAMES[engine] << " event " << event << " frame " << i;
+                ASSERT_EQ(a.right, b.right) << ENGINE_NAMES[engine] << " event " << event << " frame " << i;
+                MidiPacket pa, pb;
+                while (rendered.pop_midi_packet(pa)) {
+                    ASSERT_TRUE(skipped.pop_midi_packet(pb)) << ENGINE_NAMES[engine];
+                    ASSERT_EQ(pa, pb) << ENGINE_NAMES[engine];
+                }
+                ASSERT_FALSE(skipped.pop_midi_packet(pb)) << ENGINE_NAMES[engine];
+            }
+        }
+        EXPECT_GT(rest_frames, 0) << ENGINE_NAMES[engine];  // the skip was taken
+    }
+}
+
 TEST(MultiSynthVoice, HeldNoteFadesToSilenceWithoutNoteOff) {
     InstrumentSlot slot = test::plain_instrument(ENGINE_WAVE, 1);
     slot.modulators[0] = {0, 0, 0x00, 0x00, 0x80};  // decay 15 ms to 0.53, then a 80 ms-per-unit fade
