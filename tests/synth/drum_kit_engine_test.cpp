@@ -294,5 +294,31 @@ TEST(DrumKitEngine, RunAndFrameRendersAreTheSame) {
     }
 }
 
+// A sample pad reads its slot frame by frame: an upload into the slot while the pad sounds is heard on
+// the next frame, not some frames later (the voices are not rendered ahead while a sample pad sounds).
+TEST(DrumKitEngine, SamplePadHearsAnUploadOnTheNextFrame) {
+    std::vector<float> x(9600);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = 0.6f * std::sin(0.05f * static_cast<float>(i));
+    auto uploaded = PreallocatedSamplePool::create(), kept = PreallocatedSamplePool::create();
+    for (const auto& pool : {uploaded, kept}) {
+        pool->write(3, 0, x.data(), 9600);
+        pool->set_length(3, 9600);
+    }
+    DrumKit kit = long_kit();
+    kit[7] = {1, 3, 0x80, 0xFF, 0xFF, 0xD0, 0x80};
+    MultiSynthVoice a = drum_voice(kit, SR, uploaded), b = drum_voice(kit, SR, kept);
+    for (MultiSynthVoice* v : {&a, &b}) {
+        v->note_on(0.0f, 1.0f);  // a model voice too, as the kit would render ahead for it alone
+        v->note_on(7.0f, 1.0f);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        const StereoSample sa = a.render_frame(), sb = b.render_frame();
+        ASSERT_EQ(sa.left, sb.left) << i;
+    }
+    const std::vector<float> silence(9600, 0.0f);
+    uploaded->write(3, 0, silence.data(), 9600);
+    EXPECT_NE(a.render_frame().left, b.render_frame().left);
+}
+
 }  // namespace
 }  // namespace kilnmoth
