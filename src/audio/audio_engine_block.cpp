@@ -54,18 +54,14 @@ void AudioEngineCore::record_sequencer_block(uint32_t frames) {
     for (uint32_t i = 0; i < frames; ++i) {
         b.recording = i;
         current_frame_ = next_frame_++;
-        if (i == 0) queues_.commands.consume_all([this](const EngineCommand& c) { apply_command(c); });
-        const uint64_t ticks = sequencer_.tick_count();
-        sequencer_.advance_clock();
-        // The sequencer changes a track's sends only on a tick, and commands come at the first frame.
-        const bool changed = i == 0 || sequencer_.tick_count() != ticks;
-        for (std::size_t t = 0; t < NUM_TRACKS; ++t) {
-            SendLevels* sends = b.tracks[t].sends.data();
-            sends[i] = changed ? send_levels(t) : sends[i - 1];
-        }
+        // Commands come at the first frame only.
+        const std::size_t commands =
+            i == 0 ? queues_.commands.consume_all([this](const EngineCommand& c) { apply_command(c); }) : 0;
+        advance_sequencer(commands);
+        const std::array<SendLevels, NUM_TRACKS>& sends = current_sends();
+        for (std::size_t t = 0; t < NUM_TRACKS; ++t) b.tracks[t].sends[i] = sends[t];
     }
     b.recording_active = false;
-    sends_stale_ = true;  // the frame-by-frame render reads them afresh after a block
 }
 
 void AudioEngineCore::render_tracks_job(void* engine) {

@@ -86,10 +86,7 @@ EngineFrame AudioEngineCore::render_stereo_frame_with_stems() {
     take_uploads();
     const std::size_t commands =
         queues_.commands.consume_all([this](const EngineCommand& c) { apply_command(c); });
-    const uint64_t ticks = sequencer_.tick_count();
-    sequencer_.advance_clock();
-    // Only a command or a sequencer tick changes a track's send levels.
-    if (commands > 0 || sequencer_.tick_count() != ticks) sends_stale_ = true;
+    advance_sequencer(commands);
 
     EngineFrame frame;
     // Any command may make sound (a note, Play, a louder return of a quiet tail): the full render
@@ -220,14 +217,25 @@ void AudioEngineCore::apply_command(const EngineCommand& command) {
         command);
 }
 
-void AudioEngineCore::mix_tracks(EngineFrame& frame) {
-    std::array<TrackOutput, NUM_TRACKS> outputs;
-    for (std::size_t t = 0; t < NUM_TRACKS; ++t) outputs[t] = render_track(t, nonfinite_resets_, nullptr, 0);
+void AudioEngineCore::advance_sequencer(std::size_t commands) {
+    const uint64_t ticks = sequencer_.tick_count();
+    sequencer_.advance_clock();
+    // Only a command or a sequencer tick changes a track's send levels.
+    if (commands > 0 || sequencer_.tick_count() != ticks) sends_stale_ = true;
+}
+
+const std::array<SendLevels, NUM_TRACKS>& AudioEngineCore::current_sends() {
     if (sends_stale_) {
         for (std::size_t t = 0; t < NUM_TRACKS; ++t) sends_[t] = send_levels(t);
         sends_stale_ = false;
     }
-    mix_frame(frame, outputs, sends_);
+    return sends_;
+}
+
+void AudioEngineCore::mix_tracks(EngineFrame& frame) {
+    std::array<TrackOutput, NUM_TRACKS> outputs;
+    for (std::size_t t = 0; t < NUM_TRACKS; ++t) outputs[t] = render_track(t, nonfinite_resets_, nullptr, 0);
+    mix_frame(frame, outputs, current_sends());
 }
 
 TrackOutput AudioEngineCore::render_track(std::size_t track, uint32_t& nonfinite_resets,

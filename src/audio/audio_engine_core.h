@@ -123,6 +123,10 @@ class AudioEngineCore final : private SequencerOutputs {
     void mix_frame(EngineFrame& frame, const std::array<TrackOutput, NUM_TRACKS>& outputs,
                    const std::array<SendLevels, NUM_TRACKS>& sends);
     SendLevels send_levels(std::size_t track) const;
+    // One step of the sequencer's clock after `commands` commands were applied in this frame.
+    void advance_sequencer(std::size_t commands);
+    // Every track's send levels as they stand now, read afresh only after a command or a tick.
+    const std::array<SendLevels, NUM_TRACKS>& current_sends();
     void finish_frame(StereoFrame master);
 
     // The block render's passes (audio_engine_block.cpp).
@@ -156,8 +160,7 @@ class AudioEngineCore final : private SequencerOutputs {
     std::unique_ptr<GlobalFxProcessor> global_fx_;
     std::array<MixerStrip, NUM_TRACKS> strips_{};
 
-    // Each track's send levels as of the last command or sequencer tick (the frame-by-frame render).
-    std::array<SendLevels, NUM_TRACKS> sends_{};
+    std::array<SendLevels, NUM_TRACKS> sends_{};  // see current_sends()
     bool sends_stale_ = true;
     std::array<float, NUM_TRACKS> track_peaks_{};
     std::array<float, 4> bus_peaks_{};  // chorus send, delay send, reverb send, master output

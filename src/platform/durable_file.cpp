@@ -66,20 +66,6 @@ bool flush_to_disk(std::FILE* f) {
 #endif
 }
 
-// The rename itself is durable only once the folder's entry list is on disk. Best effort: some
-// file systems cannot sync a folder, and the data is already safe under one of the two names.
-void sync_folder(const fs::path& file) {
-#ifndef _WIN32
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
-#else
-    (void)file;
-#endif
-}
-
 // A source of bytes: an open regular file, refused before a single byte is read when it is
 // anything else or larger than allowed.
 class RegularFileReader {
@@ -210,7 +196,7 @@ std::optional<FileError> rename_over(const fs::path& temp, const fs::path& targe
 // Renames the finished temporary file over the target and makes both durable.
 std::optional<FileError> rename_into_place(const fs::path& temp, const fs::path& target) {
     if (std::optional<FileError> e = rename_over(temp, target)) return e;
-    sync_folder(target);
+    sync_folder_of(target);  // the rename is durable once the folder's entry list is on disk
     return std::nullopt;
 }
 
@@ -319,8 +305,18 @@ std::optional<FileError> rename_replacement(const fs::path& target) {
     return rename_over(replacement_temp_path(target), target);
 }
 
+// Best effort: some file systems cannot sync a folder, and the data is already safe under one of the
+// two names.
 void sync_folder_of(const fs::path& file) {
-    sync_folder(file);
+#ifndef _WIN32
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+#else
+    (void)file;
+#endif
 }
 
 void discard_replacement(const fs::path& target) {

@@ -172,27 +172,13 @@ int render_sample_run(DrumVoice& v, const RunContext& ctx, int frames, float* __
                       float* __restrict right) {
     // Uploads reach the pool between runs, on this thread: the length holds through the run.
     const uint64_t length = ctx.pool ? ctx.pool->length(v.model_or_slot) : 0;
-    const int last = static_cast<int>(std::min<uint64_t>(length, MAX_SAMPLE_FRAMES)) - 1;
     for (int i = 0; i < frames; ++i) {
         if (ends_this_frame(v, ctx.max_age_samples) || length < 4 ||
             v.sample_position >= static_cast<double>(length)) {
             v.active = false;
             return i + 1;
         }
-        // The position never goes below zero, so truncation is its floor; inside the slot the four
-        // points need no clamping. The same values as read_sample_hermite's.
-        const auto at = static_cast<int>(v.sample_position);
-        float s;
-        if (at >= 1 && at + 2 <= last) {
-            const float t = static_cast<float>(v.sample_position - static_cast<double>(at));
-            const PreallocatedSamplePool& pool = *ctx.pool;
-            const float y =
-                hermite(pool.read(v.model_or_slot, at - 1), pool.read(v.model_or_slot, at),
-                        pool.read(v.model_or_slot, at + 1), pool.read(v.model_or_slot, at + 2), t);
-            s = std::clamp(y, -1.2f, 1.2f);
-        } else {
-            s = read_sample_hermite(*ctx.pool, v.model_or_slot, length, v.sample_position);
-        }
+        const float s = read_sample_hermite(*ctx.pool, v.model_or_slot, length, v.sample_position);
         v.sample_position += v.sample_rate_ratio;
         if (!mix_into<FADING>(v, lowpass(v, s, v.filter_coefficient), ctx.fade_out_frames, left[i],
                               right[i])) {

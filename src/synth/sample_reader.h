@@ -21,6 +21,15 @@ inline float hermite(float xm1, float x0, float x1, float x2, float t) {
 inline float read_sample_hermite(const PreallocatedSamplePool& pool, int slot, uint64_t length,
                                  double position) {
     const int last = static_cast<int>(std::min<uint64_t>(length, MAX_SAMPLE_FRAMES) - 1);
+    // Inside the slot, the usual case: truncation is the floor and none of the four points needs a
+    // clamp. The same values as below, without the floor call and the clamps.
+    if (position >= 1.0 && position < static_cast<double>(last - 1)) {
+        const auto i = static_cast<int>(position);
+        const float t = static_cast<float>(position - static_cast<double>(i));
+        const float y = hermite(pool.read(slot, i - 1), pool.read(slot, i), pool.read(slot, i + 1),
+                                pool.read(slot, i + 2), t);
+        return std::clamp(y, -1.2f, 1.2f);
+    }
     const double floor_pos = std::floor(position);
     const int i = static_cast<int>(std::clamp(floor_pos, -2.0, static_cast<double>(MAX_SAMPLE_FRAMES)));
     const float t = static_cast<float>(position - floor_pos);
