@@ -128,6 +128,7 @@ void AudioEngineCore::mix_block(std::span<EngineFrame> out, uint64_t first_frame
         finish_frame(frame.master);
     }
     full_render_frames_ += b.frames;
+    awake_tracks_ = ALL_TRACKS_AWAKE;  // the block woke voices without wake_track
     idle_ = idle_fast_path_ && nothing_left_to_hear();
 }
 

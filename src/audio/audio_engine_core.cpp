@@ -1,6 +1,7 @@
 #include "audio/audio_engine_core.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -233,8 +234,16 @@ const std::array<SendLevels, NUM_TRACKS>& AudioEngineCore::current_sends() {
 }
 
 void AudioEngineCore::mix_tracks(EngineFrame& frame) {
-    std::array<TrackOutput, NUM_TRACKS> outputs;
-    for (std::size_t t = 0; t < NUM_TRACKS; ++t) outputs[t] = render_track(t, nonfinite_resets_, nullptr, 0);
+    std::array<TrackOutput, NUM_TRACKS> outputs{};
+    for (uint32_t awake = awake_tracks_; awake != 0; awake &= awake - 1) {
+        const auto t = static_cast<std::size_t>(std::countr_zero(awake));
+        const MultiSynthVoice& voice = voices_[t];
+        if (voice.at_rest() && voice.pending_midi_packets() == 0) {
+            awake_tracks_ &= ~(1u << t);
+            continue;
+        }
+        outputs[t] = render_track(t, nonfinite_resets_, nullptr, 0);
+    }
     mix_frame(frame, outputs, current_sends());
 }
 
@@ -357,24 +366,33 @@ bool AudioEngineCore::record_voice_change(int track, const Change& change) {
     return true;
 }
 
+void AudioEngineCore::wake_track(int track) {
+    awake_tracks_ |= 1u << static_cast<unsigned>(track);
+}
+
 void AudioEngineCore::voice_note_on(int track, float note, float velocity) {
     if (record_voice_change(track, VoiceNoteOn{note, velocity})) return;
+    wake_track(track);
     voices_[static_cast<size_t>(track)].note_on(note, velocity);
 }
 void AudioEngineCore::voice_note_off(int track) {
     if (record_voice_change(track, VoiceNoteOff{})) return;
+    wake_track(track);
     voices_[static_cast<size_t>(track)].note_off();
 }
 void AudioEngineCore::voice_apply_instrument(int track, const InstrumentSlot& slot) {
     if (record_voice_change(track, slot)) return;
+    wake_track(track);
     voices_[static_cast<size_t>(track)].apply_instrument_params(slot);
 }
 void AudioEngineCore::voice_set_kit(int track, const DrumKit& kit) {
     if (record_voice_change(track, kit)) return;
+    wake_track(track);
     voices_[static_cast<size_t>(track)].set_drum_kit(kit);
 }
 void AudioEngineCore::voice_set_fx_state(int track, const TrackFxState& fx) {
     if (record_voice_change(track, fx)) return;
+    wake_track(track);
     voices_[static_cast<size_t>(track)].set_track_fx_state(fx);
 }
 void AudioEngineCore::emit_midi(const MidiPacket& packet) {

@@ -140,6 +140,7 @@ class AudioEngineCore final : private SequencerOutputs {
 
     template <typename Change>
     bool record_voice_change(int track, const Change& change);
+    void wake_track(int track);
 
     // SequencerOutputs: forwarded to the voices, the MIDI-out ring and the synced delay.
     void voice_note_on(int track, float note, float velocity) override;
@@ -162,6 +163,9 @@ class AudioEngineCore final : private SequencerOutputs {
 
     std::array<SendLevels, NUM_TRACKS> sends_{};  // see current_sends()
     bool sends_stale_ = true;
+    // Tracks whose voice may make sound: a voice found at rest leaves the set and only a change to
+    // that voice brings it back, so the frame render never touches a resting voice.
+    uint32_t awake_tracks_ = ALL_TRACKS_AWAKE;
     std::array<float, NUM_TRACKS> track_peaks_{};
     std::array<float, 4> bus_peaks_{};  // chorus send, delay send, reverb send, master output
     std::array<StereoFrame, SCOPE_FRAMES> scope_{};
@@ -171,6 +175,8 @@ class AudioEngineCore final : private SequencerOutputs {
     uint64_t current_frame_ = 0;
     AudioTelemetry telemetry_{};  // built in place: 4.3 KB is too much for the callback's stack
     SampleUploadChunk upload_{};
+
+    static constexpr uint32_t ALL_TRACKS_AWAKE = (1u << NUM_TRACKS) - 1;
 
     bool idle_fast_path_ = true;
     bool idle_ = false;
