@@ -89,11 +89,19 @@ void AudioEngineCore::render_tracks_of_block() {
             [&voice](const TrackFxState& c) { voice.set_track_fx_state(c); },
         };
         std::size_t change = 0;
-        for (uint32_t i = 0; i < b.frames; ++i) {
+        for (uint32_t i = 0; i < b.frames;) {
             while (change < track.changes.size() && track.changes[change].frame == i) {
                 std::visit(apply, track.changes[change++].change);
             }
+            // A resting voice stays silent until its next change.
+            if (voice.at_rest() && voice.pending_midi_packets() == 0) {
+                const uint32_t next = change < track.changes.size() ? track.changes[change].frame : b.frames;
+                std::fill(track.outputs.begin() + i, track.outputs.begin() + next, TrackOutput{});
+                i = next;
+                continue;
+            }
             track.outputs[i] = render_track(t, track.nonfinite_resets, &track.midi, i);
+            ++i;
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include "audio/audio_engine_core.h"
 #include "audio/song_walk.h"
+#include "persistence/export_block_writer.h"
 #include "persistence/export_files.h"
 #include "persistence/file_io.h"
 #include "persistence/project_persistence.h"
@@ -88,11 +89,12 @@ bool frame_is_quiet(const ExportBlock& block, uint32_t frame) {
            std::fabs(block.master[at + 1]) < EXPORT_TAIL_SILENCE_LEVEL;
 }
 
-// Renders and writes frame by frame, reporting progress and stopping on request.
+// Renders block by block while the writer takes the block before, reporting progress and stopping on
+// request.
 class ExportRun {
   public:
     ExportRun(ExportEngine& engine, ExportFiles& files, ExportControl& control, uint64_t expected)
-        : engine_(engine), files_(files), control_(control), expected_(expected) {}
+        : engine_(engine), writer_(files), control_(control), expected_(expected) {}
 
     uint64_t frames() const { return done_; }
 
@@ -132,16 +134,20 @@ class ExportRun {
         return std::nullopt;
     }
 
+    // Waits for the last block to reach the files.
+    std::optional<std::string> finish() { return writer_.finish(); }
+
   private:
     std::optional<std::string> write_block() {
-        if (WavWriteError e = files_.write(block_)) return e;
-        done_ += block_.frames;
+        const uint32_t frames = block_.frames;
+        if (WavWriteError e = writer_.submit(block_)) return e;
+        done_ += frames;
         if (control_.on_progress) control_.on_progress(done_, expected_);
         return std::nullopt;
     }
 
     ExportEngine& engine_;
-    ExportFiles& files_;
+    ExportBlockWriter writer_;
     ExportControl& control_;
     uint64_t expected_;
     uint64_t done_ = 0;
@@ -211,6 +217,7 @@ ExportResult export_project(const ExportSnapshot& snapshot, const std::filesyste
         const uint64_t room = std::min(EXPORT_TAIL_MAX_FRAMES, control.max_frames - song.frames);
         if (auto error = run.render_tail(room, tail_cut_short)) return *error;
     }
+    if (auto error = run.finish()) return *error;
     if (auto error = files.commit(control.cancel)) return *error;
 
     report.frames = run.frames();

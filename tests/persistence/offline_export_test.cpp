@@ -3,6 +3,10 @@
 // untouched, and every error text.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <cmath>
 #include <filesystem>
@@ -272,6 +276,23 @@ TEST_F(OfflineExportTest, FailuresReportTheStepThatFailed) {
         EXPECT_TRUE(s.text.starts_with("EXPORT ERR: MIDI SAVE ERR: ")) << s.text;
         EXPECT_EQ(std::distance(fs::directory_iterator(exports), fs::directory_iterator()), 1);
     }
+}
+
+// A disk that fills up while the blocks are written (a file size limit in a child process, so the
+// limit stays there): exits 0 when the export reports the failed write and leaves no file behind.
+[[noreturn]] void export_past_a_file_size_limit(const TrackerModel& model, const fs::path& base) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{40000, 40000};  // two and a half blocks of one WAV file
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const ExportResult r = export_offline_bundle(model, base, 8);
+    const auto* error = std::get_if<std::string>(&r);
+    const fs::path exports = base / "Demo_Song" / "exports";
+    const bool nothing_left = fs::is_empty(exports);
+    std::_Exit(error != nullptr && error->starts_with("WAV WRITE ERR: ") && nothing_left ? 0 : 1);
+}
+
+TEST_F(OfflineExportTest, AWriteFailingMidExportIsReportedAndLeavesNoFiles) {
+    EXPECT_EXIT(export_past_a_file_size_limit(model, dir.path() / "projects"), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(OfflineExportTest, ExportActionTextOnSuccess) {
