@@ -25,6 +25,7 @@ TrackInsertRack::TrackInsertRack(float sample_rate) : sample_rate_(effective_rat
 
 void TrackInsertRack::apply_params(const TrackFxParams& params) {
     settings_ = derive_track_insert_settings(params, sample_rate_);
+    held_shaped_valid_ = false;  // new crush or drive settings reshape the held value
     // Only the mid band moves; set_coefficients skips the work when nothing changed.
     for (EqBands& bands : eq_) {
         bands.low.set_coefficients(EQ_LOW_SHELF_HZ, EQ_SHELF_Q, sample_rate_);
@@ -40,6 +41,7 @@ void TrackInsertRack::reset() {
         bands.high.reset();
     }
     hold_value_ = {};
+    held_shaped_valid_ = false;
     hold_counter_ = 0;
     envelope_ = 0.0f;
     gate_gain_ = 0.0f;
@@ -54,13 +56,7 @@ float TrackInsertRack::equalise(EqBands& bands, float x) {
            settings_.high_band_mix * high.band;
 }
 
-StereoFrame TrackInsertRack::character(StereoFrame x) {
-    StereoFrame stage = x;
-    if (settings_.hold_factor >= 2) {
-        if (hold_counter_ == 0) hold_value_ = x;
-        stage = hold_value_;
-        hold_counter_ = (hold_counter_ + 1) % settings_.hold_factor;
-    }
+StereoFrame TrackInsertRack::shape(StereoFrame stage) const {
     if (settings_.crush_on) {
         const float levels = settings_.crush_levels;
         stage.left = std::nearbyint(stage.left * levels) / levels;
@@ -75,6 +71,26 @@ StereoFrame TrackInsertRack::character(StereoFrame x) {
         // Mirrored bias on the two sides: asymmetric clipping that stays at zero for silence.
         stage.left = norm * (fast_tanh(k * stage.left + bias) - tanh_bias);
         stage.right = norm * (fast_tanh(k * stage.right - bias) + tanh_bias);
+    }
+    return stage;
+}
+
+StereoFrame TrackInsertRack::character(StereoFrame x) {
+    StereoFrame stage;
+    if (settings_.hold_factor >= 2) {
+        // A held value is crushed and driven once, not again on every frame it repeats.
+        if (hold_counter_ == 0) {
+            hold_value_ = x;
+            held_shaped_valid_ = false;
+        }
+        if (!held_shaped_valid_) {
+            held_shaped_ = shape(hold_value_);
+            held_shaped_valid_ = true;
+        }
+        stage = held_shaped_;
+        hold_counter_ = (hold_counter_ + 1) % settings_.hold_factor;
+    } else {
+        stage = shape(x);
     }
     const float mix = settings_.mix;
     return {x.left * (1.0f - mix) + stage.left * mix, x.right * (1.0f - mix) + stage.right * mix};

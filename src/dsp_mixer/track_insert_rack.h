@@ -33,11 +33,14 @@ class TrackInsertRack {
 
     float equalise(EqBands& bands, float x);
     StereoFrame character(StereoFrame x);
+    StereoFrame shape(StereoFrame stage) const;  // bit crush, then asymmetric drive
 
     float sample_rate_;
     TrackInsertSettings settings_;
     std::array<EqBands, 2> eq_{};  // left, right
     StereoFrame hold_value_{};
+    StereoFrame held_shaped_{};  // hold_value_ crushed and driven, while held_shaped_valid_
+    bool held_shaped_valid_ = false;
     int hold_counter_ = 0;
     float envelope_ = 0.0f;
     float gate_gain_ = 0.0f;

@@ -160,6 +160,30 @@ TEST(TrackInsertCharacter, DecimationHoldsEachFrameForTheHoldFactor) {
     }
 }
 
+// A held frame is crushed and driven by the settings of the moment: new drive or crush bytes in the
+// middle of a hold reshape the held value at once, as a rack with those bytes from the start does.
+TEST(TrackInsertCharacter, NewDriveOrCrushInTheMiddleOfAHoldApplyAtOnce) {
+    TrackFxParams before = neutral_params();
+    before[4] = 0x20;  // light drive
+    before[6] = 0x00;  // hold 32
+    before[7] = 0xFF;
+    for (const int changed : {4, 5}) {
+        TrackFxParams after = before;
+        after[static_cast<std::size_t>(changed)] = changed == 4 ? 0xFF : 0x30;
+        TrackInsertRack changing = rack_with(before);
+        TrackInsertRack reference = rack_with(after);
+        for (int i = 0; i < 32 * 3; ++i) {
+            if (i == 32 + 5) changing.apply_params(after);
+            const float x = 0.6f * std::sin(0.05f * static_cast<float>(i));
+            const StereoFrame a = changing.process_frame(x, 0.5f * x);
+            const StereoFrame b = reference.process_frame(x, 0.5f * x);
+            if (i < 32 + 5) continue;
+            ASSERT_EQ(a.left, b.left) << "byte " << changed << ", frame " << i;
+            ASSERT_EQ(a.right, b.right) << "byte " << changed << ", frame " << i;
+        }
+    }
+}
+
 TEST(TrackInsertCharacter, MixZeroDisablesTheWholeStage) {
     TrackFxParams p = neutral_params();
     p[4] = 0xFF;  // full drive
