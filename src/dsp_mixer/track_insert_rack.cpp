@@ -26,20 +26,17 @@ TrackInsertRack::TrackInsertRack(float sample_rate) : sample_rate_(effective_rat
 void TrackInsertRack::apply_params(const TrackFxParams& params) {
     settings_ = derive_track_insert_settings(params, sample_rate_);
     held_shaped_valid_ = false;  // new crush or drive settings reshape the held value
-    // Only the mid band moves; set_coefficients skips the work when nothing changed.
-    for (EqBands& bands : eq_) {
-        bands.low.set_coefficients(EQ_LOW_SHELF_HZ, EQ_SHELF_Q, sample_rate_);
-        bands.mid.set_coefficients(settings_.mid_frequency, EQ_MID_Q, sample_rate_);
-        bands.high.set_coefficients(EQ_HIGH_SHELF_HZ, EQ_SHELF_Q, sample_rate_);
-    }
+    // Only the mid band moves; update skips the tangent when nothing changed.
+    eq_low_.update(EQ_LOW_SHELF_HZ, EQ_SHELF_Q, sample_rate_);
+    eq_mid_.update(settings_.mid_frequency, EQ_MID_Q, sample_rate_);
+    eq_high_.update(EQ_HIGH_SHELF_HZ, EQ_SHELF_Q, sample_rate_);
+    eq_lanes_.set_lane(0, eq_low_);
+    eq_lanes_.set_lane(1, eq_mid_);
+    eq_lanes_.set_lane(2, eq_high_);
 }
 
 void TrackInsertRack::reset() {
-    for (EqBands& bands : eq_) {
-        bands.low.reset();
-        bands.mid.reset();
-        bands.high.reset();
-    }
+    for (SvfLaneState& bands : eq_) bands.reset();
     hold_value_ = {};
     held_shaped_valid_ = false;
     hold_counter_ = 0;
@@ -47,13 +44,12 @@ void TrackInsertRack::reset() {
     gate_gain_ = 0.0f;
 }
 
-float TrackInsertRack::equalise(EqBands& bands, float x) {
-    const StateVariableFilter::Outputs low = bands.low.process(x);
-    const StateVariableFilter::Outputs mid = bands.mid.process(x);
-    const StateVariableFilter::Outputs high = bands.high.process(x);
-    return x + settings_.low_gain * low.low + settings_.low_band_mix * low.band +
-           settings_.mid_band_mix * mid.band + settings_.high_gain * high.high +
-           settings_.high_band_mix * high.band;
+float TrackInsertRack::equalise(SvfLaneState& bands, float x) const {
+    Float4 band, low;
+    bands.tick(splat(x), eq_lanes_, band, low);
+    const float high = x - eq_high_.k * band[2] - low[2];
+    return x + settings_.low_gain * low[0] + settings_.low_band_mix * band[0] + settings_.mid_band_mix * band[1] +
+           settings_.high_gain * high + settings_.high_band_mix * band[2];
 }
 
 StereoFrame TrackInsertRack::shape(StereoFrame stage) const {

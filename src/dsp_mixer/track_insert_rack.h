@@ -5,6 +5,7 @@
 #include <array>
 
 #include "dsp/state_variable_filter.h"
+#include "dsp/svf_lanes.h"
 #include "dsp/stereo_frame.h"
 #include "dsp_mixer/track_insert_settings.h"
 #include "project/project_records.h"
@@ -25,19 +26,18 @@ class TrackInsertRack {
     float gate_gain() const { return gate_gain_; }  // 0..1, starts at 0
 
   private:
-    struct EqBands {
-        StateVariableFilter low;
-        StateVariableFilter mid;
-        StateVariableFilter high;
-    };
-
-    float equalise(EqBands& bands, float x);
+    float equalise(SvfLaneState& bands, float x) const;
     StereoFrame character(StereoFrame x);
     StereoFrame shape(StereoFrame stage) const;  // bit crush, then asymmetric drive
 
     float sample_rate_;
     TrackInsertSettings settings_;
-    std::array<EqBands, 2> eq_{};  // left, right
+    // The three bands' filters: low shelf, mid and high shelf in lanes 0, 1 and 2, one state per side.
+    SvfCoefficients eq_low_;
+    SvfCoefficients eq_mid_;
+    SvfCoefficients eq_high_;
+    SvfLaneCoefficients eq_lanes_;
+    std::array<SvfLaneState, 2> eq_{};  // left, right
     StereoFrame hold_value_{};
     StereoFrame held_shaped_{};  // hold_value_ crushed and driven, while held_shaped_valid_
     bool held_shaped_valid_ = false;
