@@ -264,16 +264,29 @@ StereoSample VoiceModFilterStage::filter_and_pan_stereo(float left, float right,
         pan_right_ = std::sqrt(p) * 1.35f;
     }
 
-    auto& pair = filters_[static_cast<int>(filter_mode_)];
-    // A mono signal through two filters in the same state: the right side is the left side exactly.
-    const bool mono = right == left && pair[1].ic1eq == pair[0].ic1eq && pair[1].ic2eq == pair[0].ic2eq;
-    const float shaped_left = fast_tanh(pair[0].process(left, coefficients_, filter_mode_) * gain);
-    float shaped_right = shaped_left;
-    if (mono) {
-        pair[1] = pair[0];
-    } else {
-        shaped_right = fast_tanh(pair[1].process(right, coefficients_, filter_mode_) * gain);
+    // Both sides through one tick: the same coefficients, a state each.
+    const SvfCoefficients& c = coefficients_;
+    const Float4 input{left, right, 0.0f, 0.0f};
+    Float4 band, low;
+    filters_[static_cast<int>(filter_mode_)].tick(input, SvfLaneCoefficients{splat(c.a1), splat(c.a2), splat(c.a3)},
+                                                  band, low);
+    Float4 filtered = low;
+    switch (filter_mode_) {
+        case FilterMode::LowPass:
+            break;
+        case FilterMode::HighPass:
+            filtered = input - splat(c.k) * band - low;
+            break;
+        case FilterMode::BandPass:
+            filtered = band;
+            break;
+        case FilterMode::Notch:
+            filtered = input - splat(c.k) * band;
+            break;
     }
+    const float shaped_left = fast_tanh(filtered[0] * gain);
+    // A mono signal in the same state on both sides comes out the same on both: one tanh does.
+    const float shaped_right = filtered[1] == filtered[0] ? shaped_left : fast_tanh(filtered[1] * gain);
     return {pan_left_ * shaped_left, pan_right_ * shaped_right};
 }
 

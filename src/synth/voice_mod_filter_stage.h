@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "dsp/state_variable_filter.h"
+#include "dsp/svf_lanes.h"
 #include "project/project_records.h"
 #include "synth/synth_math.h"
 #include "synth/track_fx_state.h"
@@ -137,7 +138,7 @@ class VoiceModFilterStage {
     float velocity_ = 1.0f;
 
     SvfCoefficients coefficients_;
-    std::array<std::array<SvfState, 2>, 4> filters_{};  // [mode][side]
+    std::array<SvfLaneState, 4> filters_{};  // per mode; the left side in lane 0, the right in lane 1
     float pitch_key_ = -1.0f;                           // the semitones pitch_hz_ belongs to
     float pitch_hz_ = 440.0f;
     float cutoff_key_ = -1.0f;  // the normalised cutoff cutoff_hz_ belongs to
