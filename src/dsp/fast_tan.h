@@ -8,10 +8,11 @@ namespace kilnmoth {
 // dependent operations half as long, which matters for the filter coefficients that wait on them
 // every sample.
 
-// sin(r)/r as a series in r^2, to the r^10 term.
-inline float sine_series(float r2) {
-    const float r4 = r2 * r2;
-    const float r8 = r4 * r4;
+// sin(r)/r as a series in r^2, to the r^10 term; for a float or, lane by lane, a vector of floats.
+template <typename Real>
+inline Real sine_series(Real r2) {
+    const Real r4 = r2 * r2;
+    const Real r8 = r4 * r4;
     return (1.0f - r2 * (1.0f / 6.0f)) + r4 * (1.0f / 120.0f - r2 * (1.0f / 5040.0f)) +
            r8 * (1.0f / 362880.0f - r2 * (1.0f / 39916800.0f));
 }

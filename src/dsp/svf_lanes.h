@@ -1,22 +1,13 @@
 // Up to four state-variable filters side by side in the lanes of one vector, each lane with its own
 // coefficients: one tick costs about what one filter costs. Lane by lane the arithmetic is that of
-// SvfState::tick, in the same order, so each lane's result is the same to the bit. GCC's vector
-// extensions compile to SSE on x86-64 and to NEON on AArch64.
+// SvfState::tick, in the same order, so each lane's result is the same to the bit.
 #pragma once
 
-#include <cstdint>
-
 #include "dsp/denormals.h"
+#include "dsp/float4.h"
 #include "dsp/state_variable_filter.h"
 
 namespace kilnmoth {
-
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = int32_t __attribute__((vector_size(16)));
-
-inline Float4 splat(float v) {
-    return Float4{v, v, v, v};
-}
 
 // flush_denormal on every lane: below the floor becomes zero, anything else (a NaN too) stays.
 inline Float4 flush_denormals(Float4 v) {

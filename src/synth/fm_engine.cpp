@@ -73,11 +73,13 @@ StereoSample FmEngine::render_frame() {
 
     // Operator 4 with feedback from its previous output.
     const float hz4 = fm_hz(f4, b * m4_previous_);
-    const float e4 = sin2pi(phases_[3]) * l4;
+    // The four operators' sines in one go.
+    const Float4 sines = sin2pi(Float4{phases_[0], phases_[1], phases_[2], phases_[3]});
+    const float e4 = sines[3] * l4;
 
-    const float o1 = sin2pi(phases_[0]);
-    const float o2 = sin2pi(phases_[1]);
-    const float o3 = sin2pi(phases_[2]);
+    const float o1 = sines[0];
+    const float o2 = sines[1];
+    const float o3 = sines[2];
     // The modulating copies, without their averages.
     const float m2 = dc_blockers_[0].process(o2, dc_pole_);
     const float m3 = dc_blockers_[1].process(o3, dc_pole_);

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "dsp/fast_tan.h"
+#include "dsp/float4.h"
 
 namespace kilnmoth {
 
@@ -36,6 +37,19 @@ inline float sin2pi(float p) {
     if (x > 0.25f) x = 0.5f - x;
     if (x < -0.25f) x = -0.5f - x;
     const float r = TWO_PI * x;  // -pi/2 .. pi/2
+    return r * sine_series(r * r);
+}
+
+// sin2pi of four phases at once, lane by lane the same arithmetic.
+inline Float4 sin2pi(Float4 p) {
+    const Float4 t = p + 0.5f;
+    const Float4 truncated = __builtin_convertvector(__builtin_convertvector(t, Int4), Float4);
+    const Float4 floor_t = truncated > t ? truncated - 1.0f : truncated;  // floor_small
+    const Float4 within = p < 0.5f ? p : p - 1.0f;
+    Float4 x = p >= 0.0f && p < 1.0f ? within : p - floor_t;
+    x = x > 0.25f ? 0.5f - x : x;
+    x = x < -0.25f ? -0.5f - x : x;
+    const Float4 r = TWO_PI * x;
     return r * sine_series(r * r);
 }
 
