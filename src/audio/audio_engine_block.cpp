@@ -2,6 +2,8 @@
 // then each track's voice and insert rack through the whole block (two tracks at a time on two
 // threads when a helper is given), then the mix frame by frame. Each voice sees the sequencer's
 // changes at the same frames as in the frame-by-frame render, so the result is the same to the bit.
+// With a helper, while the song plays, the blocks overlap: the helper starts on the next block's
+// tracks while this thread mixes the block before, then joins it.
 #include <algorithm>
 #include <optional>
 
@@ -16,7 +18,12 @@
 namespace kilnmoth {
 
 void AudioEngineCore::render_block_with_stems(std::span<EngineFrame> out, TrackRenderHelper* helper) {
-    if (!block_) block_ = std::make_unique<BlockRenderState>();
+    if (!blocks_[0]) {
+        for (std::unique_ptr<BlockRenderState>& b : blocks_) b = std::make_unique<BlockRenderState>();
+    }
+    auto next_size = [&out](std::size_t skip) {
+        return static_cast<uint32_t>(std::min<std::size_t>(out.size() - skip, MAX_RENDER_BLOCK_FRAMES));
+    };
     while (!out.empty()) {
         // Waking from idle and the intake of uploads stay frame by frame, as the live engine does them.
         if (idle_ || queues_.uploads.read_available() > 0) {
@@ -24,57 +31,80 @@ void AudioEngineCore::render_block_with_stems(std::span<EngineFrame> out, TrackR
             out = out.subspan(1);
             continue;
         }
-        const auto frames = static_cast<uint32_t>(std::min<std::size_t>(out.size(), MAX_RENDER_BLOCK_FRAMES));
-        const uint64_t first_frame = next_frame_;
-        block_->flush_denormals = flush_denormals_enabled_on_this_thread();
-        record_sequencer_block(frames);
-        block_->next_track.store(0, std::memory_order_relaxed);
-        if (helper != nullptr) {
-            helper->run_on_both(&AudioEngineCore::render_tracks_job, this);
-        } else {
+        BlockRenderState* current = blocks_[0].get();
+        record_sequencer_block(*current, next_size(0), true);
+        render_tracks(*current, helper);
+        // The next block's commands wait for the next call: they could change what this block's mix
+        // reads. While the sequencer plays, the engine cannot fall idle after this block, so the next
+        // block may start before this one is mixed.
+        while (helper != nullptr && current->playing_after && out.size() > current->frames) {
+            BlockRenderState* next = current == blocks_[0].get() ? blocks_[1].get() : blocks_[0].get();
+            record_sequencer_block(*next, next_size(current->frames), false);
+            rendering_ = next;
+            next->next_track.store(0, std::memory_order_relaxed);
+            helper->start(&AudioEngineCore::render_tracks_job, this);
+            mix_block(*current, out.first(current->frames), false);
             render_tracks_of_block();
+            helper->wait();
+            out = out.subspan(current->frames);
+            current = next;
         }
-        mix_block(out.first(frames), first_frame);
-        out = out.subspan(frames);
+        mix_block(*current, out.first(current->frames), true);
+        out = out.subspan(current->frames);
     }
 }
 
 // Pass 1: commands, then the sequencer frame by frame; what it asks of the voices, of the MIDI ring
 // and of the tempo is recorded with its frame, and each track's send levels after each frame.
-void AudioEngineCore::record_sequencer_block(uint32_t frames) {
-    BlockRenderState& b = *block_;
+void AudioEngineCore::record_sequencer_block(BlockRenderState& b, uint32_t frames, bool take_commands) {
+    b.first_frame = next_frame_;
     b.frames = frames;
+    b.flush_denormals = flush_denormals_enabled_on_this_thread();
     b.global.clear();
     for (TrackBlock& t : b.tracks) {
         t.changes.clear();
         t.midi.clear();
         t.nonfinite_resets = 0;
     }
-    b.recording_active = true;
+    recording_ = &b;
     for (uint32_t i = 0; i < frames; ++i) {
         b.recording = i;
         current_frame_ = next_frame_++;
         // Commands come at the first frame only.
         const std::size_t commands =
-            i == 0 ? queues_.commands.consume_all([this](const EngineCommand& c) { apply_command(c); }) : 0;
+            i == 0 && take_commands
+                ? queues_.commands.consume_all([this](const EngineCommand& c) { apply_command(c); })
+                : 0;
         advance_sequencer(commands);
         const std::array<SendLevels, NUM_TRACKS>& sends = current_sends();
         for (std::size_t t = 0; t < NUM_TRACKS; ++t) b.tracks[t].sends[i] = sends[t];
     }
-    b.recording_active = false;
+    recording_ = nullptr;
+    b.playing_after = sequencer_.playing();
+}
+
+// Pass 2 on both threads, or on this one alone without a helper.
+void AudioEngineCore::render_tracks(BlockRenderState& b, TrackRenderHelper* helper) {
+    rendering_ = &b;
+    b.next_track.store(0, std::memory_order_relaxed);
+    if (helper != nullptr) {
+        helper->run_on_both(&AudioEngineCore::render_tracks_job, this);
+    } else {
+        render_tracks_of_block();
+    }
 }
 
 void AudioEngineCore::render_tracks_job(void* engine) {
     auto* self = static_cast<AudioEngineCore*>(engine);
     std::optional<ScopedFlushDenormals> flush;  // the helper thread renders as the calling thread does
-    if (self->block_->flush_denormals) flush.emplace();
+    if (self->rendering_->flush_denormals) flush.emplace();
     self->render_tracks_of_block();
 }
 
 // Pass 2: each track's voice and rack through the block, the recorded changes applied at their frames.
 // Tracks are taken one at a time from a shared counter, so two threads share them out as they go.
 void AudioEngineCore::render_tracks_of_block() {
-    BlockRenderState& b = *block_;
+    BlockRenderState& b = *rendering_;
     for (;;) {
         const int next = b.next_track.fetch_add(1, std::memory_order_relaxed);
         if (next >= NUM_TRACKS) return;
@@ -108,15 +138,14 @@ void AudioEngineCore::render_tracks_of_block() {
 
 // Pass 3: frame by frame, the sequencer's MIDI and tempo changes, then the voices' MIDI in track
 // order (the order of the frame-by-frame render), then the mix, sends, master bus, scope and telemetry.
-void AudioEngineCore::mix_block(std::span<EngineFrame> out, uint64_t first_frame) {
-    BlockRenderState& b = *block_;
+void AudioEngineCore::mix_block(const BlockRenderState& b, std::span<EngineFrame> out, bool settle_idle) {
     for (const TrackBlock& t : b.tracks) nonfinite_resets_ += t.nonfinite_resets;
     std::size_t global = 0;
     std::array<std::size_t, NUM_TRACKS> midi{};
     std::array<TrackOutput, NUM_TRACKS> outputs;
     std::array<SendLevels, NUM_TRACKS> sends;
     for (uint32_t i = 0; i < b.frames; ++i) {
-        current_frame_ = first_frame + i;
+        current_frame_ = b.first_frame + i;
         for (; global < b.global.size() && b.global[global].frame == i; ++global) {
             std::visit(Overloaded{[this](const MidiPacket& p) { emit_midi(p); },
                                   [this](float bpm) { global_fx_->set_bpm(bpm); }},
@@ -137,7 +166,9 @@ void AudioEngineCore::mix_block(std::span<EngineFrame> out, uint64_t first_frame
     }
     full_render_frames_ += b.frames;
     awake_tracks_ = ALL_TRACKS_AWAKE;  // the block woke voices without wake_track
-    idle_ = idle_fast_path_ && nothing_left_to_hear();
+    // Not settled while the next block's voices render on the helper: the sequencer played on after
+    // this block, so the engine is not idle.
+    idle_ = settle_idle && idle_fast_path_ && nothing_left_to_hear();
 }
 
 }  // namespace kilnmoth

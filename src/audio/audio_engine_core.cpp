@@ -361,8 +361,8 @@ void AudioEngineCore::publish_telemetry() {
 // its frame; otherwise they take effect at once.
 template <typename Change>
 bool AudioEngineCore::record_voice_change(int track, const Change& change) {
-    if (!block_ || !block_->recording_active) return false;
-    block_->tracks[static_cast<size_t>(track)].changes.push_back({block_->recording, change});
+    if (recording_ == nullptr) return false;
+    recording_->tracks[static_cast<size_t>(track)].changes.push_back({recording_->recording, change});
     return true;
 }
 
@@ -396,15 +396,15 @@ void AudioEngineCore::voice_set_fx_state(int track, const TrackFxState& fx) {
     voices_[static_cast<size_t>(track)].set_track_fx_state(fx);
 }
 void AudioEngineCore::emit_midi(const MidiPacket& packet) {
-    if (block_ && block_->recording_active) {
-        block_->global.push_back({block_->recording, packet});
+    if (recording_ != nullptr) {
+        recording_->global.push_back({recording_->recording, packet});
         return;
     }
     queues_.midi_out.push(StampedMidiPacket{packet, current_frame_});  // full: dropped
 }
 void AudioEngineCore::tempo_changed(float bpm) {
-    if (block_ && block_->recording_active) {
-        block_->global.push_back({block_->recording, bpm});
+    if (recording_ != nullptr) {
+        recording_->global.push_back({recording_->recording, bpm});
         return;
     }
     global_fx_->set_bpm(bpm);

@@ -130,10 +130,11 @@ class AudioEngineCore final : private SequencerOutputs {
     void finish_frame(StereoFrame master);
 
     // The block render's passes (audio_engine_block.cpp).
-    void record_sequencer_block(uint32_t frames);
+    void record_sequencer_block(BlockRenderState& block, uint32_t frames, bool take_commands);
+    void render_tracks(BlockRenderState& block, TrackRenderHelper* helper);
     void render_tracks_of_block();
     static void render_tracks_job(void* engine);
-    void mix_block(std::span<EngineFrame> out, uint64_t first_frame);
+    void mix_block(const BlockRenderState& block, std::span<EngineFrame> out, bool settle_idle);
     void decay_meters_in_silence();
     bool nothing_left_to_hear() const;
     void publish_telemetry();
@@ -184,7 +185,11 @@ class AudioEngineCore final : private SequencerOutputs {
     uint64_t full_render_frames_ = 0;
     uint32_t nonfinite_resets_ = 0;
 
-    std::unique_ptr<BlockRenderState> block_;  // offline block rendering only
+    // Offline block rendering only: two blocks in turn, the one the sequencer records into (while it
+    // does), and the one whose tracks render.
+    std::array<std::unique_ptr<BlockRenderState>, 2> blocks_;
+    BlockRenderState* recording_ = nullptr;
+    BlockRenderState* rendering_ = nullptr;
 };
 
 }  // namespace kilnmoth

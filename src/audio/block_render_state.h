@@ -1,6 +1,7 @@
 // What a block render keeps between its three passes: the sequencer's changes to each voice with the
 // frame they belong to, each track's rendered frames, and the MIDI and tempo changes for the mix pass.
-// Offline only: it is allocated once, when an export first renders a block.
+// Offline only: the engine allocates two, when an export first renders a block, so that one block
+// can be mixed while the next one's tracks render.
 #pragma once
 
 #include <array>
@@ -68,10 +69,11 @@ struct BlockRenderState {
 
     std::array<TrackBlock, NUM_TRACKS> tracks;
     std::vector<GlobalChange> global;
-    uint32_t frames = 0;     // of the block being rendered
-    uint32_t recording = 0;  // the frame the sequencer is at while the first pass records
-    bool recording_active = false;
-    bool flush_denormals = false;    // the calling thread's setting, for the helper thread
+    uint64_t first_frame = 0;  // the engine's number of the block's first frame
+    uint32_t frames = 0;
+    uint32_t recording = 0;        // the frame the sequencer is at while the first pass records
+    bool playing_after = false;    // the sequencer still played at the end of the block
+    bool flush_denormals = false;  // the calling thread's setting, for the helper thread
     std::atomic<int> next_track{0};  // the voice pass hands tracks out one at a time
 };
 

@@ -14,6 +14,12 @@ TrackRenderHelper::~TrackRenderHelper() {
 }
 
 void TrackRenderHelper::run_on_both(void (*job)(void*), void* context) {
+    start(job, context);
+    job(context);
+    wait();
+}
+
+void TrackRenderHelper::start(void (*job)(void*), void* context) {
     {
         const std::lock_guard lock(mutex_);
         job_ = job;
@@ -21,7 +27,9 @@ void TrackRenderHelper::run_on_both(void (*job)(void*), void* context) {
         ++posted_;
     }
     wake_.notify_one();
-    job(context);
+}
+
+void TrackRenderHelper::wait() {
     std::unique_lock lock(mutex_);
     finished_.wait(lock, [this] { return done_ == posted_; });
 }

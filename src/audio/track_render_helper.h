@@ -20,6 +20,10 @@ class TrackRenderHelper {
     // both have finished. The job shares its work out itself (the block render takes tracks from an
     // atomic counter).
     void run_on_both(void (*job)(void*), void* context);
+    // The same in two halves, so the calling thread can do other work first: start hands the job to
+    // the helper thread and returns; wait returns once the helper has finished it.
+    void start(void (*job)(void*), void* context);
+    void wait();
 
   private:
     void serve();
