@@ -77,7 +77,8 @@ class AudioEngineCore final : private SequencerOutputs {
     // first and its changes reach each voice at their frame; then the voices and insert racks render,
     // on the helper's thread too when one is given; then the mix, sends and master bus, frame by
     // frame. Waiting commands and uploads are taken at the block's first frame only, and telemetry
-    // carries the sequencer's state at the end of the block. Allocates its scratch on first use.
+    // carries the sequencer's state at the end of the block (with a helper, while the song plays,
+    // the end of the block after it). Allocates its scratch on first use.
     void render_block_with_stems(std::span<EngineFrame> out, TrackRenderHelper* helper = nullptr);
 
     // While idle with no command or upload waiting: `frames` frames of silence at once, the meters,
