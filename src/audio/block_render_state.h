@@ -71,9 +71,9 @@ struct BlockRenderState {
     std::vector<GlobalChange> global;
     uint64_t first_frame = 0;  // the engine's number of the block's first frame
     uint32_t frames = 0;
-    uint32_t recording = 0;        // the frame the sequencer is at while the first pass records
-    bool playing_after = false;    // the sequencer still played at the end of the block
-    bool flush_denormals = false;  // the calling thread's setting, for the helper thread
+    uint32_t recording = 0;          // the frame the sequencer is at while the first pass records
+    bool playing_after = false;      // the sequencer still played at the end of the block
+    bool flush_denormals = false;    // the calling thread's setting, for the helper thread
     std::atomic<int> next_track{0};  // the voice pass hands tracks out one at a time
 };
 

@@ -48,8 +48,8 @@ float TrackInsertRack::equalise(SvfLaneState& bands, float x) const {
     Float4 band, low;
     bands.tick(splat(x), eq_lanes_, band, low);
     const float high = x - eq_high_.k * band[2] - low[2];
-    return x + settings_.low_gain * low[0] + settings_.low_band_mix * band[0] + settings_.mid_band_mix * band[1] +
-           settings_.high_gain * high + settings_.high_band_mix * band[2];
+    return x + settings_.low_gain * low[0] + settings_.low_band_mix * band[0] +
+           settings_.mid_band_mix * band[1] + settings_.high_gain * high + settings_.high_band_mix * band[2];
 }
 
 StereoFrame TrackInsertRack::shape(StereoFrame stage) const {

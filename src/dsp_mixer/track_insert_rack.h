@@ -5,8 +5,8 @@
 #include <array>
 
 #include "dsp/state_variable_filter.h"
-#include "dsp/svf_lanes.h"
 #include "dsp/stereo_frame.h"
+#include "dsp/svf_lanes.h"
 #include "dsp_mixer/track_insert_settings.h"
 #include "project/project_records.h"
 

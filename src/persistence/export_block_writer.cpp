@@ -36,8 +36,9 @@ void ExportBlockWriter::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return has_block_ || stopping_; });
-        if (!has_block_) return;  // stopping with nothing left to write
-        const bool failed = error_.has_value();  // nothing more is written after a failure
+        if (!has_block_) return;  // stopping, with nothing left to write
+        // Nothing more is written after a failure.
+        const bool failed = error_.has_value();
         lock.unlock();
         WavWriteError error = failed ? std::nullopt : files_.write(in_hand_);
         lock.lock();

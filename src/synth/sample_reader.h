@@ -18,8 +18,8 @@ inline float hermite(float xm1, float x0, float x1, float x2, float t) {
 }
 
 // The edges of a slot, where the four points are clamped into it: see read_sample_hermite.
-[[gnu::noinline]] inline float read_sample_hermite_at_edge(const PreallocatedSamplePool& pool, int slot, int last,
-                                                           double position) {
+[[gnu::noinline]] inline float read_sample_hermite_at_edge(const PreallocatedSamplePool& pool, int slot,
+                                                           int last, double position) {
     const double floor_pos = std::floor(position);
     const int i = static_cast<int>(std::clamp(floor_pos, -2.0, static_cast<double>(MAX_SAMPLE_FRAMES)));
     const float t = static_cast<float>(position - floor_pos);

@@ -268,8 +268,8 @@ StereoSample VoiceModFilterStage::filter_and_pan_stereo(float left, float right,
     const SvfCoefficients& c = coefficients_;
     const Float4 input{left, right, 0.0f, 0.0f};
     Float4 band, low;
-    filters_[static_cast<int>(filter_mode_)].tick(input, SvfLaneCoefficients{splat(c.a1), splat(c.a2), splat(c.a3)},
-                                                  band, low);
+    filters_[static_cast<int>(filter_mode_)].tick(
+        input, SvfLaneCoefficients{splat(c.a1), splat(c.a2), splat(c.a3)}, band, low);
     Float4 filtered = low;
     switch (filter_mode_) {
         case FilterMode::LowPass:

@@ -139,7 +139,7 @@ class VoiceModFilterStage {
 
     SvfCoefficients coefficients_;
     std::array<SvfLaneState, 4> filters_{};  // per mode; the left side in lane 0, the right in lane 1
-    float pitch_key_ = -1.0f;                           // the semitones pitch_hz_ belongs to
+    float pitch_key_ = -1.0f;                // the semitones pitch_hz_ belongs to
     float pitch_hz_ = 440.0f;
     float cutoff_key_ = -1.0f;  // the normalised cutoff cutoff_hz_ belongs to
     float cutoff_hz_ = 16800.0f;

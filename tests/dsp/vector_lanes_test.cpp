@@ -32,7 +32,8 @@ TEST(VectorLanes, SineOfFourPhasesIsTheScalarSineOfEach) {
         const Float4 lanes = sin2pi(Float4{phases[i], phases[i + 1], phases[i + 2], phases[i + 3]});
         for (int lane = 0; lane < 4; ++lane) {
             const float scalar = sin2pi(phases[i + static_cast<std::size_t>(lane)]);
-            differing += std::isnan(scalar) ? !std::isnan(lanes[lane]) : bits_of(lanes[lane]) != bits_of(scalar);
+            differing +=
+                std::isnan(scalar) ? !std::isnan(lanes[lane]) : bits_of(lanes[lane]) != bits_of(scalar);
         }
     }
     EXPECT_EQ(differing, 0);

@@ -18,8 +18,8 @@
 #include "persistence/file_io.h"
 #include "persistence/offline_export.h"
 #include "persistence/smf_test_reader.h"
-#include "support/temp_dir.h"
 #include "state/tracker_model.h"
+#include "support/temp_dir.h"
 
 namespace kilnmoth {
 namespace {
@@ -292,7 +292,8 @@ TEST_F(OfflineExportTest, FailuresReportTheStepThatFailed) {
 }
 
 TEST_F(OfflineExportTest, AWriteFailingMidExportIsReportedAndLeavesNoFiles) {
-    EXPECT_EXIT(export_past_a_file_size_limit(model, dir.path() / "projects"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(export_past_a_file_size_limit(model, dir.path() / "projects"), ::testing::ExitedWithCode(0),
+                "");
 }
 
 TEST_F(OfflineExportTest, ExportActionTextOnSuccess) {
