@@ -34,9 +34,9 @@ void AudioEngineCore::render_block_with_stems(std::span<EngineFrame> out, TrackR
         BlockRenderState* current = blocks_[0].get();
         record_sequencer_block(*current, next_size(0), true);
         render_tracks(*current, helper);
-        // The next block's commands wait for the next call: they could change what this block's mix
-        // reads. While the sequencer plays, the engine cannot fall idle after this block, so the next
-        // block may start before this one is mixed.
+        // While the sequencer plays, the engine cannot fall idle after this block, so the next block
+        // may start before this one is mixed. Commands that arrive meanwhile wait for the next call:
+        // taken now, they could change what the mix of this block reads.
         while (helper != nullptr && current->playing_after && out.size() > current->frames) {
             BlockRenderState* next = current == blocks_[0].get() ? blocks_[1].get() : blocks_[0].get();
             record_sequencer_block(*next, next_size(current->frames), false);
