@@ -124,7 +124,7 @@ void AudioEngineCore::render_tracks_of_block() {
                 std::visit(apply, track.changes[change++].change);
             }
             // A resting voice stays silent until its next change.
-            if (voice.at_rest() && voice.pending_midi_packets() == 0) {
+            if (track_rests(t)) {
                 const uint32_t next = change < track.changes.size() ? track.changes[change].frame : b.frames;
                 std::fill(track.outputs.begin() + i, track.outputs.begin() + next, TrackOutput{});
                 i = next;

@@ -237,8 +237,7 @@ void AudioEngineCore::mix_tracks(EngineFrame& frame) {
     std::array<TrackOutput, NUM_TRACKS> outputs{};
     for (uint32_t awake = awake_tracks_; awake != 0; awake &= awake - 1) {
         const auto t = static_cast<std::size_t>(std::countr_zero(awake));
-        const MultiSynthVoice& voice = voices_[t];
-        if (voice.at_rest() && voice.pending_midi_packets() == 0) {
+        if (track_rests(t)) {
             awake_tracks_ &= ~(1u << t);
             continue;
         }
@@ -247,11 +246,14 @@ void AudioEngineCore::mix_tracks(EngineFrame& frame) {
     mix_frame(frame, outputs, current_sends());
 }
 
+bool AudioEngineCore::track_rests(std::size_t track) const {
+    const MultiSynthVoice& voice = voices_[track];
+    return voice.at_rest() && voice.pending_midi_packets() == 0;
+}
+
 TrackOutput AudioEngineCore::render_track(std::size_t track, uint32_t& nonfinite_resets,
                                           std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame) {
     MultiSynthVoice& voice = voices_[track];
-    // Most tracks rest most of the time: their silence needs neither the voice nor the rack.
-    if (voice.at_rest() && voice.pending_midi_packets() == 0) return {};
     const StereoSample voice_out = voice.render_frame();
     if (voice.pending_midi_packets() > 0) {
         if (block_midi == nullptr) {

@@ -116,8 +116,11 @@ class AudioEngineCore final : private SequencerOutputs {
     void advance_settled_silence(uint32_t frames);
     void apply_command(const EngineCommand& command);
     void mix_tracks(EngineFrame& frame);
-    // One frame of a track's voice and insert rack. The voice's MIDI goes to the ring, or into the
-    // block's buffer at block_frame when one is given.
+    // The track's voice is at rest with no MIDI to send: its frames are silence until a change to the
+    // voice, and neither the voice nor the rack needs to run for them.
+    bool track_rests(std::size_t track) const;
+    // One frame of a track's voice and insert rack (callers skip resting tracks). The voice's MIDI goes
+    // to the ring, or into the block's buffer at block_frame when one is given.
     TrackOutput render_track(std::size_t track, uint32_t& nonfinite_resets,
                              std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame);
     // Mixer, sends, master bus and meters of one frame.

@@ -155,9 +155,12 @@ void DrumKitEngine::note_off() {
     for (DrumVoice& v : voices_) cut_voice(v);
 }
 
+drum_render::RunContext DrumKitEngine::run_context() const {
+    return {inverse_rate_, max_age_samples_, fade_out_frames_, pool_};
+}
+
 int DrumKitEngine::render_voices(int frames, float* left, float* right) {
-    const drum_render::RunContext ctx{inverse_rate_, max_age_samples_, fade_out_frames_, pool_};
-    return drum_render::render_kit(voices_, fading_, ctx, frames, left, right);
+    return drum_render::render_kit(voices_, fading_, run_context(), frames, left, right);
 }
 
 void DrumKitEngine::render_ahead() {
@@ -195,9 +198,8 @@ DrumKitEngine::Voices DrumKitEngine::voices_now() const {
         if (ahead_.saved & (1u << i)) now.playing[i] = ahead_.before.playing[i];
         if (ahead_.saved & (1u << (NUM_DRUM_VOICES + i))) now.fading[i] = ahead_.before.fading[i];
     }
-    const drum_render::RunContext ctx{inverse_rate_, max_age_samples_, fade_out_frames_, pool_};
     std::array<float, Ahead::FRAMES> left{}, right{};
-    drum_render::render_kit(now.playing, now.fading, ctx, ahead_.played, left.data(), right.data());
+    drum_render::render_kit(now.playing, now.fading, run_context(), ahead_.played, left.data(), right.data());
     return now;
 }
 

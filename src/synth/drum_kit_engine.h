@@ -16,6 +16,10 @@
 
 namespace kilnmoth {
 
+namespace drum_render {
+struct RunContext;
+}
+
 struct DrumVoice {
     bool active = false;
     int pad = 0;
@@ -102,7 +106,8 @@ class DrumKitEngine {
     // Adds every sounding voice through `frames` frames into left[i] and right[i], in voice order;
     // returns the frames at whose start some voice was still sounding.
     int render_voices(int frames, float* left, float* right);
-    void render_ahead();  // the next frames of the voices into ahead_
+    drum_render::RunContext run_context() const;  // what every voice's run reads from the engine
+    void render_ahead();                          // the next frames of the voices into ahead_
     Voices voices_now() const;
     void catch_up();  // the voices back to the frame being played; what was rendered ahead is dropped
 
