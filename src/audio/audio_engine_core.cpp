@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -233,15 +234,34 @@ const std::array<SendLevels, NUM_TRACKS>& AudioEngineCore::current_sends() {
     return sends_;
 }
 
+// Every awake voice's engine, then every stage, then every rack: each pass's chains of divisions and
+// exponentials are independent from one track to the next, so the processor works on several at once
+// instead of waiting on each in turn. The order of the tracks' MIDI stays the track order.
 void AudioEngineCore::mix_tracks(EngineFrame& frame) {
-    std::array<TrackOutput, NUM_TRACKS> outputs{};
+    std::array<UnstagedFrame, NUM_TRACKS>& unstaged = unstaged_;
+    uint32_t begun = 0;
     for (uint32_t awake = awake_tracks_; awake != 0; awake &= awake - 1) {
         const auto t = static_cast<std::size_t>(std::countr_zero(awake));
         if (track_rests(t)) {
             awake_tracks_ &= ~(1u << t);
             continue;
         }
-        outputs[t] = render_track(t, nonfinite_resets_, nullptr, 0);
+        // Built in place: a copy would read back as a whole what begin_frame wrote piece by piece, a
+        // stall the processor cannot forward around.
+        ::new (static_cast<void*>(&unstaged[t])) UnstagedFrame(voices_[t].begin_frame());
+        begun |= 1u << t;
+    }
+    std::array<StereoSample, NUM_TRACKS>& voice_outputs = voice_outputs_;
+    uint32_t sounding = 0;
+    for (; begun != 0; begun &= begun - 1) {
+        const auto t = static_cast<std::size_t>(std::countr_zero(begun));
+        voice_outputs[t] = finish_voice(t, unstaged[t], nonfinite_resets_, nullptr, 0);
+        if (voice_outputs[t].left != 0.0f || voice_outputs[t].right != 0.0f) sounding |= 1u << t;
+    }
+    std::array<TrackOutput, NUM_TRACKS> outputs{};
+    for (; sounding != 0; sounding &= sounding - 1) {
+        const auto t = static_cast<std::size_t>(std::countr_zero(sounding));
+        outputs[t] = rack_track(t, voice_outputs[t], nonfinite_resets_);
     }
     mix_frame(frame, outputs, current_sends());
 }
@@ -253,8 +273,16 @@ bool AudioEngineCore::track_rests(std::size_t track) const {
 
 TrackOutput AudioEngineCore::render_track(std::size_t track, uint32_t& nonfinite_resets,
                                           std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame) {
+    const StereoSample voice_out =
+        finish_voice(track, voices_[track].begin_frame(), nonfinite_resets, block_midi, block_frame);
+    return rack_track(track, voice_out, nonfinite_resets);
+}
+
+StereoSample AudioEngineCore::finish_voice(std::size_t track, const UnstagedFrame& unstaged,
+                                           uint32_t& nonfinite_resets,
+                                           std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame) {
     MultiSynthVoice& voice = voices_[track];
-    const StereoSample voice_out = voice.render_frame();
+    const StereoSample voice_out = unstaged.finish();
     if (voice.pending_midi_packets() > 0) {
         if (block_midi == nullptr) {
             voice.drain_midi_packets([this](const MidiPacket& p) { emit_midi(p); });
@@ -268,7 +296,11 @@ TrackOutput AudioEngineCore::render_track(std::size_t track, uint32_t& nonfinite
         ++nonfinite_resets;
         return {};
     }
+    return voice_out;
+}
 
+TrackOutput AudioEngineCore::rack_track(std::size_t track, StereoSample voice_out,
+                                        uint32_t& nonfinite_resets) {
     // A silent voice skips its rack: the rack's state does not advance.
     if (voice_out.left == 0.0f && voice_out.right == 0.0f) return {};
     const StereoFrame racked = racks_[track].process_frame(voice_out.left, voice_out.right);

@@ -16,6 +16,7 @@
 #include "audio/engine_queues.h"
 #include "audio/sequencer.h"
 #include "sampler/preallocated_sample_pool.h"
+#include "synth/voice_mod_filter_stage.h"
 
 namespace kilnmoth {
 
@@ -123,6 +124,11 @@ class AudioEngineCore final : private SequencerOutputs {
     // to the ring, or into the block's buffer at block_frame when one is given.
     TrackOutput render_track(std::size_t track, uint32_t& nonfinite_resets,
                              std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame);
+    // A voice's frame from its engine's half, its MIDI handed on, NaN or infinity reset to silence.
+    StereoSample finish_voice(std::size_t track, const UnstagedFrame& unstaged, uint32_t& nonfinite_resets,
+                              std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame);
+    // The voice's frame through the track's insert rack; a silent frame skips it.
+    TrackOutput rack_track(std::size_t track, StereoSample voice_out, uint32_t& nonfinite_resets);
     // Mixer, sends, master bus and meters of one frame.
     void mix_frame(EngineFrame& frame, const std::array<TrackOutput, NUM_TRACKS>& outputs,
                    const std::array<SendLevels, NUM_TRACKS>& sends);
@@ -171,6 +177,9 @@ class AudioEngineCore final : private SequencerOutputs {
     // Tracks whose voice may make sound: a voice found at rest leaves the set and only a change to
     // that voice brings it back, so the frame render never touches a resting voice.
     uint32_t awake_tracks_ = ALL_TRACKS_AWAKE;
+    // The frame render's passes hand each other these; kept here, not cleared on every frame.
+    std::array<UnstagedFrame, NUM_TRACKS> unstaged_{};
+    std::array<StereoSample, NUM_TRACKS> voice_outputs_{};
     std::array<float, NUM_TRACKS> track_peaks_{};
     std::array<float, 4> bus_peaks_{};  // chorus send, delay send, reverb send, master output
     std::array<StereoFrame, SCOPE_FRAMES> scope_{};

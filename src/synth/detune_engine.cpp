@@ -37,7 +37,7 @@ void DetuneEngine::update_ratios(float spread) {
     }
 }
 
-StereoSample DetuneEngine::render_frame() {
+UnstagedFrame DetuneEngine::render_unstaged() {
     if (stage_.amp_envelope_idle()) return {};
     const ModulationFrame mod = stage_.tick_modulators();
     const float dt = stage_.dt();
@@ -65,7 +65,7 @@ StereoSample DetuneEngine::render_frame() {
         left += sub;
         right += sub;
     }
-    return stage_.filter_and_pan_stereo(0.36f * left, 0.36f * right, mod);
+    return {{0.36f * left, 0.36f * right}, mod, &stage_};
 }
 
 }  // namespace kilnmoth

@@ -211,7 +211,7 @@ void DrumKitEngine::catch_up() {
     ahead_.frames = ahead_.played = 0;
 }
 
-StereoSample DrumKitEngine::render_frame() {
+UnstagedFrame DrumKitEngine::render_unstaged() {
     if (stage_.amp_envelope_idle() && !sounding()) return {};
 
     // The kit reads neither the modulated pitch nor the X and Y inputs.
@@ -222,7 +222,7 @@ StereoSample DrumKitEngine::render_frame() {
     ++ahead_.played;
     // With ENV1 idle the gain is zero: the voices above still age, but nothing is heard.
     if (stage_.amp_envelope_idle()) return {};
-    return stage_.filter_and_pan_stereo(KIT_GAIN * left, KIT_GAIN * right, mod);
+    return {{KIT_GAIN * left, KIT_GAIN * right}, mod, &stage_};
 }
 
 void DrumKitEngine::render_stereo(float* interleaved, int frames) {

@@ -65,7 +65,9 @@ class DrumKitEngine {
     const DrumKit& kit() const { return kit_; }
     void note_on(float note, float velocity);  // strikes pad (note mod 16)
     void note_off();                           // cuts every drum voice (a 2 ms fade) and releases the stage
-    StereoSample render_frame();
+    StereoSample render_frame() { return render_unstaged().finish(); }
+    // The frame without the stage's filter, amplifier and pan, which its finish() adds.
+    UnstagedFrame render_unstaged();
     // The same frames as `frames` calls of render_frame, to the bit, at a lower cost: each drum voice
     // is rendered through the run on its own before the stage runs frame by frame.
     void render_stereo(float* interleaved, int frames);

@@ -52,7 +52,7 @@ void FmEngine::note_on(float note, float velocity) {
     levels_ = {1.0f, 1.0f, 1.0f};
 }
 
-StereoSample FmEngine::render_frame() {
+UnstagedFrame FmEngine::render_unstaged() {
     if (stage_.amp_envelope_idle()) return {};
     const ModulationFrame mod = stage_.tick_modulators();
     const float dt = stage_.dt();
@@ -137,7 +137,7 @@ StereoSample FmEngine::render_frame() {
     advance_phase(phases_[1], hz2 * dt);
     advance_phase(phases_[2], hz3 * dt);
     advance_phase(phases_[3], hz4 * dt);
-    return stage_.filter_and_pan_stereo(s.left, s.right, mod);
+    return {{s.left, s.right}, mod, &stage_};
 }
 
 }  // namespace kilnmoth

@@ -103,14 +103,14 @@ StereoSample MacrosynthEngine::algorithm_signal(float f, float t, float c) {
     }
 }
 
-StereoSample MacrosynthEngine::render_frame() {
+UnstagedFrame MacrosynthEngine::render_unstaged() {
     if (stage_.amp_envelope_idle()) return {};
     const ModulationFrame mod = stage_.tick_modulators();
     pluck_ = std::max(pluck_ - ((1.0f - morph_) * 14.0f + 0.8f) * stage_.dt(), 0.0f);
     const float t = std::clamp(timbre_ + mod.x, 0.01f, 1.0f);
     const float c = std::clamp(colour_ + mod.y, 0.01f, 1.0f);
     const StereoSample s = algorithm_signal(mod.pitch_hz, t, c);
-    return stage_.filter_and_pan_stereo(s.left, s.right, mod);
+    return {{s.left, s.right}, mod, &stage_};
 }
 
 }  // namespace kilnmoth

@@ -78,7 +78,7 @@ void MidiOutEngine::note_off(MidiPacketQueue& out) {
     send_note_off_if_sounding(out);
 }
 
-StereoSample MidiOutEngine::render_frame(MidiPacketQueue& out) {
+UnstagedFrame MidiOutEngine::render_unstaged(MidiPacketQueue& out) {
     if (stage_.amp_envelope_idle()) {
         send_note_off_if_sounding(out);
         return {};
@@ -86,7 +86,7 @@ StereoSample MidiOutEngine::render_frame(MidiPacketQueue& out) {
     const ModulationFrame mod = stage_.tick_modulators();
     const float tone = 0.45f * sin2pi(monitor_phase_);
     advance_phase(monitor_phase_, mod.pitch_hz * stage_.dt());
-    return stage_.filter_and_pan_stereo(tone, tone, mod);
+    return {{tone, tone}, mod, &stage_};
 }
 
 }  // namespace kilnmoth

@@ -140,6 +140,27 @@ StereoSample MultiSynthVoice::render_frame() {
     return s;
 }
 
+UnstagedFrame MultiSynthVoice::begin_frame() {
+    // While two engines cross-fade, their two stages run in the first half.
+    if (engine_fade_left_ > 0) return {render_frame(), {}, nullptr};
+    switch (active_engine_) {
+        case ENGINE_WAVE:
+            return wave_.render_unstaged();
+        case ENGINE_FM:
+            return fm_.render_unstaged();
+        case ENGINE_MACRO:
+            return macro_.render_unstaged();
+        case ENGINE_DETUNE:
+            return detune_.render_unstaged();
+        case ENGINE_SAMPLER:
+            return sampler_.render_unstaged();
+        case ENGINE_MIDI_OUT:
+            return midi_engine_.render_unstaged(midi_out_);
+        default:
+            return drum_.render_unstaged();
+    }
+}
+
 StereoSample MultiSynthVoice::render_engine(int engine) {
     switch (engine) {
         case ENGINE_WAVE:

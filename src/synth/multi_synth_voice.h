@@ -33,6 +33,11 @@ class MultiSynthVoice final : public InstrumentEngine {
 
     void render_stereo(float* interleaved, int frames) override;  // audio thread; no allocation
     StereoSample render_frame();                                  // audio thread; one frame
+    // The same frame in two halves: the engine here, then its stage's filter, amplifier and pan in the
+    // frame's finish(). A caller with many voices runs every engine before every stage, so that the
+    // stages' filter coefficients, a chain of divisions, are worked out while the other engines run
+    // rather than waited for.
+    UnstagedFrame begin_frame();
     // Audio thread. Engine = slot engine mod 7; switching engines releases the voice first. Every
     // engine takes its own reading of the slot, active or not.
     void apply_instrument_params(const InstrumentSlot& slot) override;

@@ -138,7 +138,7 @@ void SamplerEngine::apply_edge_rule(double y) {
     if (!active_) retire_playhead(step);
 }
 
-StereoSample SamplerEngine::render_frame() {
+UnstagedFrame SamplerEngine::render_unstaged() {
     if (!active_ && !fading_out()) return {};
     if (stage_.amp_envelope_idle()) {
         active_ = false;
@@ -160,7 +160,7 @@ StereoSample SamplerEngine::render_frame() {
     // The tail is read before the edge rule can replace it with the sound that just ended.
     if (fading_out()) s += next_tail_sample();
     if (playing) apply_edge_rule(position_ + playback_rate() * direction_);
-    return stage_.filter_and_pan_stereo(s, s, mod);
+    return {{s, s}, mod, &stage_};
 }
 
 }  // namespace kilnmoth

@@ -70,6 +70,18 @@ struct ModulationFrame {
     float pan = 0.0f;         // destination 6, scaled
 };
 
+class VoiceModFilterStage;
+
+// An engine's frame before its stage's filter, amplifier and pan: the engine's signal, the modulation
+// that shapes it and the stage to finish it. Without a stage (silence) the frame is final as it is.
+struct UnstagedFrame {
+    StereoSample signal;
+    ModulationFrame mod;
+    VoiceModFilterStage* stage = nullptr;
+
+    StereoSample finish() const;
+};
+
 class VoiceModFilterStage {
   public:
     static constexpr float HOLD_SECONDS = 0.004f;
@@ -148,5 +160,9 @@ class VoiceModFilterStage {
     float pan_right_ = 0.0f;
     TrackFxState fx_{};
 };
+
+inline StereoSample UnstagedFrame::finish() const {
+    return stage != nullptr ? stage->filter_and_pan_stereo(signal.left, signal.right, mod) : signal;
+}
 
 }  // namespace kilnmoth

@@ -68,7 +68,7 @@ float WavsynthEngine::oscillator(float hz, const ModulationFrame& mod) {
     }
 }
 
-StereoSample WavsynthEngine::render_frame() {
+UnstagedFrame WavsynthEngine::render_unstaged() {
     if (stage_.amp_envelope_idle()) return {};
     const ModulationFrame mod = stage_.tick_modulators();
     const float f = mod.pitch_hz;
@@ -80,7 +80,7 @@ StereoSample WavsynthEngine::render_frame() {
         const float m = std::min(hard_sync_ / 3.0f, 0.65f);
         s = s * (1.0f - m) + m * (2.0f * slave_phase_ - 1.0f);
     }
-    return stage_.filter_and_pan_stereo(s, s, mod);
+    return {{s, s}, mod, &stage_};
 }
 
 }  // namespace kilnmoth
