@@ -41,7 +41,7 @@ void AudioEngineCore::render_block_with_stems(std::span<EngineFrame> out, TrackR
             BlockRenderState* next = current == blocks_[0].get() ? blocks_[1].get() : blocks_[0].get();
             record_sequencer_block(*next, next_size(current->frames), false);
             rendering_ = next;
-            next->next_track.store(0, std::memory_order_relaxed);
+            next->start_handing_out();
             helper->start(&AudioEngineCore::render_tracks_job, this);
             mix_block(*current, out.first(current->frames), false);
             render_tracks_of_block();
@@ -86,7 +86,7 @@ void AudioEngineCore::record_sequencer_block(BlockRenderState& b, uint32_t frame
 // Pass 2 on both threads, or on this one alone without a helper.
 void AudioEngineCore::render_tracks(BlockRenderState& b, TrackRenderHelper* helper) {
     rendering_ = &b;
-    b.next_track.store(0, std::memory_order_relaxed);
+    b.start_handing_out();
     if (helper != nullptr) {
         helper->run_on_both(&AudioEngineCore::render_tracks_job, this);
     } else {
@@ -101,37 +101,72 @@ void AudioEngineCore::render_tracks_job(void* engine) {
     self->render_tracks_of_block();
 }
 
-// Pass 2: each track's voice and rack through the block, the recorded changes applied at their frames.
-// Tracks are taken one at a time from a shared counter, so two threads share them out as they go.
+// Pass 2: each track's voice through the block, the recorded changes applied at their frames, then the
+// racks four tracks at a time. Tracks, then groups of four, are taken one at a time from shared counters,
+// so two threads share them out as they go.
 void AudioEngineCore::render_tracks_of_block() {
     BlockRenderState& b = *rendering_;
     for (;;) {
         const int next = b.next_track.fetch_add(1, std::memory_order_relaxed);
-        if (next >= NUM_TRACKS) return;
-        const auto t = static_cast<std::size_t>(next);
-        TrackBlock& track = b.tracks[t];
-        MultiSynthVoice& voice = voices_[t];
-        const auto apply = Overloaded{
-            [&voice](const VoiceNoteOn& c) { voice.note_on(c.note, c.velocity); },
-            [&voice](const VoiceNoteOff&) { voice.note_off(); },
-            [&voice](const InstrumentSlot& c) { voice.apply_instrument_params(c); },
-            [&voice](const DrumKit& c) { voice.set_drum_kit(c); },
-            [&voice](const TrackFxState& c) { voice.set_track_fx_state(c); },
-        };
-        std::size_t change = 0;
-        for (uint32_t i = 0; i < b.frames;) {
-            while (change < track.changes.size() && track.changes[change].frame == i) {
-                std::visit(apply, track.changes[change++].change);
-            }
-            // A resting voice stays silent until its next change.
-            if (track_rests(t)) {
-                const uint32_t next = change < track.changes.size() ? track.changes[change].frame : b.frames;
-                std::fill(track.outputs.begin() + i, track.outputs.begin() + next, TrackOutput{});
-                i = next;
-                continue;
-            }
-            track.outputs[i] = render_track(t, track.nonfinite_resets, &track.midi, i);
-            ++i;
+        if (next >= NUM_TRACKS) break;
+        render_voice_of_block(b, static_cast<std::size_t>(next));
+        b.voices_rendered.fetch_add(1, std::memory_order_release);
+    }
+    // The racks' groups need all their voices: wait for the voice the other thread may still be on.
+    while (b.voices_rendered.load(std::memory_order_acquire) < NUM_TRACKS) {
+    }
+    for (;;) {
+        const int group = b.next_rack_group.fetch_add(1, std::memory_order_relaxed);
+        if (group >= static_cast<int>(RACK_GROUPS)) return;
+        rack_group_of_block(b, static_cast<std::size_t>(group));
+    }
+}
+
+void AudioEngineCore::render_voice_of_block(BlockRenderState& b, std::size_t t) {
+    TrackBlock& track = b.tracks[t];
+    MultiSynthVoice& voice = voices_[t];
+    const auto apply = Overloaded{
+        [&voice](const VoiceNoteOn& c) { voice.note_on(c.note, c.velocity); },
+        [&voice](const VoiceNoteOff&) { voice.note_off(); },
+        [&voice](const InstrumentSlot& c) { voice.apply_instrument_params(c); },
+        [&voice](const DrumKit& c) { voice.set_drum_kit(c); },
+        [&voice](const TrackFxState& c) { voice.set_track_fx_state(c); },
+    };
+    std::size_t change = 0;
+    for (uint32_t i = 0; i < b.frames;) {
+        while (change < track.changes.size() && track.changes[change].frame == i) {
+            std::visit(apply, track.changes[change++].change);
+        }
+        // A resting voice stays silent until its next change.
+        if (track_rests(t)) {
+            const uint32_t next = change < track.changes.size() ? track.changes[change].frame : b.frames;
+            std::fill(track.outputs.begin() + i, track.outputs.begin() + next, TrackOutput{});
+            i = next;
+            continue;
+        }
+        const StereoSample s = finish_voice(t, voice.begin_frame(), track.nonfinite_resets, &track.midi, i);
+        track.outputs[i] = {{s.left, s.right}, s.left != 0.0f || s.right != 0.0f};
+        ++i;
+    }
+}
+
+// The voices' frames of a group of four tracks through their racks, as the frame render runs them.
+void AudioEngineCore::rack_group_of_block(BlockRenderState& b, std::size_t group) {
+    const std::size_t first = group * RACK_LANES;
+    for (uint32_t i = 0; i < b.frames; ++i) {
+        StereoLanes in;
+        unsigned lanes = 0;
+        std::array<TrackOutput, RACK_LANES> racked;
+        for (int k = 0; k < RACK_LANES; ++k) {
+            const TrackOutput& voice_out = b.tracks[first + k].outputs[i];
+            in.left[k] = voice_out.racked.left;
+            in.right[k] = voice_out.racked.right;
+            lanes |= voice_out.audible ? 1u << k : 0u;
+        }
+        if (lanes == 0) continue;
+        rack_frame(group, in, lanes, racked.data(), b.tracks[first].nonfinite_resets);
+        for (int k = 0; k < RACK_LANES; ++k) {
+            if (lanes & (1u << k)) b.tracks[first + k].outputs[i] = racked[k];
         }
     }
 }

@@ -10,7 +10,6 @@
 #include "audio/block_render_state.h"
 #include "dsp/denormals.h"
 #include "dsp_mixer/global_fx_processor.h"
-#include "dsp_mixer/track_insert_rack.h"
 #include "synth/multi_synth_voice.h"
 
 namespace kilnmoth {
@@ -67,20 +66,15 @@ AudioEngineCore::AudioEngineCore(uint32_t sample_rate, EngineQueueEnds queues,
       global_fx_(std::make_unique<GlobalFxProcessor>(static_cast<float>(sample_rate_))) {
     const auto rate = static_cast<float>(sample_rate_);
     voices_.reserve(NUM_TRACKS);
-    racks_.reserve(NUM_TRACKS);
-    for (int t = 0; t < NUM_TRACKS; ++t) {
-        voices_.emplace_back(rate, pool_);
-        racks_.emplace_back(rate);
-    }
+    for (int t = 0; t < NUM_TRACKS; ++t) voices_.emplace_back(rate, pool_);
+    racks_.reserve(RACK_GROUPS);
+    for (std::size_t g = 0; g < RACK_GROUPS; ++g) racks_.emplace_back(rate);
 }
 
 AudioEngineCore::~AudioEngineCore() = default;
 
 const MultiSynthVoice& AudioEngineCore::voice(int track) const {
     return voices_[static_cast<size_t>(track)];
-}
-const TrackInsertRack& AudioEngineCore::rack(int track) const {
-    return racks_[static_cast<size_t>(track)];
 }
 
 EngineFrame AudioEngineCore::render_stereo_frame_with_stems() {
@@ -205,7 +199,9 @@ void AudioEngineCore::apply_command(const EngineCommand& command) {
                                                   c.value.solo};
                 }
             } else if constexpr (std::is_same_v<C, cmd::SetTrackFx>) {
-                if (c.track < NUM_TRACKS) racks_[c.track].apply_params(c.value.params);
+                if (c.track < NUM_TRACKS) {
+                    racks_[c.track / RACK_LANES].apply_params(c.track % RACK_LANES, c.value.params);
+                }
             } else if constexpr (std::is_same_v<C, cmd::SetGlobalFx>) {
                 global_fx_->apply_params(c.params);
             } else if constexpr (std::is_same_v<C, cmd::SetTableRow>) {
@@ -234,9 +230,10 @@ const std::array<SendLevels, NUM_TRACKS>& AudioEngineCore::current_sends() {
     return sends_;
 }
 
-// Every awake voice's engine, then every stage, then every rack: each pass's chains of divisions and
-// exponentials are independent from one track to the next, so the processor works on several at once
-// instead of waiting on each in turn. The order of the tracks' MIDI stays the track order.
+// Every awake voice's engine, then every stage, then the racks four tracks at a time: each pass's chains
+// of divisions and exponentials are independent from one track to the next, so the processor works on
+// several at once instead of waiting on each in turn. The order of the tracks' MIDI stays the track
+// order.
 void AudioEngineCore::mix_tracks(EngineFrame& frame) {
     std::array<UnstagedFrame, NUM_TRACKS>& unstaged = unstaged_;
     uint32_t begun = 0;
@@ -259,9 +256,15 @@ void AudioEngineCore::mix_tracks(EngineFrame& frame) {
         if (voice_outputs[t].left != 0.0f || voice_outputs[t].right != 0.0f) sounding |= 1u << t;
     }
     std::array<TrackOutput, NUM_TRACKS> outputs{};
-    for (; sounding != 0; sounding &= sounding - 1) {
-        const auto t = static_cast<std::size_t>(std::countr_zero(sounding));
-        outputs[t] = rack_track(t, voice_outputs[t], nonfinite_resets_);
+    for (std::size_t g = 0; g < RACK_GROUPS; ++g) {
+        const unsigned lanes = (sounding >> (g * RACK_LANES)) & RACK_GROUP_BITS;
+        if (lanes == 0) continue;
+        StereoLanes in;
+        for (int i = 0; i < RACK_LANES; ++i) {
+            in.left[i] = voice_outputs[g * RACK_LANES + i].left;
+            in.right[i] = voice_outputs[g * RACK_LANES + i].right;
+        }
+        rack_frame(g, in, lanes, &outputs[g * RACK_LANES], nonfinite_resets_);
     }
     mix_frame(frame, outputs, current_sends());
 }
@@ -269,13 +272,6 @@ void AudioEngineCore::mix_tracks(EngineFrame& frame) {
 bool AudioEngineCore::track_rests(std::size_t track) const {
     const MultiSynthVoice& voice = voices_[track];
     return voice.at_rest() && voice.pending_midi_packets() == 0;
-}
-
-TrackOutput AudioEngineCore::render_track(std::size_t track, uint32_t& nonfinite_resets,
-                                          std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame) {
-    const StereoSample voice_out =
-        finish_voice(track, voices_[track].begin_frame(), nonfinite_resets, block_midi, block_frame);
-    return rack_track(track, voice_out, nonfinite_resets);
 }
 
 StereoSample AudioEngineCore::finish_voice(std::size_t track, const UnstagedFrame& unstaged,
@@ -299,17 +295,20 @@ StereoSample AudioEngineCore::finish_voice(std::size_t track, const UnstagedFram
     return voice_out;
 }
 
-TrackOutput AudioEngineCore::rack_track(std::size_t track, StereoSample voice_out,
-                                        uint32_t& nonfinite_resets) {
-    // A silent voice skips its rack: the rack's state does not advance.
-    if (voice_out.left == 0.0f && voice_out.right == 0.0f) return {};
-    const StereoFrame racked = racks_[track].process_frame(voice_out.left, voice_out.right);
-    if (!finite(racked.left, racked.right)) {
-        racks_[track].reset();
-        ++nonfinite_resets;
-        return {};
+void AudioEngineCore::rack_frame(std::size_t group, StereoLanes in, unsigned lanes, TrackOutput* outputs,
+                                 uint32_t& nonfinite_resets) {
+    InsertRackLanes& racks = racks_[group];
+    const StereoLanes out = racks.process_frame(in, lanes);
+    for (; lanes != 0; lanes &= lanes - 1) {
+        const int i = std::countr_zero(lanes);
+        if (!finite(out.left[i], out.right[i])) {
+            racks.reset(i);
+            ++nonfinite_resets;
+            outputs[i] = {};
+            continue;
+        }
+        outputs[i] = {{out.left[i], out.right[i]}, true};
     }
-    return {racked, true};
 }
 
 SendLevels AudioEngineCore::send_levels(std::size_t track) const {

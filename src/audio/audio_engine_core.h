@@ -15,13 +15,13 @@
 #include "audio/audio_telemetry.h"
 #include "audio/engine_queues.h"
 #include "audio/sequencer.h"
+#include "dsp_mixer/insert_rack_lanes.h"
 #include "sampler/preallocated_sample_pool.h"
 #include "synth/voice_mod_filter_stage.h"
 
 namespace kilnmoth {
 
 class MultiSynthVoice;
-class TrackInsertRack;
 class GlobalFxProcessor;
 class TrackRenderHelper;
 struct BlockRenderState;
@@ -31,6 +31,10 @@ struct FramedMidiPacket;
 inline constexpr int MAX_UPLOAD_CHUNKS_PER_FRAME = 64;  // 4096 samples: a big upload cannot stall a callback
 inline constexpr float METER_DECAY = 0.9985f;
 inline constexpr uint32_t MIN_ENGINE_SAMPLE_RATE = 8000;
+// The tracks' insert racks run in groups of four, one track to a lane.
+inline constexpr std::size_t RACK_GROUPS = NUM_TRACKS / RACK_LANES;
+inline constexpr unsigned RACK_GROUP_BITS = (1u << RACK_LANES) - 1;
+static_assert(NUM_TRACKS % RACK_LANES == 0);
 
 // One track's mixer strip, each level the strip byte / 255. All zero until the project's mixer arrives.
 struct MixerStrip {
@@ -103,7 +107,12 @@ class AudioEngineCore final : private SequencerOutputs {
     const MixerStrip& strip(int track) const { return strips_[static_cast<size_t>(track)]; }
     const PreallocatedSamplePool& pool() const { return *pool_; }
     const MultiSynthVoice& voice(int track) const;
-    const TrackInsertRack& rack(int track) const;
+    const TrackInsertSettings& rack_settings(int track) const {
+        return racks_[static_cast<size_t>(track) / RACK_LANES].settings(track % RACK_LANES);
+    }
+    float rack_envelope(int track) const {
+        return racks_[static_cast<size_t>(track) / RACK_LANES].envelope(track % RACK_LANES);
+    }
     const GlobalFxProcessor& global_fx() const { return *global_fx_; }
     float track_peak(int track) const { return track_peaks_[static_cast<size_t>(track)]; }
     const std::array<float, 4>& bus_peaks() const { return bus_peaks_; }
@@ -120,15 +129,15 @@ class AudioEngineCore final : private SequencerOutputs {
     // The track's voice is at rest with no MIDI to send: its frames are silence until a change to the
     // voice, and neither the voice nor the rack needs to run for them.
     bool track_rests(std::size_t track) const;
-    // One frame of a track's voice and insert rack (callers skip resting tracks). The voice's MIDI goes
-    // to the ring, or into the block's buffer at block_frame when one is given.
-    TrackOutput render_track(std::size_t track, uint32_t& nonfinite_resets,
-                             std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame);
-    // A voice's frame from its engine's half, its MIDI handed on, NaN or infinity reset to silence.
+    // A voice's frame from its engine's half (callers skip resting tracks). Its MIDI goes to the ring,
+    // or into the block's buffer at block_frame when one is given; NaN or infinity resets it to silence.
     StereoSample finish_voice(std::size_t track, const UnstagedFrame& unstaged, uint32_t& nonfinite_resets,
                               std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame);
-    // The voice's frame through the track's insert rack; a silent frame skips it.
-    TrackOutput rack_track(std::size_t track, StereoSample voice_out, uint32_t& nonfinite_resets);
+    // One frame of the sounding tracks of a group of four (bit i of `lanes` is track 4 group + i)
+    // through their insert racks, into outputs[i]. A silent track skips its rack: its state does not
+    // advance. A rack whose output is NaN or infinite starts again from silence and is not heard.
+    void rack_frame(std::size_t group, StereoLanes in, unsigned lanes, TrackOutput* outputs,
+                    uint32_t& nonfinite_resets);
     // Mixer, sends, master bus and meters of one frame.
     void mix_frame(EngineFrame& frame, const std::array<TrackOutput, NUM_TRACKS>& outputs,
                    const std::array<SendLevels, NUM_TRACKS>& sends);
@@ -143,6 +152,8 @@ class AudioEngineCore final : private SequencerOutputs {
     void record_sequencer_block(BlockRenderState& block, uint32_t frames, bool take_commands);
     void render_tracks(BlockRenderState& block, TrackRenderHelper* helper);
     void render_tracks_of_block();
+    void render_voice_of_block(BlockRenderState& block, std::size_t track);
+    void rack_group_of_block(BlockRenderState& block, std::size_t group);
     static void render_tracks_job(void* engine);
     void mix_block(const BlockRenderState& block, std::span<EngineFrame> out, bool settle_idle);
     void decay_meters_in_silence();
@@ -168,7 +179,7 @@ class AudioEngineCore final : private SequencerOutputs {
     std::shared_ptr<PreallocatedSamplePool> pool_;
     Sequencer sequencer_;
     std::vector<MultiSynthVoice> voices_;
-    std::vector<TrackInsertRack> racks_;
+    std::vector<InsertRackLanes> racks_;  // tracks 4g..4g+3 in the lanes of racks_[g]
     std::unique_ptr<GlobalFxProcessor> global_fx_;
     std::array<MixerStrip, NUM_TRACKS> strips_{};
 

@@ -32,8 +32,8 @@ struct VoiceChange {
     std::variant<VoiceNoteOn, VoiceNoteOff, InstrumentSlot, DrumKit, TrackFxState> change;
 };
 
-// A track's frame after its voice and insert rack; not audible when the voice was silent or the
-// frame was dropped for a non-finite value.
+// A track's frame after its voice (until the rack pass) and then after its insert rack; not audible
+// when the voice was silent or the frame was dropped for a non-finite value.
 struct TrackOutput {
     StereoFrame racked;
     bool audible = false;
@@ -71,10 +71,20 @@ struct BlockRenderState {
     std::vector<GlobalChange> global;
     uint64_t first_frame = 0;  // the engine's number of the block's first frame
     uint32_t frames = 0;
-    uint32_t recording = 0;          // the frame the sequencer is at while the first pass records
-    bool playing_after = false;      // the sequencer still played at the end of the block
-    bool flush_denormals = false;    // the calling thread's setting, for the helper thread
-    std::atomic<int> next_track{0};  // the voice pass hands tracks out one at a time
+    uint32_t recording = 0;        // the frame the sequencer is at while the first pass records
+    bool playing_after = false;    // the sequencer still played at the end of the block
+    bool flush_denormals = false;  // the calling thread's setting, for the helper thread
+    // The voice pass hands tracks out one at a time; once every voice has rendered, the rack pass
+    // hands out groups of four tracks.
+    std::atomic<int> next_track{0};
+    std::atomic<int> voices_rendered{0};
+    std::atomic<int> next_rack_group{0};
+
+    void start_handing_out() {
+        next_track.store(0, std::memory_order_relaxed);
+        voices_rendered.store(0, std::memory_order_relaxed);
+        next_rack_group.store(0, std::memory_order_relaxed);
+    }
 };
 
 }  // namespace kilnmoth

@@ -14,4 +14,24 @@ inline Float4 splat(float v) {
     return Float4{v, v, v, v};
 }
 
+// A lane mask (all ones where true, as comparisons give) from the low four bits of `bits`.
+inline Int4 lane_mask(unsigned bits) {
+    return Int4{-static_cast<int32_t>(bits & 1u), -static_cast<int32_t>((bits >> 1) & 1u),
+                -static_cast<int32_t>((bits >> 2) & 1u), -static_cast<int32_t>((bits >> 3) & 1u)};
+}
+
+// `yes` in the lanes of `mask`, `no` in the others; bit for bit, NaN included.
+inline Float4 select(Int4 mask, Float4 yes, Float4 no) {
+    return reinterpret_cast<Float4>((mask & reinterpret_cast<Int4>(yes)) |
+                                    (~mask & reinterpret_cast<Int4>(no)));
+}
+
+inline bool any_lane(Int4 mask) {
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+}
+
+inline Float4 abs_lanes(Float4 v) {
+    return reinterpret_cast<Float4>(reinterpret_cast<Int4>(v) & 0x7FFFFFFF);
+}
+
 }  // namespace kilnmoth

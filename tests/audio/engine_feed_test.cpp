@@ -69,7 +69,7 @@ TEST(EngineFeed, SyncLargerThanTheCommandRingArrivesWhole) {
         const auto ti = static_cast<size_t>(t);
         EXPECT_FLOAT_EQ(h.engine->strip(t).volume, p.mixer[ti].volume / 255.0f);
         EXPECT_FLOAT_EQ(h.engine->strip(t).send_reverb, p.mixer[ti].send_reverb / 255.0f);
-        EXPECT_FLOAT_EQ(h.engine->rack(t).settings().drive, p.track_fx[ti].params[4] / 255.0f);
+        EXPECT_FLOAT_EQ(h.engine->rack_settings(t).drive, p.track_fx[ti].params[4] / 255.0f);
     }
 }
 

@@ -79,11 +79,11 @@ TEST_F(EngineRenderTest, MutedTrackKeepsRunningButAddsNothingAndItsMeterDecays) 
     ASSERT_GT(peak_before, 0.1f);
     ChannelStrip muted{0xFF, 0x80, true, false, 0, 0, 0};
     h.send(cmd::SetMixerChannel{0, muted});
-    const float envelope_before = h.engine->rack(0).envelope();
+    const float envelope_before = h.engine->rack_envelope(0);
     const auto fs = h.frames(1000);
     EXPECT_EQ(peak(fs, 0, false), 0.0f);
     EXPECT_NEAR(h.engine->track_peak(0), peak_before * std::pow(0.9985f, 1000.0f), 1e-4);
-    EXPECT_NE(h.engine->rack(0).envelope(), envelope_before);  // the rack still runs
+    EXPECT_NE(h.engine->rack_envelope(0), envelope_before);  // the rack still runs
     EXPECT_FALSE(h.engine->voice(0).silent());
 }
 
@@ -181,7 +181,7 @@ TEST_F(EngineRenderTest, OutOfRangeRecordsChangeNothing) {
     EXPECT_EQ(after.phrases, before.phrases);
     for (int t = 0; t < NUM_TRACKS; ++t) {
         EXPECT_EQ(h.engine->strip(t).volume, 0.0f);
-        EXPECT_EQ(h.engine->rack(t).settings().drive, 0.0f);
+        EXPECT_EQ(h.engine->rack_settings(t).drive, 0.0f);
     }
     // In range, indices taken modulo where the command says so.
     h.send(cmd::SetTableRow{64 + 2, 16 + 3, TableRow{5, {}, {}}});
