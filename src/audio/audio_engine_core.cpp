@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -31,6 +32,16 @@ float decayed(float peak) {
 
 bool finite(float left, float right) {
     return std::isfinite(left) && std::isfinite(right);
+}
+
+// Four tracks' voice frames, left and right side by side in memory, as a vector of lefts and one of
+// rights: two loads and two shuffles.
+StereoLanes deinterleave(const StereoSample* four) {
+    static_assert(sizeof(StereoSample) == 2 * sizeof(float));
+    Float4 low, high;
+    std::memcpy(&low, four, sizeof low);
+    std::memcpy(&high, four + 2, sizeof high);
+    return {__builtin_shufflevector(low, high, 0, 2, 4, 6), __builtin_shufflevector(low, high, 1, 3, 5, 7)};
 }
 
 float peak_of(StereoFrame f) {
@@ -259,12 +270,8 @@ void AudioEngineCore::mix_tracks(EngineFrame& frame) {
     for (std::size_t g = 0; g < RACK_GROUPS; ++g) {
         const unsigned lanes = (sounding >> (g * RACK_LANES)) & RACK_GROUP_BITS;
         if (lanes == 0) continue;
-        StereoLanes in;
-        for (int i = 0; i < RACK_LANES; ++i) {
-            in.left[i] = voice_outputs[g * RACK_LANES + i].left;
-            in.right[i] = voice_outputs[g * RACK_LANES + i].right;
-        }
-        rack_frame(g, in, lanes, &outputs[g * RACK_LANES], nonfinite_resets_);
+        rack_frame(g, deinterleave(&voice_outputs[g * RACK_LANES]), lanes, &outputs[g * RACK_LANES],
+                   nonfinite_resets_);
     }
     mix_frame(frame, outputs, current_sends());
 }

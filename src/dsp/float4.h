@@ -14,10 +14,15 @@ inline Float4 splat(float v) {
     return Float4{v, v, v, v};
 }
 
-// A lane mask (all ones where true, as comparisons give) from the low four bits of `bits`.
+// A lane mask (all ones where true, as comparisons give) from the low four bits of `bits`. Read from a
+// table: a mask put together lane by lane in memory and then read whole stalls the processor.
 inline Int4 lane_mask(unsigned bits) {
-    return Int4{-static_cast<int32_t>(bits & 1u), -static_cast<int32_t>((bits >> 1) & 1u),
-                -static_cast<int32_t>((bits >> 2) & 1u), -static_cast<int32_t>((bits >> 3) & 1u)};
+    static constexpr Int4 MASKS[16] = {
+        {0, 0, 0, 0},   {-1, 0, 0, 0},   {0, -1, 0, 0},   {-1, -1, 0, 0},   {0, 0, -1, 0},  {-1, 0, -1, 0},
+        {0, -1, -1, 0}, {-1, -1, -1, 0}, {0, 0, 0, -1},   {-1, 0, 0, -1},   {0, -1, 0, -1}, {-1, -1, 0, -1},
+        {0, 0, -1, -1}, {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, -1},
+    };
+    return MASKS[bits & 15u];
 }
 
 // `yes` in the lanes of `mask`, `no` in the others; bit for bit, NaN included.

@@ -136,13 +136,14 @@ void InsertRackLanes::reset(int lane) {
     } else {
         // A held value is crushed and driven once, not again on every frame it repeats: the frame is
         // shaped only where a hold starts or nothing is held.
-        Int4 restart{};
+        unsigned restarts = 0;
         for (int i = 0; i < RACK_LANES; ++i) {
             if (!hold[i]) continue;
             int& counter = hold_counter_[static_cast<std::size_t>(i)];
-            restart[i] = lane_flag(counter == 0);
+            restarts |= counter == 0 ? 1u << i : 0u;
             counter = (counter + 1) % settings_[static_cast<std::size_t>(i)].hold_factor;
         }
+        const Int4 restart = lane_mask(restarts);
         if (any_lane(restart | (run & ~hold))) stage = shape(x);
         hold_value_.left = select(restart, x.left, hold_value_.left);
         hold_value_.right = select(restart, x.right, hold_value_.right);
