@@ -89,7 +89,7 @@ class DrumKitEngine {
     };
     // The voices rendered ahead of the frame being played, with their sums per frame.
     struct Ahead {
-        static constexpr int FRAMES = 32;
+        static constexpr int FRAMES = 128;
         std::array<float, FRAMES> left{};
         std::array<float, FRAMES> right{};
         int frames = 0;    // rendered ahead
