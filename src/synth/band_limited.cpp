@@ -41,15 +41,6 @@ std::shared_ptr<const BandLimitedWavetables> BandLimitedWavetables::shared() {
     return tables;
 }
 
-int BandLimitedWavetables::level_for(float inc) {
-    if (!(inc > 0.0f)) return 0;
-    const float partials_below_nyquist = 0.5f / inc;
-    if (partials_below_nyquist >= static_cast<float>(MAX_PARTIALS)) return 0;
-    if (partials_below_nyquist < 2.0f) return NUM_LEVELS - 1;
-    const int floor_log2 = std::bit_width(static_cast<unsigned>(partials_below_nyquist)) - 1;
-    return NUM_LEVELS - 1 - floor_log2;
-}
-
 BandLimitedWavetables::BandLimitedWavetables()
     : samples_(static_cast<size_t>(NUM_TABLES) * NUM_LEVELS * (TABLE_SIZE + 1), 0.0f) {
     std::vector<double> sine(TABLE_SIZE);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <memory>
 #include <vector>
 
@@ -52,7 +53,14 @@ class BandLimitedWavetables {
     static std::shared_ptr<const BandLimitedWavetables> shared();
 
     // The mip level whose highest partial stays below Nyquist for a tone at `inc` cycles per sample.
-    static int level_for(float inc);
+    static int level_for(float inc) {
+        if (!(inc > 0.0f)) return 0;
+        const float partials_below_nyquist = 0.5f / inc;
+        if (partials_below_nyquist >= static_cast<float>(MAX_PARTIALS)) return 0;
+        if (partials_below_nyquist < 2.0f) return NUM_LEVELS - 1;
+        const int floor_log2 = std::bit_width(static_cast<unsigned>(partials_below_nyquist)) - 1;
+        return NUM_LEVELS - 1 - floor_log2;
+    }
     // One linearly interpolated read at phase in [0, 1).
     float read(Wavetable table, int level, float phase) const {
         const float* t = data(table, level);

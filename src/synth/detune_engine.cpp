@@ -2,10 +2,48 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "synth/engine_tables.h"
 
 namespace kilnmoth {
+
+namespace {
+
+// poly_blep of four phases, lane by lane the same arithmetic; the divisions only when an edge is near
+// in some lane. The increments are always positive here.
+[[gnu::always_inline]] inline Float4 poly_blep_lanes(Float4 p, Float4 inc) {
+    const Int4 rising = p < inc;
+    const Int4 falling = ~rising & (p > 1.0f - inc);
+    if (!any_lane(rising | falling)) return Float4{};
+    const Float4 t_rise = p / inc;
+    const Float4 t_fall = (p - 1.0f) / inc;
+    const Float4 rise = 2.0f * t_rise - t_rise * t_rise - 1.0f;
+    const Float4 fall = (t_fall + 1.0f) * (t_fall + 1.0f);
+    return rising ? rise : (falling ? fall : Float4{});
+}
+
+// advance_phase of four phases; lanes that would need more than one wrap take the scalar path.
+[[gnu::always_inline]] inline Float4 advance_phase_lanes(Float4 phase, Float4 inc) {
+    Float4 next = phase + inc;
+    next = next >= 1.0f ? next - 1.0f : next;
+    if (any_lane((next >= 1.0f) | (next < 0.0f))) {
+        for (int i = 0; i < 4; ++i) {
+            float p = phase[i];
+            advance_phase(p, inc[i]);
+            next[i] = p;
+        }
+    }
+    return next;
+}
+
+Float4 load4(const float* four) {
+    Float4 v;
+    std::memcpy(&v, four, sizeof v);
+    return v;
+}
+
+}  // namespace
 
 DetuneEngine::DetuneEngine(float sample_rate, const BandLimitedWavetables& tables)
     : stage_(sample_rate), tables_(&tables) {
@@ -45,18 +83,27 @@ UnstagedFrame DetuneEngine::render_unstaged() {
     update_ratios(std::clamp(spread_ + mod.x, 0.0f, 1.0f));
     const float u = std::clamp(sub_ + mod.y, 0.0f, 1.0f);
 
+    // Each pair's saw and square with their edges corrected, four pairs to a vector.
+    std::array<float, LANES> signals;
+    for (int h = 0; h < LANES; h += 4) {
+        const Float4 hz = f * load4(&ratios_[h]);
+        const Float4 inc =
+            (hz < 20.0f ? splat(20.0f) : (18000.0f < hz ? splat(18000.0f) : hz)) * dt;  // clamp
+        const Float4 p = load4(&phases_[h]);
+        const Float4 wrap = poly_blep_lanes(p, inc);
+        const Float4 saw = 2.0f * p - 1.0f - wrap;
+        const Int4 first_half = p < 0.5f;
+        const Float4 square = (first_half ? splat(1.0f) : splat(-1.0f)) + wrap -
+                              poly_blep_lanes(first_half ? p + 0.5f : p - 0.5f, inc);
+        const Float4 signal = 0.72f * saw + 0.28f * square;
+        std::memcpy(&signals[h], &signal, sizeof signal);
+        const Float4 advanced = advance_phase_lanes(p, inc);
+        std::memcpy(&phases_[h], &advanced, sizeof advanced);
+    }
     float left = 0.0f, right = 0.0f;
-    for (int k = 0; k < NUM_PAIRS; ++k) {
-        const float inc = std::clamp(f * ratios_[k], 20.0f, 18000.0f) * dt;
-        const float p = phases_[k];
-        const float wrap = poly_blep(p, inc);
-        const float saw = 2.0f * p - 1.0f - wrap;
-        const float square =
-            (p < 0.5f ? 1.0f : -1.0f) + wrap - poly_blep(p < 0.5f ? p + 0.5f : p - 0.5f, inc);
-        const float signal = 0.72f * saw + 0.28f * square;
-        advance_phase(phases_[k], inc);
-        left += (1.0f - pans_[k]) * signal;
-        right += pans_[k] * signal;
+    for (int k = 0; k < NUM_PAIRS; ++k) {  // summed in pair order
+        left += (1.0f - pans_[k]) * signals[k];
+        right += pans_[k] * signals[k];
     }
     if (u > 0.01f) {
         const float sub =

@@ -12,6 +12,7 @@ namespace kilnmoth {
 class DetuneEngine {
   public:
     static constexpr int NUM_PAIRS = 6;
+    static constexpr int LANES = 8;  // the pairs in the lanes of two vectors, the last two lanes unheard
 
     DetuneEngine(float sample_rate, const BandLimitedWavetables& tables);
 
@@ -39,14 +40,14 @@ class DetuneEngine {
     float width_ = 0.0f;
 
     // 2^((d_k s 1.4 + offset_k)/12), cached for the spread and voicing they were computed for.
-    std::array<float, NUM_PAIRS> ratios_{};
+    alignas(16) std::array<float, LANES> ratios_{};
     float ratios_spread_ = -1.0f;
     int ratios_voicing_ = -1;
-    std::array<float, NUM_PAIRS> pans_{};
+    std::array<float, LANES> pans_{};
 
     // The saw and the square of a pair start together and always advance by the same amount, so one
     // phase serves both (and their edge corrections share the wrap).
-    std::array<float, NUM_PAIRS> phases_{};
+    alignas(16) std::array<float, LANES> phases_{};
     WavetableOscillator sub_triangle_;
 };
 
