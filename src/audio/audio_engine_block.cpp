@@ -6,6 +6,7 @@
 // tracks while this thread mixes the block before, then joins it.
 #include <algorithm>
 #include <optional>
+#include <thread>
 
 #include "audio/audio_engine_core.h"
 #include "audio/block_render_state.h"
@@ -113,8 +114,8 @@ void AudioEngineCore::render_tracks_of_block() {
         b.voices_rendered.fetch_add(1, std::memory_order_release);
     }
     // The racks' groups need all their voices: wait for the voice the other thread may still be on.
-    while (b.voices_rendered.load(std::memory_order_acquire) < NUM_TRACKS) {
-    }
+    // Offline only, so the wait may give the processor away (on one core the other thread needs it).
+    while (b.voices_rendered.load(std::memory_order_acquire) < NUM_TRACKS) std::this_thread::yield();
     for (;;) {
         const int group = b.next_rack_group.fetch_add(1, std::memory_order_relaxed);
         if (group >= static_cast<int>(RACK_GROUPS)) return;

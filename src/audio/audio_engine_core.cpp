@@ -246,7 +246,6 @@ const std::array<SendLevels, NUM_TRACKS>& AudioEngineCore::current_sends() {
 // several at once instead of waiting on each in turn. The order of the tracks' MIDI stays the track
 // order.
 void AudioEngineCore::mix_tracks(EngineFrame& frame) {
-    std::array<UnstagedFrame, NUM_TRACKS>& unstaged = unstaged_;
     uint32_t begun = 0;
     for (uint32_t awake = awake_tracks_; awake != 0; awake &= awake - 1) {
         const auto t = static_cast<std::size_t>(std::countr_zero(awake));
@@ -256,21 +255,21 @@ void AudioEngineCore::mix_tracks(EngineFrame& frame) {
         }
         // Built in place: a copy would read back as a whole what begin_frame wrote piece by piece, a
         // stall the processor cannot forward around.
-        ::new (static_cast<void*>(&unstaged[t])) UnstagedFrame(voices_[t].begin_frame());
+        ::new (static_cast<void*>(&unstaged_[t])) UnstagedFrame(voices_[t].begin_frame());
         begun |= 1u << t;
     }
-    std::array<StereoSample, NUM_TRACKS>& voice_outputs = voice_outputs_;
     uint32_t sounding = 0;
     for (; begun != 0; begun &= begun - 1) {
         const auto t = static_cast<std::size_t>(std::countr_zero(begun));
-        voice_outputs[t] = finish_voice(t, unstaged[t], nonfinite_resets_, nullptr, 0);
-        if (voice_outputs[t].left != 0.0f || voice_outputs[t].right != 0.0f) sounding |= 1u << t;
+        const StereoSample s = finish_voice(t, unstaged_[t], nonfinite_resets_, nullptr, 0);
+        voice_outputs_[t] = s;
+        if (s.left != 0.0f || s.right != 0.0f) sounding |= 1u << t;
     }
     std::array<TrackOutput, NUM_TRACKS> outputs{};
     for (std::size_t g = 0; g < RACK_GROUPS; ++g) {
         const unsigned lanes = (sounding >> (g * RACK_LANES)) & RACK_GROUP_BITS;
         if (lanes == 0) continue;
-        rack_frame(g, deinterleave(&voice_outputs[g * RACK_LANES]), lanes, &outputs[g * RACK_LANES],
+        rack_frame(g, deinterleave(&voice_outputs_[g * RACK_LANES]), lanes, &outputs[g * RACK_LANES],
                    nonfinite_resets_);
     }
     mix_frame(frame, outputs, current_sends());
