@@ -143,7 +143,11 @@ StereoSample MultiSynthVoice::render_frame() {
 UnstagedFrame MultiSynthVoice::begin_frame() {
     // While two engines cross-fade, their two stages run in the first half.
     if (engine_fade_left_ > 0) return {render_frame(), {}, nullptr};
-    switch (active_engine_) {
+    return render_unstaged(active_engine_);
+}
+
+UnstagedFrame MultiSynthVoice::render_unstaged(int engine) {
+    switch (engine) {
         case ENGINE_WAVE:
             return wave_.render_unstaged();
         case ENGINE_FM:
@@ -162,22 +166,7 @@ UnstagedFrame MultiSynthVoice::begin_frame() {
 }
 
 StereoSample MultiSynthVoice::render_engine(int engine) {
-    switch (engine) {
-        case ENGINE_WAVE:
-            return wave_.render_frame();
-        case ENGINE_FM:
-            return fm_.render_frame();
-        case ENGINE_MACRO:
-            return macro_.render_frame();
-        case ENGINE_DETUNE:
-            return detune_.render_frame();
-        case ENGINE_SAMPLER:
-            return sampler_.render_frame();
-        case ENGINE_MIDI_OUT:
-            return midi_engine_.render_frame(midi_out_);
-        default:
-            return drum_.render_frame();
-    }
+    return render_unstaged(engine).finish();
 }
 
 namespace {

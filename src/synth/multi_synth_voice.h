@@ -102,6 +102,7 @@ class MultiSynthVoice final : public InstrumentEngine {
     const DrumKitEngine& drum_kit_engine() const { return drum_; }
 
   private:
+    UnstagedFrame render_unstaged(int engine);
     StereoSample render_engine(int engine);
     bool engine_silent(int engine) const;
 

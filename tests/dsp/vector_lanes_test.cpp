@@ -7,23 +7,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "dsp/exp_log_lanes.h"
 #include "dsp/fast_tanh.h"
 #include "dsp/svf_lanes.h"
+#include "support/float_bits.h"
 #include "synth/synth_math.h"
 
 namespace kilnmoth {
 namespace {
-
-uint32_t bits_of(float v) {
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
 
 TEST(VectorLanes, SineOfFourPhasesIsTheScalarSineOfEach) {
     std::vector<float> phases;

@@ -7,18 +7,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "dsp_mixer/track_insert_rack.h"
+#include "support/float_bits.h"
 
 namespace kilnmoth {
 namespace {
-
-uint32_t bits_of(float v) {
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
 
 TEST(InsertRackLanes, EachLaneIsARackOfItsOwnAndALaneLeftOutStandsStill) {
     // Every stage on with a hold of 3; crush and gate only; EQ with a hold of 32 and a gentle drive;
