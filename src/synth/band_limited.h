@@ -85,9 +85,15 @@ class BandLimitedWavetables {
 // A wavetable oscillator with its own phase, reading the table after the old phase.
 struct WavetableOscillator {
     float phase = 0.0f;
+    float level_inc = -1.0f;  // the increment `level` belongs to: the level costs a division
+    int level = 0;
     float next(const BandLimitedWavetables& tables, Wavetable table, float hz, float dt) {
         const float inc = hz * dt;
-        const float out = tables.read(table, phase, inc);
+        if (inc != level_inc) {
+            level_inc = inc;
+            level = BandLimitedWavetables::level_for(inc);
+        }
+        const float out = tables.read(table, level, phase);
         advance_phase(phase, inc);
         return out;
     }
