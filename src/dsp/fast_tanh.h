@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cmath>
-#include <cstdint>
 
 #include "dsp/exp_log_lanes.h"
 #include "dsp/float4.h"
@@ -42,9 +41,7 @@ inline Float4 fast_tanh(Float4 x) {
     constexpr float TWO_LOG2_E = 2.8853900817779268f;  // e^2a = 2^(2a / ln 2)
     const Float4 e = exp2_lanes(a * splat(TWO_LOG2_E));
     const Float4 magnitude = splat(1.0f) - splat(2.0f) / (e + splat(1.0f));
-    const Float4 signed_magnitude = reinterpret_cast<Float4>(
-        reinterpret_cast<Int4>(magnitude) | (reinterpret_cast<Int4>(x) & int32_t{INT32_MIN}));
-    return select(small, series, signed_magnitude);
+    return select(small, series, copysign_lanes(magnitude, x));
 }
 
 }  // namespace kilnmoth

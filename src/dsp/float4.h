@@ -39,4 +39,10 @@ inline Float4 abs_lanes(Float4 v) {
     return reinterpret_cast<Float4>(reinterpret_cast<Int4>(v) & 0x7FFFFFFF);
 }
 
+// copysign in every lane, for a non-negative `magnitude`: its value with the sign bit of `sign`.
+inline Float4 copysign_lanes(Float4 magnitude, Float4 sign) {
+    return reinterpret_cast<Float4>(reinterpret_cast<Int4>(magnitude) |
+                                    (reinterpret_cast<Int4>(sign) & int32_t{INT32_MIN}));
+}
+
 }  // namespace kilnmoth

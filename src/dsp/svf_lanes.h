@@ -11,8 +11,7 @@ namespace kilnmoth {
 
 // flush_denormal on every lane: below the floor becomes zero, anything else (a NaN too) stays.
 inline Float4 flush_denormals(Float4 v) {
-    const Float4 magnitude = reinterpret_cast<Float4>(reinterpret_cast<Int4>(v) & 0x7FFFFFFF);
-    const Int4 keep = ~(magnitude < splat(DENORMAL_FLOOR));
+    const Int4 keep = ~(abs_lanes(v) < splat(DENORMAL_FLOOR));
     return reinterpret_cast<Float4>(keep & reinterpret_cast<Int4>(v));
 }
 

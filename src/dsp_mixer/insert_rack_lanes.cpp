@@ -1,7 +1,6 @@
 #include "dsp_mixer/insert_rack_lanes.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "dsp/denormals.h"
 #include "dsp/exp_log_lanes.h"
@@ -28,9 +27,7 @@ Float4 round_to_nearest(Float4 v) {
     const Float4 magnitude = abs_lanes(v);
     const Float4 two_23 = splat(8388608.0f);
     const Float4 rounded = (magnitude + two_23) - two_23;
-    const Float4 with_sign = reinterpret_cast<Float4>(reinterpret_cast<Int4>(rounded) |
-                                                      (reinterpret_cast<Int4>(v) & int32_t{INT32_MIN}));
-    return select(magnitude < two_23, with_sign, v);
+    return select(magnitude < two_23, copysign_lanes(rounded, v), v);
 }
 
 }  // namespace

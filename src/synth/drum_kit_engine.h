@@ -1,8 +1,8 @@
 // Engine 6, "DRUM": every note strikes one of sixteen pads (a synthesised drum model or a sample
 // slot) on one of eight drum voices with stealing and a closed-hat-cuts-open-hat choke. The kit's
 // sum runs through the engine's stage, so the instrument's filter, ENV1 and pan shape the whole kit.
-// The voices depend on nothing but the hits, so render_frame renders them a few frames ahead, each
-// through a run of its own, and a hit first brings them back to the frame being played: the same
+// The voices depend on nothing but the hits, so render_frame renders them up to 128 frames ahead,
+// each through a run of its own, and a hit first brings them back to the frame being played: the same
 // sound to the bit as one frame at a time, at a fraction of the cost.
 // Audio thread only after construction.
 #pragma once

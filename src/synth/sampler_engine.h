@@ -18,9 +18,8 @@ class SamplerEngine {
     void apply_instrument_params(const InstrumentSlot& slot);
     void note_on(float note, float velocity);  // stays inactive when the slot holds fewer than 4 samples
     void note_off() { stage_.note_off(); }
-    StereoSample render_frame() {
-        return render_unstaged().finish();
-    }  // silence while inactive or while ENV1 is idle
+    // Silence while inactive or while ENV1 is idle.
+    StereoSample render_frame() { return render_unstaged().finish(); }
     // The frame without the stage's filter, amplifier and pan, which its finish() adds.
     UnstagedFrame render_unstaged();
 
