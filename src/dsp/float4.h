@@ -31,6 +31,11 @@ inline Float4 select(Int4 mask, Float4 yes, Float4 no) {
                                     (~mask & reinterpret_cast<Int4>(no)));
 }
 
+// std::clamp in every lane.
+inline Float4 clamp_lanes(Float4 v, float lo, float hi) {
+    return v < lo ? splat(lo) : hi < v ? splat(hi) : v;
+}
+
 inline bool any_lane(Int4 mask) {
     return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
 }

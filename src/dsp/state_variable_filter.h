@@ -5,11 +5,30 @@
 // and recomputed only when the frequency or Q change, since that costs a tangent.
 #pragma once
 
+#include <numbers>
+
 #include "dsp/denormals.h"
+#include "dsp/fast_tan.h"
 
 namespace kilnmoth {
 
 enum class FilterMode { LowPass = 0, HighPass = 1, BandPass = 2, Notch = 3 };
+
+// The three gains of a corner (kept below Nyquist by the caller) and k: for one filter, or lane by lane
+// for four corners in a vector, the same arithmetic.
+template <typename Real>
+struct SvfGains {
+    Real a1;
+    Real a2;
+    Real a3;
+};
+template <typename Real>
+inline SvfGains<Real> svf_gains(Real corner_hz, float k, float sample_rate) {
+    const Real g = tan_first_quadrant(corner_hz * (std::numbers::pi_v<float> / sample_rate));
+    const Real a1 = 1.0f / (1.0f + g * (g + k));
+    const Real a2 = g * a1;
+    return {a1, a2, g * a2};
+}
 
 struct SvfCoefficients {
     float frequency = -1.0f;  // the key of the cached values; negative = not yet computed

@@ -77,7 +77,7 @@ void DetuneEngine::update_ratios(float spread) {
 
 UnstagedFrame DetuneEngine::render_unstaged() {
     if (stage_.amp_envelope_idle()) return {};
-    const ModulationFrame mod = stage_.tick_modulators();
+    const ModulationFrame& mod = stage_.tick_modulators();
     const float dt = stage_.dt();
     const float f = mod.pitch_hz;
     update_ratios(std::clamp(spread_ + mod.x, 0.0f, 1.0f));

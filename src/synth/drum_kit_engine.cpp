@@ -215,7 +215,7 @@ UnstagedFrame DrumKitEngine::render_unstaged() {
     if (stage_.amp_envelope_idle() && !sounding()) return {};
 
     // The kit reads neither the modulated pitch nor the X and Y inputs.
-    const ModulationFrame mod = stage_.tick_modulators(false, false);
+    const ModulationFrame& mod = stage_.tick_modulators(false, false);
     if (!ahead_.live()) render_ahead();
     const float left = ahead_.left[ahead_.played];
     const float right = ahead_.right[ahead_.played];
@@ -246,7 +246,7 @@ void DrumKitEngine::render_stereo(float* interleaved, int frames) {
         for (int i = 0; i < n; ++i) {
             StereoSample s;
             if (!stage_.amp_envelope_idle() || i < sounding_frames) {
-                const ModulationFrame mod = stage_.tick_modulators(false, false);
+                const ModulationFrame& mod = stage_.tick_modulators(false, false);
                 if (!stage_.amp_envelope_idle())
                     s = stage_.filter_and_pan_stereo(KIT_GAIN * left[i], KIT_GAIN * right[i], mod);
             }

@@ -54,7 +54,7 @@ void FmEngine::note_on(float note, float velocity) {
 
 UnstagedFrame FmEngine::render_unstaged() {
     if (stage_.amp_envelope_idle()) return {};
-    const ModulationFrame mod = stage_.tick_modulators();
+    const ModulationFrame& mod = stage_.tick_modulators();
     const float dt = stage_.dt();
     const float f = mod.pitch_hz;
     const auto& ratios = FM_RATIO_PRESETS[ratio_preset_];

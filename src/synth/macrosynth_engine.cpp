@@ -105,7 +105,7 @@ StereoSample MacrosynthEngine::algorithm_signal(float f, float t, float c) {
 
 UnstagedFrame MacrosynthEngine::render_unstaged() {
     if (stage_.amp_envelope_idle()) return {};
-    const ModulationFrame mod = stage_.tick_modulators();
+    const ModulationFrame& mod = stage_.tick_modulators();
     pluck_ = std::max(pluck_ - ((1.0f - morph_) * 14.0f + 0.8f) * stage_.dt(), 0.0f);
     const float t = std::clamp(timbre_ + mod.x, 0.01f, 1.0f);
     const float c = std::clamp(colour_ + mod.y, 0.01f, 1.0f);

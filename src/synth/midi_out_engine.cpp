@@ -83,7 +83,7 @@ UnstagedFrame MidiOutEngine::render_unstaged(MidiPacketQueue& out) {
         send_note_off_if_sounding(out);
         return {};
     }
-    const ModulationFrame mod = stage_.tick_modulators();
+    const ModulationFrame& mod = stage_.tick_modulators();
     const float tone = 0.45f * sin2pi(monitor_phase_);
     advance_phase(monitor_phase_, mod.pitch_hz * stage_.dt());
     return {{tone, tone}, mod, &stage_};

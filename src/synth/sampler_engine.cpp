@@ -148,7 +148,7 @@ UnstagedFrame SamplerEngine::render_unstaged() {
     const uint64_t length = active_ && pool_ ? pool_->length(slot_) : 0;
     const bool playing = active_ && length >= 4;
     if (!playing && !fading_out()) return {};
-    const ModulationFrame mod = stage_.tick_modulators(false);  // the modulated pitch is not used here
+    const ModulationFrame& mod = stage_.tick_modulators(false);  // the modulated pitch is not used here
     float s = 0.0f;
     if (playing) {
         s = read_sample_hermite(*pool_, slot_, length, position_);

@@ -28,6 +28,12 @@ inline float floor_small(float v) {
     return i > v ? i - 1.0f : i;
 }
 
+// floor_small of four values at once, lane by lane the same arithmetic.
+inline Float4 floor_small(Float4 v) {
+    const Float4 i = __builtin_convertvector(__builtin_convertvector(v, Int4), Float4);
+    return i > v ? i - 1.0f : i;
+}
+
 // sin(2 pi p) for any phase p (cycles). Reduced to a quarter cycle and evaluated by its Taylor series
 // to the 11th power: the error stays below 1e-7, the float resolution of the result, at a fraction of
 // the cost of the library sine, which matters with up to ten sines per sample in one voice.
@@ -42,11 +48,8 @@ inline float sin2pi(float p) {
 
 // sin2pi of four phases at once, lane by lane the same arithmetic.
 inline Float4 sin2pi(Float4 p) {
-    const Float4 t = p + 0.5f;
-    const Float4 truncated = __builtin_convertvector(__builtin_convertvector(t, Int4), Float4);
-    const Float4 floor_t = truncated > t ? truncated - 1.0f : truncated;  // floor_small
     const Float4 within = p < 0.5f ? p : p - 1.0f;
-    Float4 x = p >= 0.0f && p < 1.0f ? within : p - floor_t;
+    Float4 x = p >= 0.0f && p < 1.0f ? within : p - floor_small(p + 0.5f);
     x = x > 0.25f ? 0.5f - x : x;
     x = x < -0.25f ? -0.5f - x : x;
     const Float4 r = TWO_PI * x;
@@ -99,6 +102,18 @@ inline float exp2_fast(float x) {
     static_assert(sizeof scale == sizeof bits);
     __builtin_memcpy(&scale, &bits, sizeof scale);
     return p * scale;
+}
+
+// exp2_fast of four values at once, lane by lane the same arithmetic.
+inline Float4 exp2_fast(Float4 x) {
+    const Float4 n = floor_small(x + 0.5f);
+    const Float4 f = (x - n) * 0.69314718f;
+    const Float4 f2 = f * f;
+    const Float4 f4 = f2 * f2;
+    const Float4 p = (1.0f + f) + f2 * (0.5f + f * (1.0f / 6.0f)) +
+                     f4 * ((1.0f / 24.0f + f * (1.0f / 120.0f)) + f2 * (1.0f / 720.0f));
+    const Int4 bits = (__builtin_convertvector(n, Int4) + 127) << 23;
+    return p * reinterpret_cast<Float4>(bits);
 }
 
 // Nearest integer, halves away from zero.

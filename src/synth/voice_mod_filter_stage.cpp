@@ -48,6 +48,7 @@ VoiceModFilterStage::VoiceModFilterStage(float sample_rate) {
 void VoiceModFilterStage::set_sample_rate(float sample_rate) {
     sample_rate_ = std::max(sample_rate, MIN_SAMPLE_RATE);
     dt_ = 1.0f / sample_rate_;
+    drop_ahead();
     update_envelope_steps();
     if (coefficients_.frequency > 0.0f) {
         coefficients_.recompute(coefficients_.frequency, coefficients_.q, sample_rate_);
@@ -68,6 +69,7 @@ void VoiceModFilterStage::apply_instrument_params(const InstrumentSlot& slot) {
     env2_amount_ = unit(slot.modulators[1][1]);
     lfo_from(slot.modulators[2], lfos_[0]);
     lfo_from(slot.modulators[3], lfos_[1]);
+    drop_ahead();
 }
 
 void VoiceModFilterStage::update_envelope_steps() {
@@ -90,12 +92,14 @@ void VoiceModFilterStage::note_on(float note, float velocity) {
     for (Lfo& lfo : lfos_) {
         if (lfo.retrigger) lfo.phase = 0.0f;
     }
+    drop_ahead();
 }
 
 void VoiceModFilterStage::note_off() {
     for (Envelope& env : envelopes_) {
         if (env.state != EnvelopeState::Idle) env.state = EnvelopeState::Release;
     }
+    drop_ahead();
 }
 
 void VoiceModFilterStage::tick_envelope(Envelope& env) {
@@ -178,13 +182,14 @@ float VoiceModFilterStage::pitch_offsets() const {
     return fx_.table_transpose + transpose_ + arpeggio_offset() + fx_.pitch_offset;
 }
 
-ModulationFrame VoiceModFilterStage::tick_modulators(bool needs_pitch, bool needs_inputs) {
-    tick_envelope(envelopes_[0]);
-    tick_envelope(envelopes_[1]);
+void VoiceModFilterStage::modulate(std::array<Envelope, 2>& envelopes, std::array<Lfo, 2>& lfos, bool needs_pitch,
+                                   bool needs_inputs, ModulationFrame& m) {
+    tick_envelope(envelopes[0]);
+    tick_envelope(envelopes[1]);
 
     // Slot 0 collects contributions routed nowhere; 1..6 are the destinations.
     std::array<float, 7> sums{};
-    for (Lfo& lfo : lfos_) {
+    for (Lfo& lfo : lfos) {
         const bool heard = (needs_pitch || lfo.destination != MOD_DEST_PITCH) &&
                            (needs_inputs || (lfo.destination != MOD_DEST_X && lfo.destination != MOD_DEST_Y));
         if (routed(lfo.destination) && heard) {
@@ -195,11 +200,10 @@ ModulationFrame VoiceModFilterStage::tick_modulators(bool needs_pitch, bool need
         }
     }
     if (routed(env2_destination_)) {
-        sums[env2_destination_] += envelopes_[1].level * env2_amount_ * DESTINATION_SCALE[env2_destination_];
+        sums[env2_destination_] += envelopes[1].level * env2_amount_ * DESTINATION_SCALE[env2_destination_];
     }
 
-    ModulationFrame m;
-    m.env1_level = envelopes_[0].level;
+    m.env1_level = envelopes[0].level;
     m.amplitude = sums[MOD_DEST_AMPLITUDE];
     m.cutoff = sums[MOD_DEST_CUTOFF];
     m.x = sums[MOD_DEST_X];
@@ -213,19 +217,81 @@ ModulationFrame VoiceModFilterStage::tick_modulators(bool needs_pitch, bool need
         }
     }
     m.pitch_hz = pitch_hz_;
-    // Settle the filter coefficients now, while the engine computes its signal: the exponential,
-    // tangent and divisions do not wait for the engine, and filter_and_pan_stereo finds them cached.
-    update_filter(m.cutoff);
-    return m;
+}
+
+const ModulationFrame& VoiceModFilterStage::tick_modulators(bool needs_pitch, bool needs_inputs) {
+    if (ahead_.played == ahead_.count || needs_pitch != ahead_.needs_pitch || needs_inputs != ahead_.needs_inputs)
+        compute_ahead(needs_pitch, needs_inputs);
+    const auto i = static_cast<size_t>(ahead_.played++);
+    const ModulatorProgress& p = ahead_.progress[i];
+    for (size_t e = 0; e < 2; ++e) {
+        envelopes_[e].state = p.envelope_state[e];
+        envelopes_[e].level = p.envelope_level[e];
+        envelopes_[e].hold_timer = p.hold_timer[e];
+        lfos_[e].phase = p.lfo_phase[e];
+    }
+    // The frame's filter coefficients, which filter_and_pan_stereo then finds cached.
+    cutoff_key_ = ahead_.cutoff_key[i];
+    cutoff_hz_ = ahead_.cutoff_hz[i];
+    coefficients_.frequency = cutoff_hz_;
+    coefficients_.a1 = ahead_.gains.a1[i];
+    coefficients_.a2 = ahead_.gains.a2[i];
+    coefficients_.a3 = ahead_.gains.a3[i];
+    return ahead_.mod[i];
 }
 
 namespace {
 // Exponential sweep: 0 -> 60 Hz, 1 -> 16800 Hz; 280^c taken as 2^(c log2 280).
+constexpr float LOG2_280 = 8.12928301694497f;
 float cutoff_curve(float c) {
-    constexpr float LOG2_280 = 8.12928301694497f;
     return std::clamp(60.0f * exp2_fast(LOG2_280 * c), 60.0f, 18000.0f);
 }
+Float4 cutoff_curve(Float4 c) {  // lane by lane the same
+    return clamp_lanes(60.0f * exp2_fast(LOG2_280 * c), 60.0f, 18000.0f);
+}
 }  // namespace
+
+void VoiceModFilterStage::compute_ahead(bool needs_pitch, bool needs_inputs) {
+    std::array<Envelope, 2> envelopes = envelopes_;
+    std::array<Lfo, 2> lfos = lfos_;
+    for (size_t i = 0; i < ModulationAhead::FRAMES; ++i) {
+        // Written in place: a frame returned and copied would be read back whole from its separate
+        // stores, which stalls the processor.
+        modulate(envelopes, lfos, needs_pitch, needs_inputs, ahead_.mod[i]);
+        ahead_.progress[i] = {
+            {envelopes[0].state, envelopes[1].state},
+            {envelopes[0].level, envelopes[1].level},
+            {envelopes[0].hold_timer, envelopes[1].hold_timer},
+            {lfos[0].phase, lfos[1].phase},
+        };
+    }
+    const auto& mod = ahead_.mod;
+    const Float4 cutoff_mod{mod[0].cutoff, mod[1].cutoff, mod[2].cutoff, mod[3].cutoff};
+    ahead_.count = ModulationAhead::FRAMES;
+    ahead_.played = 0;
+    ahead_.needs_pitch = needs_pitch;
+    ahead_.needs_inputs = needs_inputs;
+
+    // normalised_cutoff, cutoff_curve and the coefficients of all four frames, in the lanes.
+    const float base = fx_.cutoff.active ? fx_.cutoff.value : base_cutoff_;
+    const Float4 c = clamp_lanes(base + cutoff_mod, 0.02f, 1.0f);
+    const float q = filter_q();
+    ahead_.cutoff_key = c;
+    if (q == coefficients_.q && coefficients_.frequency == cutoff_hz_ && !any_lane(c != cutoff_key_)) {
+        // A still cutoff (no modulation, or none that moved it): the coefficients stand.
+        ahead_.cutoff_hz = splat(cutoff_hz_);
+        ahead_.gains = {splat(coefficients_.a1), splat(coefficients_.a2), splat(coefficients_.a3)};
+        return;
+    }
+    if (q != coefficients_.q) {
+        coefficients_.q = q;
+        coefficients_.k = 1.0f / q;
+    }
+    const Float4 hz = cutoff_curve(c);
+    ahead_.cutoff_hz = hz;
+    const float nyquist_guard = 0.49f * sample_rate_;
+    ahead_.gains = svf_gains(nyquist_guard < hz ? splat(nyquist_guard) : hz, coefficients_.k, sample_rate_);
+}
 
 float VoiceModFilterStage::normalised_cutoff(float cutoff_mod) const {
     const float base = fx_.cutoff.active ? fx_.cutoff.value : base_cutoff_;

@@ -90,7 +90,10 @@ class VoiceModFilterStage {
     void set_sample_rate(float sample_rate);  // stores max(rate, 8000); recomputes the filter coefficients
 
     void apply_instrument_params(const InstrumentSlot& slot);
-    void set_track_fx_state(const TrackFxState& fx) { fx_ = fx; }
+    void set_track_fx_state(const TrackFxState& fx) {
+        fx_ = fx;
+        drop_ahead();
+    }
     const TrackFxState& track_fx_state() const { return fx_; }
 
     // Records note and velocity, puts both envelopes into attack from their current level and
@@ -102,7 +105,8 @@ class VoiceModFilterStage {
     // kit) pass false: pitch_hz is then left as it was and LFOs routed only to pitch are not evaluated.
     // Engines without X and Y inputs (the drum kit) pass needs_inputs false: LFOs routed to those only
     // move their phase.
-    ModulationFrame tick_modulators(bool needs_pitch = true, bool needs_inputs = true);
+    // The frame stays valid until the next call of any non-const member.
+    const ModulationFrame& tick_modulators(bool needs_pitch = true, bool needs_inputs = true);
     StereoSample filter_and_pan_stereo(float left, float right, const ModulationFrame& mod);
 
     bool amp_envelope_idle() const { return envelopes_[0].state == EnvelopeState::Idle; }
@@ -125,10 +129,40 @@ class VoiceModFilterStage {
     const SvfCoefficients& filter_coefficients() const { return coefficients_; }
 
   private:
+    // What moves in the modulators from one frame to the next.
+    struct ModulatorProgress {
+        std::array<EnvelopeState, 2> envelope_state;
+        std::array<float, 2> envelope_level;
+        std::array<float, 2> hold_timer;
+        std::array<float, 2> lfo_phase;
+    };
+    // The modulation of the next frames, worked out a vector's worth at a time: the envelopes and LFOs
+    // tick frame by frame on copies, then the frames' cutoff exponentials, tangents and divisions run
+    // side by side in the lanes, off the chain of any one frame. tick_modulators hands the frames out
+    // one by one and moves the modulators themselves on. Whatever changes what the modulators or the
+    // filter read drops the frames not yet handed out.
+    struct ModulationAhead {
+        static constexpr int FRAMES = 4;
+        std::array<ModulationFrame, FRAMES> mod{};
+        std::array<ModulatorProgress, FRAMES> progress{};
+        Float4 cutoff_key{};  // normalised cutoff
+        Float4 cutoff_hz{};
+        SvfGains<Float4> gains{};
+        int count = 0;
+        int played = 0;
+        bool needs_pitch = true;
+        bool needs_inputs = true;
+    };
+
     static bool routed(uint8_t destination) { return destination >= 1 && destination <= 6; }
     void tick_envelope(Envelope& env);
     void update_envelope_steps();
     float tick_lfo(Lfo& lfo);
+    // One frame of modulation from the given envelopes and LFOs, which it advances.
+    void modulate(std::array<Envelope, 2>& envelopes, std::array<Lfo, 2>& lfos, bool needs_pitch, bool needs_inputs,
+                  ModulationFrame& m);
+    void compute_ahead(bool needs_pitch, bool needs_inputs);
+    void drop_ahead() { ahead_.count = ahead_.played = 0; }
     void update_filter(float cutoff_mod);  // cutoff and Q -> cached coefficients
 
     float sample_rate_ = 48000.0f;
@@ -159,6 +193,7 @@ class VoiceModFilterStage {
     float pan_left_ = 0.0f;
     float pan_right_ = 0.0f;
     TrackFxState fx_{};
+    ModulationAhead ahead_;
 };
 
 inline StereoSample UnstagedFrame::finish() const {

@@ -70,7 +70,7 @@ float WavsynthEngine::oscillator(float hz, const ModulationFrame& mod) {
 
 UnstagedFrame WavsynthEngine::render_unstaged() {
     if (stage_.amp_envelope_idle()) return {};
-    const ModulationFrame mod = stage_.tick_modulators();
+    const ModulationFrame& mod = stage_.tick_modulators();
     const float f = mod.pitch_hz;
     float s = oscillator(f, mod);
     if (hard_sync_ > 0.05f) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "support/float_bits.h"
 #include "synth/voice_mod_filter_stage.h"
 #include "synth_test_util.h"
 
@@ -248,6 +249,55 @@ TEST(StageModulation, RetriggeringLfoRestartsAtNoteOn) {
     stage.note_on(60, 1.0f);
     EXPECT_EQ(stage.lfo(0).phase, 0.0f);
     EXPECT_GT(stage.lfo(1).phase, 0.0f);
+}
+
+// The stage works its modulation out a few frames ahead. A change between two frames (a CUT or RES
+// override, a note off, new instrument settings) must count from the very next frame, wherever it
+// falls among the frames worked out, and every frame's filter coefficients must be those the scalar
+// path gives for that frame's cutoff, to the bit.
+TEST(StageModulation, ChangesCountFromTheNextFrameAndCoefficientsMatchTheScalarPath) {
+    const InstrumentSlot slot;  // the default instrument: ENV2 and LFO2 both sweep the cutoff
+    InstrumentSlot pan_lfo = slot;
+    pan_lfo.modulators[2] = {MOD_DEST_PAN, 0xFF, 3, 0x00, 0};  // square: +-0.4 on the pan
+    for (int offset = 0; offset < 5; ++offset) {
+        SCOPED_TRACE(offset);
+        VoiceModFilterStage stage = make_stage(slot);
+        stage.note_on(60, 1.0f);
+        ModulationFrame m;
+        const auto tick_and_check = [&](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                m = stage.tick_modulators();
+                SvfCoefficients scalar;
+                scalar.update(stage.cutoff_hz(m.cutoff), stage.filter_q(), SR);
+                const SvfCoefficients& c = stage.filter_coefficients();
+                ASSERT_EQ(c.frequency, scalar.frequency);
+                ASSERT_EQ(bits_of(c.a1), bits_of(scalar.a1));
+                ASSERT_EQ(bits_of(c.a2), bits_of(scalar.a2));
+                ASSERT_EQ(bits_of(c.a3), bits_of(scalar.a3));
+                ASSERT_EQ(c.k, scalar.k);
+            }
+        };
+        tick_and_check(100 + offset);
+        const float swept = stage.filter_coefficients().frequency;
+
+        TrackFxState fx;
+        fx.cutoff = {true, 0.3f};
+        fx.resonance = {true, 0.5f};
+        stage.set_track_fx_state(fx);
+        tick_and_check(1);
+        EXPECT_LT(stage.filter_coefficients().frequency, swept);
+        tick_and_check(offset);
+
+        stage.note_off();
+        const float level = stage.envelope(0).level;
+        tick_and_check(1);
+        EXPECT_EQ(stage.envelope(0).state, EnvelopeState::Release);
+        EXPECT_EQ(stage.envelope(0).level, level - stage.envelope(0).steps.release);
+
+        stage.apply_instrument_params(pan_lfo);
+        tick_and_check(1);
+        EXPECT_EQ(std::fabs(m.pan), 0.4f);
+    }
 }
 
 }  // namespace
