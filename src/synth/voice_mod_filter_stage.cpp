@@ -182,8 +182,8 @@ float VoiceModFilterStage::pitch_offsets() const {
     return fx_.table_transpose + transpose_ + arpeggio_offset() + fx_.pitch_offset;
 }
 
-void VoiceModFilterStage::modulate(std::array<Envelope, 2>& envelopes, std::array<Lfo, 2>& lfos, bool needs_pitch,
-                                   bool needs_inputs, ModulationFrame& m) {
+void VoiceModFilterStage::modulate(std::array<Envelope, 2>& envelopes, std::array<Lfo, 2>& lfos,
+                                   bool needs_pitch, bool needs_inputs, ModulationFrame& m) {
     tick_envelope(envelopes[0]);
     tick_envelope(envelopes[1]);
 
@@ -220,7 +220,8 @@ void VoiceModFilterStage::modulate(std::array<Envelope, 2>& envelopes, std::arra
 }
 
 const ModulationFrame& VoiceModFilterStage::tick_modulators(bool needs_pitch, bool needs_inputs) {
-    if (ahead_.played == ahead_.count || needs_pitch != ahead_.needs_pitch || needs_inputs != ahead_.needs_inputs)
+    if (ahead_.played == ahead_.count || needs_pitch != ahead_.needs_pitch ||
+        needs_inputs != ahead_.needs_inputs)
         compute_ahead(needs_pitch, needs_inputs);
     const auto i = static_cast<size_t>(ahead_.played++);
     const ModulatorProgress& p = ahead_.progress[i];
@@ -231,12 +232,14 @@ const ModulationFrame& VoiceModFilterStage::tick_modulators(bool needs_pitch, bo
         lfos_[e].phase = p.lfo_phase[e];
     }
     // The frame's filter coefficients, which filter_and_pan_stereo then finds cached.
-    cutoff_key_ = ahead_.cutoff_key[i];
-    cutoff_hz_ = ahead_.cutoff_hz[i];
+    const ModulationAhead::Lanes& lanes = ahead_.lanes[i / 4];
+    const size_t lane = i % 4;
+    cutoff_key_ = lanes.cutoff_key[lane];
+    cutoff_hz_ = lanes.cutoff_hz[lane];
     coefficients_.frequency = cutoff_hz_;
-    coefficients_.a1 = ahead_.gains.a1[i];
-    coefficients_.a2 = ahead_.gains.a2[i];
-    coefficients_.a3 = ahead_.gains.a3[i];
+    coefficients_.a1 = lanes.gains.a1[lane];
+    coefficients_.a2 = lanes.gains.a2[lane];
+    coefficients_.a3 = lanes.gains.a3[lane];
     return ahead_.mod[i];
 }
 
@@ -265,32 +268,43 @@ void VoiceModFilterStage::compute_ahead(bool needs_pitch, bool needs_inputs) {
             {lfos[0].phase, lfos[1].phase},
         };
     }
-    const auto& mod = ahead_.mod;
-    const Float4 cutoff_mod{mod[0].cutoff, mod[1].cutoff, mod[2].cutoff, mod[3].cutoff};
     ahead_.count = ModulationAhead::FRAMES;
     ahead_.played = 0;
     ahead_.needs_pitch = needs_pitch;
     ahead_.needs_inputs = needs_inputs;
 
-    // normalised_cutoff, cutoff_curve and the coefficients of all four frames, in the lanes.
+    // normalised_cutoff, cutoff_curve and the coefficients of all the frames, four at a time in the lanes.
     const float base = fx_.cutoff.active ? fx_.cutoff.value : base_cutoff_;
-    const Float4 c = clamp_lanes(base + cutoff_mod, 0.02f, 1.0f);
+    const auto& mod = ahead_.mod;
+    std::array<Float4, ModulationAhead::FRAMES / 4> c;
+    Int4 moved{};
+    for (size_t h = 0; h < c.size(); ++h) {
+        const Float4 cutoff_mod{mod[4 * h].cutoff, mod[4 * h + 1].cutoff, mod[4 * h + 2].cutoff,
+                                mod[4 * h + 3].cutoff};
+        c[h] = clamp_lanes(base + cutoff_mod, 0.02f, 1.0f);
+        ahead_.lanes[h].cutoff_key = c[h];
+        moved |= c[h] != cutoff_key_;
+    }
     const float q = filter_q();
-    ahead_.cutoff_key = c;
-    if (q == coefficients_.q && coefficients_.frequency == cutoff_hz_ && !any_lane(c != cutoff_key_)) {
+    if (q == coefficients_.q && coefficients_.frequency == cutoff_hz_ && !any_lane(moved)) {
         // A still cutoff (no modulation, or none that moved it): the coefficients stand.
-        ahead_.cutoff_hz = splat(cutoff_hz_);
-        ahead_.gains = {splat(coefficients_.a1), splat(coefficients_.a2), splat(coefficients_.a3)};
+        for (ModulationAhead::Lanes& lanes : ahead_.lanes) {
+            lanes.cutoff_hz = splat(cutoff_hz_);
+            lanes.gains = {splat(coefficients_.a1), splat(coefficients_.a2), splat(coefficients_.a3)};
+        }
         return;
     }
     if (q != coefficients_.q) {
         coefficients_.q = q;
         coefficients_.k = 1.0f / q;
     }
-    const Float4 hz = cutoff_curve(c);
-    ahead_.cutoff_hz = hz;
     const float nyquist_guard = 0.49f * sample_rate_;
-    ahead_.gains = svf_gains(nyquist_guard < hz ? splat(nyquist_guard) : hz, coefficients_.k, sample_rate_);
+    for (size_t h = 0; h < c.size(); ++h) {
+        const Float4 hz = cutoff_curve(c[h]);
+        ahead_.lanes[h].cutoff_hz = hz;
+        ahead_.lanes[h].gains =
+            svf_gains(nyquist_guard < hz ? splat(nyquist_guard) : hz, coefficients_.k, sample_rate_);
+    }
 }
 
 float VoiceModFilterStage::normalised_cutoff(float cutoff_mod) const {

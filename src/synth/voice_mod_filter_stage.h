@@ -136,18 +136,21 @@ class VoiceModFilterStage {
         std::array<float, 2> hold_timer;
         std::array<float, 2> lfo_phase;
     };
-    // The modulation of the next frames, worked out a vector's worth at a time: the envelopes and LFOs
-    // tick frame by frame on copies, then the frames' cutoff exponentials, tangents and divisions run
-    // side by side in the lanes, off the chain of any one frame. tick_modulators hands the frames out
-    // one by one and moves the modulators themselves on. Whatever changes what the modulators or the
-    // filter read drops the frames not yet handed out.
+    // The modulation of the next eight frames, worked out together: the envelopes and LFOs tick frame by
+    // frame on copies, then the frames' cutoff exponentials, tangents and divisions run four at a time
+    // in the lanes of a vector, off the chain of any one frame. tick_modulators hands the frames out one
+    // by one and moves the modulators themselves on. Whatever changes what the modulators or the filter
+    // read drops the frames not yet handed out.
     struct ModulationAhead {
-        static constexpr int FRAMES = 4;
+        static constexpr int FRAMES = 8;
+        struct Lanes {
+            Float4 cutoff_key{};  // normalised cutoff
+            Float4 cutoff_hz{};
+            SvfGains<Float4> gains{};
+        };
         std::array<ModulationFrame, FRAMES> mod{};
         std::array<ModulatorProgress, FRAMES> progress{};
-        Float4 cutoff_key{};  // normalised cutoff
-        Float4 cutoff_hz{};
-        SvfGains<Float4> gains{};
+        std::array<Lanes, FRAMES / 4> lanes{};
         int count = 0;
         int played = 0;
         bool needs_pitch = true;
@@ -159,8 +162,8 @@ class VoiceModFilterStage {
     void update_envelope_steps();
     float tick_lfo(Lfo& lfo);
     // One frame of modulation from the given envelopes and LFOs, which it advances.
-    void modulate(std::array<Envelope, 2>& envelopes, std::array<Lfo, 2>& lfos, bool needs_pitch, bool needs_inputs,
-                  ModulationFrame& m);
+    void modulate(std::array<Envelope, 2>& envelopes, std::array<Lfo, 2>& lfos, bool needs_pitch,
+                  bool needs_inputs, ModulationFrame& m);
     void compute_ahead(bool needs_pitch, bool needs_inputs);
     void drop_ahead() { ahead_.count = ahead_.played = 0; }
     void update_filter(float cutoff_mod);  // cutoff and Q -> cached coefficients

@@ -259,7 +259,7 @@ TEST(StageModulation, ChangesCountFromTheNextFrameAndCoefficientsMatchTheScalarP
     const InstrumentSlot slot;  // the default instrument: ENV2 and LFO2 both sweep the cutoff
     InstrumentSlot pan_lfo = slot;
     pan_lfo.modulators[2] = {MOD_DEST_PAN, 0xFF, 3, 0x00, 0};  // square: +-0.4 on the pan
-    for (int offset = 0; offset < 5; ++offset) {
+    for (int offset = 0; offset < 16; ++offset) {
         SCOPED_TRACE(offset);
         VoiceModFilterStage stage = make_stage(slot);
         stage.note_on(60, 1.0f);
