@@ -248,7 +248,7 @@ void DrumKitEngine::render_stereo(float* interleaved, int frames) {
             if (!stage_.amp_envelope_idle() || i < sounding_frames) {
                 const ModulationFrame& mod = stage_.tick_modulators(false, false);
                 if (!stage_.amp_envelope_idle())
-                    s = stage_.filter_and_pan_stereo(KIT_GAIN * left[i], KIT_GAIN * right[i], mod);
+                    s = stage_.filter_and_pan_ticked(KIT_GAIN * left[i], KIT_GAIN * right[i], mod);
             }
             interleaved[2 * i] = s.left;
             interleaved[2 * i + 1] = s.right;

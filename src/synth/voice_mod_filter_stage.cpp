@@ -332,7 +332,10 @@ void VoiceModFilterStage::update_filter(float cutoff_mod) {
 
 StereoSample VoiceModFilterStage::filter_and_pan_stereo(float left, float right, const ModulationFrame& mod) {
     update_filter(mod.cutoff);
+    return filter_and_pan_ticked(left, right, mod);
+}
 
+StereoSample VoiceModFilterStage::filter_and_pan_ticked(float left, float right, const ModulationFrame& mod) {
     const float volume = fx_.volume.active ? fx_.volume.value : 1.0f;
     const float gain = std::clamp(
         (1.0f + mod.amplitude) * mod.env1_level * velocity_ * amp_level_ * volume * fx_.retrigger_level, 0.0f,
@@ -364,9 +367,16 @@ StereoSample VoiceModFilterStage::filter_and_pan_stereo(float left, float right,
             filtered = input - splat(c.k) * band;
             break;
     }
-    const float shaped_left = fast_tanh(filtered[0] * gain);
+    // Both sides' soft clip in one vector where the series covers both (below 0.5: the same bits as
+    // fast_tanh's own); above it, fast_tanh with the library exponential, side by side.
+    const Float4 driven = filtered * gain;
+    if (abs_lanes(driven)[0] < 0.5f && abs_lanes(driven)[1] < 0.5f) {
+        const Float4 shaped = tanh_series(driven);
+        return {pan_left_ * shaped[0], pan_right_ * shaped[1]};
+    }
+    const float shaped_left = fast_tanh(driven[0]);
     // A mono signal in the same state on both sides comes out the same on both: one tanh does.
-    const float shaped_right = filtered[1] == filtered[0] ? shaped_left : fast_tanh(filtered[1] * gain);
+    const float shaped_right = driven[1] == driven[0] ? shaped_left : fast_tanh(driven[1]);
     return {pan_left_ * shaped_left, pan_right_ * shaped_right};
 }
 

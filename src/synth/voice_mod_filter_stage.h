@@ -74,6 +74,8 @@ class VoiceModFilterStage;
 
 // An engine's frame before its stage's filter, amplifier and pan: the engine's signal, the modulation
 // that shapes it and the stage to finish it. Without a stage (silence) the frame is final as it is.
+// finish() belongs before anything else touches the stage: it uses the filter coefficients the stage
+// set up for this frame.
 struct UnstagedFrame {
     StereoSample signal;
     ModulationFrame mod;
@@ -108,6 +110,8 @@ class VoiceModFilterStage {
     // The frame stays valid until the next call of any non-const member.
     const ModulationFrame& tick_modulators(bool needs_pitch = true, bool needs_inputs = true);
     StereoSample filter_and_pan_stereo(float left, float right, const ModulationFrame& mod);
+    // The same for the frame tick_modulators last handed out, whose filter coefficients are in place.
+    StereoSample filter_and_pan_ticked(float left, float right, const ModulationFrame& mod);
 
     bool amp_envelope_idle() const { return envelopes_[0].state == EnvelopeState::Idle; }
     const Envelope& envelope(int index) const { return envelopes_[index & 1]; }
@@ -200,7 +204,7 @@ class VoiceModFilterStage {
 };
 
 inline StereoSample UnstagedFrame::finish() const {
-    return stage != nullptr ? stage->filter_and_pan_stereo(signal.left, signal.right, mod) : signal;
+    return stage != nullptr ? stage->filter_and_pan_ticked(signal.left, signal.right, mod) : signal;
 }
 
 }  // namespace kilnmoth
