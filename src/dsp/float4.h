@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace kilnmoth {
 
 using Float4 = float __attribute__((vector_size(16)));
@@ -36,8 +40,14 @@ inline Float4 clamp_lanes(Float4 v, float lo, float hi) {
     return v < lo ? splat(lo) : hi < v ? splat(hi) : v;
 }
 
+// Whether any lane of a mask (all ones or all zeros in each lane) is set. On x86-64 the sign bits in one
+// instruction: reading the lanes one by one costs a move out of the vector for each.
 inline bool any_lane(Int4 mask) {
+#if defined(__SSE__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) != 0;
+#else
     return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
 }
 
 inline Float4 abs_lanes(Float4 v) {
