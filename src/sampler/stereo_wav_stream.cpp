@@ -43,7 +43,7 @@ WavWriteError StereoWavStream::write(std::span<const float> interleaved) {
     if (!handle_ || handle_->file == nullptr) return "WAV WRITE ERR: the file is closed";
     for (size_t start = 0; start < interleaved.size(); start += CONVERT_CHUNK_SAMPLES) {
         const size_t count = std::min(CONVERT_CHUNK_SAMPLES, interleaved.size() - start);
-        for (size_t k = 0; k < count; ++k) handle_->chunk[k] = wav_sample_to_i16(interleaved[start + k]);
+        wav_samples_to_i16(interleaved.subspan(start, count), handle_->chunk.data());
         const sf_count_t written =
             sf_write_short(handle_->file, handle_->chunk.data(), static_cast<sf_count_t>(count));
         if (written != static_cast<sf_count_t>(count))

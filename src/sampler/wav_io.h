@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "dsp/float4.h"
 
 namespace kilnmoth {
 
@@ -36,6 +39,22 @@ inline int16_t wav_sample_to_i16(float x) {
     // NaN compares false everywhere: treat it as silence rather than an undefined conversion.
     if (std::isnan(x)) return 0;
     return static_cast<int16_t>(std::clamp(x, -1.0f, 1.0f) * 32767.0f);  // truncation toward zero
+}
+
+// The same rule over a run of samples, four at a time in the lanes of a vector: the seventeen files of
+// an export pass every sample through here.
+inline void wav_samples_to_i16(std::span<const float> in, int16_t* out) {
+    using Short4 = int16_t __attribute__((vector_size(8)));
+    std::size_t k = 0;
+    for (; k + 4 <= in.size(); k += 4) {
+        Float4 x;
+        std::memcpy(&x, &in[k], sizeof x);
+        x = select(x == x, x, splat(0.0f));  // NaN: silence
+        const Int4 scaled = __builtin_convertvector(clamp_lanes(x, -1.0f, 1.0f) * 32767.0f, Int4);
+        const Short4 narrowed = __builtin_convertvector(scaled, Short4);
+        std::memcpy(out + k, &narrowed, sizeof narrowed);
+    }
+    for (; k < in.size(); ++k) out[k] = wav_sample_to_i16(in[k]);
 }
 
 }  // namespace kilnmoth

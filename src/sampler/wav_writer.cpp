@@ -33,7 +33,7 @@ WavWriteError write_pcm16(const std::filesystem::path& path, std::span<const flo
     std::array<int16_t, WRITE_CHUNK_SAMPLES> chunk{};
     for (size_t start = 0; start < samples.size(); start += WRITE_CHUNK_SAMPLES) {
         const size_t count = std::min(WRITE_CHUNK_SAMPLES, samples.size() - start);
-        for (size_t k = 0; k < count; ++k) chunk[k] = wav_sample_to_i16(samples[start + k]);
+        wav_samples_to_i16(samples.subspan(start, count), chunk.data());
         const sf_count_t written = sf_write_short(file, chunk.data(), static_cast<sf_count_t>(count));
         if (written != static_cast<sf_count_t>(count)) {
             std::string error = "WAV WRITE ERR: " + std::string(sf_strerror(file));

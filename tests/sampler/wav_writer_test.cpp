@@ -18,11 +18,21 @@ TEST(WavWriter, ConvertsBySaturatingScaleAndTruncation) {
         float in;
         int16_t out;
     };
-    for (const Case& c :
-         {Case{1.0f, 32767}, Case{-1.0f, -32767}, Case{0.99999f, 32766}, Case{0.0f, 0}, Case{0.5f, 16383},
-          Case{-0.5f, -16383}, Case{1.0f / 32767, 1}, Case{-0.9999f / 32767, 0}, Case{7.0f, 32767},
-          Case{-7.0f, -32767}, Case{INFINITY, 32767}, Case{NAN, 0}}) {
-        EXPECT_EQ(wav_sample_to_i16(c.in), c.out) << c.in;
+    const std::vector<Case> cases = {
+        Case{1.0f, 32767}, Case{-1.0f, -32767}, Case{0.99999f, 32766},  Case{0.0f, 0},
+        Case{0.5f, 16383}, Case{-0.5f, -16383}, Case{1.0f / 32767, 1},  Case{-0.9999f / 32767, 0},
+        Case{7.0f, 32767}, Case{-7.0f, -32767}, Case{INFINITY, 32767},  Case{-INFINITY, -32767},
+        Case{NAN, 0},      Case{-0.0f, 0},      Case{-0.99999f, -32766}};
+    for (const Case& c : cases) EXPECT_EQ(wav_sample_to_i16(c.in), c.out) << c.in;
+
+    // The run conversion the files use, vector lanes and the tail after them alike.
+    std::vector<float> run;
+    for (const Case& c : cases) run.push_back(c.in);
+    for (std::size_t length = 0; length <= run.size(); ++length) {
+        std::vector<int16_t> out(length);
+        wav_samples_to_i16(std::span(run).first(length), out.data());
+        for (std::size_t i = 0; i < length; ++i)
+            EXPECT_EQ(out[i], cases[i].out) << length << " " << cases[i].in;
     }
 }
 
