@@ -187,6 +187,15 @@ void AudioEngineCore::mix_block(const BlockRenderState& b, std::span<EngineFrame
                                   [this](float bpm) { global_fx_->set_bpm(bpm); }},
                        b.global[global].change);
         }
+        // Sixteen tracks' frames are sixteen streams at once, half of them written on the other core:
+        // more than the processor's own prefetching follows. Ask for them a few cache lines ahead.
+        if (i % 4 == 0) {
+            const uint32_t ahead = std::min(i + 32, MAX_RENDER_BLOCK_FRAMES - 1);
+            for (const TrackBlock& track : b.tracks) {
+                __builtin_prefetch(&track.outputs[ahead]);
+                __builtin_prefetch(&track.sends[ahead]);
+            }
+        }
         for (std::size_t t = 0; t < NUM_TRACKS; ++t) {
             const TrackBlock& track = b.tracks[t];
             for (; midi[t] < track.midi.size() && track.midi[midi[t]].frame == i; ++midi[t]) {
