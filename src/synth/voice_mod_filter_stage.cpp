@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "dsp/fast_tanh.h"
 
@@ -145,27 +146,6 @@ void VoiceModFilterStage::tick_envelope(Envelope& env) {
     }
 }
 
-float VoiceModFilterStage::tick_lfo(Lfo& lfo) {
-    lfo.phase += lfo.frequency * dt_;
-    if (lfo.phase >= 1.0f) lfo.phase -= 1.0f;
-    float v = 0.0f;
-    switch (lfo.shape) {
-        case 0:
-            v = sin2pi(lfo.phase);
-            break;
-        case 1:
-            v = 1.0f - 4.0f * std::fabs(lfo.phase - 0.5f);
-            break;
-        case 2:
-            v = 2.0f * lfo.phase - 1.0f;
-            break;
-        default:
-            v = lfo.phase < 0.5f ? 1.0f : -1.0f;
-            break;
-    }
-    return v * lfo.amount;
-}
-
 float VoiceModFilterStage::arpeggio_offset() const {
     if (!fx_.arp_on) return 0.0f;
     switch (fx_.arp_step) {
@@ -180,43 +160,6 @@ float VoiceModFilterStage::arpeggio_offset() const {
 
 float VoiceModFilterStage::pitch_offsets() const {
     return fx_.table_transpose + transpose_ + arpeggio_offset() + fx_.pitch_offset;
-}
-
-void VoiceModFilterStage::modulate(std::array<Envelope, 2>& envelopes, std::array<Lfo, 2>& lfos,
-                                   bool needs_pitch, bool needs_inputs, ModulationFrame& m) {
-    tick_envelope(envelopes[0]);
-    tick_envelope(envelopes[1]);
-
-    // Slot 0 collects contributions routed nowhere; 1..6 are the destinations.
-    std::array<float, 7> sums{};
-    for (Lfo& lfo : lfos) {
-        const bool heard = (needs_pitch || lfo.destination != MOD_DEST_PITCH) &&
-                           (needs_inputs || (lfo.destination != MOD_DEST_X && lfo.destination != MOD_DEST_Y));
-        if (routed(lfo.destination) && heard) {
-            sums[lfo.destination] += tick_lfo(lfo) * DESTINATION_SCALE[lfo.destination];
-        } else {
-            lfo.phase += lfo.frequency * dt_;
-            if (lfo.phase >= 1.0f) lfo.phase -= 1.0f;
-        }
-    }
-    if (routed(env2_destination_)) {
-        sums[env2_destination_] += envelopes[1].level * env2_amount_ * DESTINATION_SCALE[env2_destination_];
-    }
-
-    m.env1_level = envelopes[0].level;
-    m.amplitude = sums[MOD_DEST_AMPLITUDE];
-    m.cutoff = sums[MOD_DEST_CUTOFF];
-    m.x = sums[MOD_DEST_X];
-    m.y = sums[MOD_DEST_Y];
-    m.pan = sums[MOD_DEST_PAN];
-    if (needs_pitch) {
-        const float semitones = std::clamp(sums[MOD_DEST_PITCH] + note_ + pitch_offsets(), 12.0f, 120.0f);
-        if (semitones != pitch_key_) {  // the exponential only when the pitch moves
-            pitch_key_ = semitones;
-            pitch_hz_ = std::clamp(note_to_hz(semitones), 20.0f, 18000.0f);
-        }
-    }
-    m.pitch_hz = pitch_hz_;
 }
 
 const ModulationFrame& VoiceModFilterStage::tick_modulators(bool needs_pitch, bool needs_inputs) {
@@ -252,21 +195,99 @@ float cutoff_curve(float c) {
 Float4 cutoff_curve(Float4 c) {  // lane by lane the same
     return clamp_lanes(60.0f * exp2_fast(LOG2_280 * c), 60.0f, 18000.0f);
 }
+
+// An LFO's wave at four phases, times its amount.
+Float4 lfo_values(const Lfo& lfo, Float4 phase) {
+    Float4 v;
+    switch (lfo.shape) {
+        case 0:
+            v = sin2pi(phase);
+            break;
+        case 1:
+            v = 1.0f - 4.0f * abs_lanes(phase - 0.5f);
+            break;
+        case 2:
+            v = 2.0f * phase - 1.0f;
+            break;
+        default:
+            v = phase < 0.5f ? splat(1.0f) : splat(-1.0f);
+            break;
+    }
+    return v * lfo.amount;
+}
 }  // namespace
 
 void VoiceModFilterStage::compute_ahead(bool needs_pitch, bool needs_inputs) {
+    constexpr size_t FRAMES = ModulationAhead::FRAMES;
     std::array<Envelope, 2> envelopes = envelopes_;
     std::array<Lfo, 2> lfos = lfos_;
-    for (size_t i = 0; i < ModulationAhead::FRAMES; ++i) {
-        // Written in place: a frame returned and copied would be read back whole from its separate
-        // stores, which stalls the processor.
-        modulate(envelopes, lfos, needs_pitch, needs_inputs, ahead_.mod[i]);
+
+    // The envelopes and the LFOs' phases, frame by frame.
+    std::array<std::array<float, FRAMES>, 2> lfo_phase;
+    for (size_t i = 0; i < FRAMES; ++i) {
+        tick_envelope(envelopes[0]);
+        tick_envelope(envelopes[1]);
+        for (size_t l = 0; l < 2; ++l) {
+            Lfo& lfo = lfos[l];
+            lfo.phase += lfo.frequency * dt_;
+            if (lfo.phase >= 1.0f) lfo.phase -= 1.0f;
+            lfo_phase[l][i] = lfo.phase;
+        }
         ahead_.progress[i] = {
             {envelopes[0].state, envelopes[1].state},
             {envelopes[0].level, envelopes[1].level},
             {envelopes[0].hold_timer, envelopes[1].hold_timer},
             {lfos[0].phase, lfos[1].phase},
         };
+    }
+
+    // The waves of the LFOs something hears, four frames at a time in the lanes. An LFO routed only to
+    // what the engine does not read (the pitch or the X and Y inputs) just moves its phase.
+    std::array<bool, 2> heard{};
+    std::array<std::array<float, FRAMES>, 2> lfo_value;
+    for (size_t l = 0; l < 2; ++l) {
+        const uint8_t d = lfos[l].destination;
+        heard[l] = routed(d) && (needs_pitch || d != MOD_DEST_PITCH) &&
+                   (needs_inputs || (d != MOD_DEST_X && d != MOD_DEST_Y));
+        if (!heard[l]) continue;
+        for (size_t h = 0; h < FRAMES; h += 4) {
+            Float4 phase;
+            std::memcpy(&phase, &lfo_phase[l][h], sizeof phase);
+            const Float4 v = lfo_values(lfos[l], phase);
+            std::memcpy(&lfo_value[l][h], &v, sizeof v);
+        }
+    }
+
+    // Each frame's destinations: LFO1, then LFO2, then ENV2. Slot 0 collects nothing; 1..6 are the
+    // destinations.
+    const float pitch_offset = pitch_offsets();
+    for (size_t i = 0; i < FRAMES; ++i) {
+        std::array<float, 7> sums{};
+        for (size_t l = 0; l < 2; ++l) {
+            if (heard[l])
+                sums[lfos[l].destination] += lfo_value[l][i] * DESTINATION_SCALE[lfos[l].destination];
+        }
+        if (routed(env2_destination_)) {
+            sums[env2_destination_] +=
+                ahead_.progress[i].envelope_level[1] * env2_amount_ * DESTINATION_SCALE[env2_destination_];
+        }
+        // Written in place: a frame built aside and copied would be read back whole from its separate
+        // stores, which stalls the processor.
+        ModulationFrame& m = ahead_.mod[i];
+        m.env1_level = ahead_.progress[i].envelope_level[0];
+        m.amplitude = sums[MOD_DEST_AMPLITUDE];
+        m.cutoff = sums[MOD_DEST_CUTOFF];
+        m.x = sums[MOD_DEST_X];
+        m.y = sums[MOD_DEST_Y];
+        m.pan = sums[MOD_DEST_PAN];
+        if (needs_pitch) {
+            const float semitones = std::clamp(sums[MOD_DEST_PITCH] + note_ + pitch_offset, 12.0f, 120.0f);
+            if (semitones != pitch_key_) {  // the exponential only when the pitch moves
+                pitch_key_ = semitones;
+                pitch_hz_ = std::clamp(note_to_hz(semitones), 20.0f, 18000.0f);
+            }
+        }
+        m.pitch_hz = pitch_hz_;
     }
     ahead_.count = ModulationAhead::FRAMES;
     ahead_.played = 0;

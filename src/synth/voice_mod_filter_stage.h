@@ -164,10 +164,6 @@ class VoiceModFilterStage {
     static bool routed(uint8_t destination) { return destination >= 1 && destination <= 6; }
     void tick_envelope(Envelope& env);
     void update_envelope_steps();
-    float tick_lfo(Lfo& lfo);
-    // One frame of modulation from the given envelopes and LFOs, which it advances.
-    void modulate(std::array<Envelope, 2>& envelopes, std::array<Lfo, 2>& lfos, bool needs_pitch,
-                  bool needs_inputs, ModulationFrame& m);
     void compute_ahead(bool needs_pitch, bool needs_inputs);
     void drop_ahead() { ahead_.count = ahead_.played = 0; }
     void update_filter(float cutoff_mod);  // cutoff and Q -> cached coefficients

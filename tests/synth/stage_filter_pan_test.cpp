@@ -251,6 +251,54 @@ TEST(StageModulation, RetriggeringLfoRestartsAtNoteOn) {
     EXPECT_GT(stage.lfo(1).phase, 0.0f);
 }
 
+// Every frame's modulation as one frame at a time would give it, to the bit: each LFO's wave at its
+// phase times its amount and its destination's scale, LFO1 then LFO2 then ENV2 into each destination.
+TEST(StageModulation, EveryWaveAndDestinationMatchesTheFrameByFrameSums) {
+    constexpr std::array<float, 7> SCALE = {0.0f, 0.5f, 0.45f, 2.0f, 0.35f, 0.5f, 0.4f};
+    const auto wave = [](int shape, float phase) {
+        switch (shape) {
+            case 0:
+                return sin2pi(phase);
+            case 1:
+                return 1.0f - 4.0f * std::fabs(phase - 0.5f);
+            case 2:
+                return 2.0f * phase - 1.0f;
+            default:
+                return phase < 0.5f ? 1.0f : -1.0f;
+        }
+    };
+    for (int shape = 0; shape < 4; ++shape) {
+        for (uint8_t dest = MOD_DEST_AMPLITUDE; dest <= MOD_DEST_PAN; ++dest) {
+            SCOPED_TRACE(testing::Message() << "shape " << shape << " destination " << int{dest});
+            InstrumentSlot slot;  // ENV2 sweeps the cutoff
+            slot.modulators[2] = {dest, 0xC7, static_cast<uint8_t>(shape), 0xE0, 0};
+            slot.modulators[3] = {static_cast<uint8_t>(dest % 6 + 1), 0x5A, static_cast<uint8_t>(3 - shape),
+                                  0x90, 0};
+            VoiceModFilterStage stage = make_stage(slot);
+            stage.note_on(57, 1.0f);
+            for (int i = 0; i < 700; ++i) {
+                const ModulationFrame m = stage.tick_modulators();
+                std::array<float, 7> sums{};
+                for (int l = 0; l < 2; ++l) {
+                    const Lfo lfo = stage.lfo(l);
+                    sums[lfo.destination] += wave(lfo.shape, lfo.phase) * lfo.amount * SCALE[lfo.destination];
+                }
+                sums[MOD_DEST_CUTOFF] += stage.envelope(1).level * (0x60 / 255.0f) * SCALE[MOD_DEST_CUTOFF];
+                ASSERT_EQ(bits_of(m.env1_level), bits_of(stage.envelope(0).level));
+                ASSERT_EQ(bits_of(m.amplitude), bits_of(sums[MOD_DEST_AMPLITUDE])) << i;
+                ASSERT_EQ(bits_of(m.cutoff), bits_of(sums[MOD_DEST_CUTOFF])) << i;
+                ASSERT_EQ(bits_of(m.x), bits_of(sums[MOD_DEST_X])) << i;
+                ASSERT_EQ(bits_of(m.y), bits_of(sums[MOD_DEST_Y])) << i;
+                ASSERT_EQ(bits_of(m.pan), bits_of(sums[MOD_DEST_PAN])) << i;
+                const float semitones =
+                    std::clamp(sums[MOD_DEST_PITCH] + 57.0f + stage.pitch_offsets(), 12.0f, 120.0f);
+                ASSERT_EQ(bits_of(m.pitch_hz), bits_of(std::clamp(note_to_hz(semitones), 20.0f, 18000.0f)))
+                    << i;
+            }
+        }
+    }
+}
+
 // The stage works its modulation out a few frames ahead. A change between two frames (a CUT or RES
 // override, a note off, new instrument settings) must count from the very next frame, wherever it
 // falls among the frames worked out, and every frame's filter coefficients must be those the scalar
