@@ -86,34 +86,31 @@ inline double fractional(double v) {
     return v - (i > v ? i - 1.0 : i);
 }
 
-// 2^x for -126 < x < 127: the integer part goes into the exponent bits, the fraction (within +-0.5)
-// through the Taylor series of e^(f ln 2) to the 6th power. Relative error below 3e-7 (a pitch error of
-// 0.0003 cent); the stage needs up to four exponentials per sample and this is cheaper than the
-// library's.
-inline float exp2_fast(float x) {
-    const float n = floor_small(x + 0.5f);
-    const float f = (x - n) * 0.69314718f;
-    const float f2 = f * f;
-    const float f4 = f2 * f2;
-    const float p = (1.0f + f) + f2 * (0.5f + f * (1.0f / 6.0f)) +
-                    f4 * ((1.0f / 24.0f + f * (1.0f / 120.0f)) + f2 * (1.0f / 720.0f));
+// 2^n for a whole n in -126..127, built in the exponent bits; for a float or each lane of a vector.
+inline float pow2_whole(float n) {
     const auto bits = static_cast<uint32_t>(static_cast<int>(n) + 127) << 23;
     float scale;
     static_assert(sizeof scale == sizeof bits);
     __builtin_memcpy(&scale, &bits, sizeof scale);
-    return p * scale;
+    return scale;
+}
+inline Float4 pow2_whole(Float4 n) {
+    return reinterpret_cast<Float4>((__builtin_convertvector(n, Int4) + 127) << 23);
 }
 
-// exp2_fast of four values at once, lane by lane the same arithmetic.
-inline Float4 exp2_fast(Float4 x) {
-    const Float4 n = floor_small(x + 0.5f);
-    const Float4 f = (x - n) * 0.69314718f;
-    const Float4 f2 = f * f;
-    const Float4 f4 = f2 * f2;
-    const Float4 p = (1.0f + f) + f2 * (0.5f + f * (1.0f / 6.0f)) +
-                     f4 * ((1.0f / 24.0f + f * (1.0f / 120.0f)) + f2 * (1.0f / 720.0f));
-    const Int4 bits = (__builtin_convertvector(n, Int4) + 127) << 23;
-    return p * reinterpret_cast<Float4>(bits);
+// 2^x for -126 < x < 127: the integer part goes into the exponent bits, the fraction (within +-0.5)
+// through the Taylor series of e^(f ln 2) to the 6th power. Relative error below 3e-7 (a pitch error of
+// 0.0003 cent); the stage needs up to four exponentials per sample and this is cheaper than the
+// library's. For a float or, lane by lane, a vector of floats.
+template <typename Real>
+inline Real exp2_fast(Real x) {
+    const Real n = floor_small(x + 0.5f);
+    const Real f = (x - n) * 0.69314718f;
+    const Real f2 = f * f;
+    const Real f4 = f2 * f2;
+    const Real p = (1.0f + f) + f2 * (0.5f + f * (1.0f / 6.0f)) +
+                   f4 * ((1.0f / 24.0f + f * (1.0f / 120.0f)) + f2 * (1.0f / 720.0f));
+    return p * pow2_whole(n);
 }
 
 // Nearest integer, halves away from zero.
