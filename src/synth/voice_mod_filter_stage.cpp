@@ -174,7 +174,7 @@ const ModulationFrame& VoiceModFilterStage::tick_modulators(bool needs_pitch, bo
         envelopes_[e].hold_timer = p.hold_timer[e];
         lfos_[e].phase = p.lfo_phase[e];
     }
-    // The frame's filter coefficients, which filter_and_pan_stereo then finds cached.
+    // The frame's filter coefficients, where filter_and_pan_ticked finds them.
     const ModulationAhead::Lanes& lanes = ahead_.lanes[i / 4];
     const size_t lane = i % 4;
     cutoff_key_ = lanes.cutoff_key[lane];
