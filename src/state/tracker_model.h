@@ -127,6 +127,9 @@ class TrackerModel {
     std::string status_line{FRESH_STATUS_LINE};      // header
     std::string activity_line{FRESH_ACTIVITY_LINE};  // last completed action or MIDI event
     std::string instrument_message;                  // instrument screen
+    // The last failed save's whole text ("SAVE ERR: ..."), empty once a save works. Every screen
+    // shows it in the error colour in place of any other message until then.
+    std::string save_error;
 
     // ---- Owned services (besides sample_bank); a missing one makes its operations do nothing ----
     ModelServices services;
