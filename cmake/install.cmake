@@ -3,7 +3,8 @@
 #   bin/kilnmoth                 the program; works relative to the folder it is started in
 #   bin/kilnmoth-launcher        enters the user's Kilnmoth folder, then runs kilnmoth
 #   share/applications/kilnmoth.desktop, share/metainfo/<app id>.metainfo.xml,
-#   share/icons/hicolor/scalable/apps/kilnmoth.svg, share/man/man1/kilnmoth.1.gz
+#   share/icons/hicolor/scalable/apps/kilnmoth.svg, share/man/man1/kilnmoth.1.gz,
+#   share/doc/kilnmoth/copyright (the LICENSE file, where Debian looks for a package's licence)
 include(GNUInstallDirs)
 
 # AppStream component id (reverse domain name). The desktop file keeps the plain name
@@ -32,6 +33,7 @@ install(FILES ${KILNMOTH_DIST_BUILD_DIR}/${KILNMOTH_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${KILNMOTH_DIST_DIR}/kilnmoth.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${KILNMOTH_DIST_BUILD_DIR}/kilnmoth.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kilnmoth RENAME copyright)
 
 # Debian package kilnmoth_<version>_<arch>.deb, installed under /usr.
 set(CPACK_GENERATOR DEB)

@@ -28,7 +28,7 @@ bin=$root/bin
 
 for file in bin/kilnmoth bin/kilnmoth-launcher share/applications/kilnmoth.desktop \
   "share/metainfo/$app_id.metainfo.xml" share/icons/hicolor/scalable/apps/kilnmoth.svg \
-  share/man/man1/kilnmoth.1.gz; do
+  share/man/man1/kilnmoth.1.gz share/doc/kilnmoth/copyright; do
   [ -f "$root/$file" ] || fail "$file is not installed"
 done
 [ -x "$bin/kilnmoth-launcher" ] || fail "the launcher is not executable"

@@ -40,6 +40,7 @@ expected=$(sort <<FILES
 ./usr/bin/kilnmoth
 ./usr/bin/kilnmoth-launcher
 ./usr/share/applications/kilnmoth.desktop
+./usr/share/doc/kilnmoth/copyright
 ./usr/share/icons/hicolor/scalable/apps/kilnmoth.svg
 ./usr/share/man/man1/kilnmoth.1.gz
 ./usr/share/metainfo/$app_id.metainfo.xml
