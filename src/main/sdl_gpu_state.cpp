@@ -4,6 +4,8 @@
 #include <SDL2/SDL_vulkan.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "main/opengl_gui_renderer.h"
@@ -72,6 +74,20 @@ void GpuState::drawable_size(int& w, int& h) const {
         SDL_Vulkan_GetDrawableSize(window, &w, &h);
     else
         SDL_GL_GetDrawableSize(window, &w, &h);
+}
+
+uint8_t GpuState::display_scale_percent() const {
+    float ddpi = 0;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || ddpi <= 0) return 100;
+    // Where SDL already scales points to pixels (macOS, Wayland) the fonts carry that factor.
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    drawable_size(pw, ph);
+    const float pixels_per_point = w > 0 && pw > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
+    const float percent = ddpi / 96.0f / pixels_per_point * 100.0f;
+    // In steps of 5 %, as the Project screen's setting moves.
+    return static_cast<uint8_t>(std::clamp(std::round(percent / 5.0f) * 5.0f, 75.0f, 200.0f));
 }
 
 bool GpuState::minimised() const {

@@ -2,6 +2,7 @@
 // fonts, and the GPU renderer (Vulkan, or OpenGL 3 in a new window when Vulkan is unusable).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
@@ -36,6 +37,8 @@ struct GpuState {
 
     void drawable_size(int& w, int& h) const;  // the window's size in pixels now
     bool minimised() const;
+    // The display's DPI over 96 in percent (75..200), per logical point; 100 when SDL reports none.
+    uint8_t display_scale_percent() const;
 };
 
 using GpuStateResult = std::variant<std::unique_ptr<GpuState>, std::string>;  // state, or the error text

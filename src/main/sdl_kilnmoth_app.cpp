@@ -69,6 +69,7 @@ bool KilnmothApp::resumed() {
     gpu_ = std::move(std::get<std::unique_ptr<GpuState>>(created));
     std::fprintf(stderr, "kilnmoth: %s on %s, font %s\n", gpu_->renderer->backend_name(),
                  gpu_->renderer->adapter_name().c_str(), gpu_->font_file.c_str());
+    core_.model().display_scale_percent = gpu_->display_scale_percent();
     request_redraw();
     core_.window_created();
     return true;
@@ -128,6 +129,7 @@ void KilnmothApp::window_event(const SDL_Event& event) {
             int w = 0, h = 0;
             gpu_->drawable_size(w, h);
             if (gpu_->surface.accept(w, h)) gpu_->renderer->configure_surface(w, h);
+            core_.model().display_scale_percent = gpu_->display_scale_percent();
             request_redraw();
             break;
         }

@@ -31,6 +31,7 @@ BootStateToml boot_state_from_model(const TrackerModel& m, std::string last_proj
     s.project_cursor_row = m.project_cursor_row;
     s.theme_cursor_row = m.theme_cursor_row;
     s.theme_cursor_col = m.theme_cursor_col;
+    s.ui_scale_percent = m.ui_scale_percent;
     return s;
 }
 
@@ -60,6 +61,7 @@ void apply_boot_state(const BootStateToml& state, TrackerModel& m) {
     m.project_cursor_row = s.project_cursor_row;
     m.theme_cursor_row = s.theme_cursor_row;
     m.theme_cursor_col = s.theme_cursor_col;
+    m.ui_scale_percent = s.ui_scale_percent;
 }
 
 }  // namespace kilnmoth

@@ -12,7 +12,8 @@ class TrackerModel;
 // The model's screen, selection and cursors as they are, with the saved project folder.
 BootStateToml boot_state_from_model(const TrackerModel& model, std::string last_project_dir);
 
-// Sets the active screen and the 24 selection and cursor values, each clamped to its bounds.
+// Sets the active screen, the 24 selection and cursor values (each clamped to its bounds) and the
+// UI scale when the file has one.
 void apply_boot_state(const BootStateToml& state, TrackerModel& model);
 
 }  // namespace kilnmoth

@@ -47,6 +47,8 @@ constexpr std::array<IntegerKey, BOOT_STATE_KEY_COUNT - 2> INTEGER_KEYS = {{
 
 constexpr std::string_view LAST_PROJECT_DIR_KEY = "last_project_dir";
 constexpr std::string_view ACTIVE_SCREEN_KEY = "active_screen";
+constexpr std::string_view UI_SCALE_KEY = "ui_scale_percent";
+constexpr uint8_t UI_SCALE_MIN = 75, UI_SCALE_MAX = 200;  // percent
 
 // A TOML basic string: quotes, backslashes and control characters escaped.
 std::string toml_basic_string(std::string_view utf8) {
@@ -121,6 +123,7 @@ std::string encode_boot_state_toml(const BootStateToml& state) {
         const uint64_t value = k.word ? static_cast<uint64_t>(state.*k.word) : state.*k.byte;
         out += std::string(k.key) + " = " + std::to_string(value) + "\n";
     }
+    if (state.ui_scale_percent) out += std::string(UI_SCALE_KEY) + " = " + std::to_string(*state.ui_scale_percent) + "\n";
     return out;
 }
 
@@ -166,6 +169,14 @@ std::variant<BootStateToml, BootStateParseError> parse_boot_state_toml(std::stri
             state.*k.word = static_cast<size_t>(value);
         }
     }
+    if (const toml::node* scale = table.get(UI_SCALE_KEY)) {
+        const auto* integer = scale->as_integer();
+        if (integer == nullptr) return key_error(UI_SCALE_KEY, "is not an integer");
+        const int64_t value = integer->get();
+        if (value < 0 || value > std::numeric_limits<uint8_t>::max())
+            return key_error(UI_SCALE_KEY, "is out of range 0..255: " + std::to_string(value));
+        state.ui_scale_percent = static_cast<uint8_t>(value);
+    }
     return state;
 }
 
@@ -188,9 +199,10 @@ BootStateToml clamp_boot_state(BootStateToml s) {
     at_most(s.mixer_cursor_row, 5);
     at_most(s.track_fx_cursor_row, 11);
     at_most(s.global_fx_cursor_row, 11);
-    at_most(s.project_cursor_row, 12);
+    at_most(s.project_cursor_row, 13);
     at_most(s.theme_cursor_row, 8);
     at_most(s.theme_cursor_col, 2);
+    if (s.ui_scale_percent) s.ui_scale_percent = std::clamp(*s.ui_scale_percent, UI_SCALE_MIN, UI_SCALE_MAX);
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -39,6 +40,9 @@ struct BootStateToml {
     size_t project_cursor_row = 0;
     size_t theme_cursor_row = 0;
     size_t theme_cursor_col = 0;
+    // Optional, after the 25 keys (files written before it existed have none): how large the
+    // frame is drawn, in percent; none follows the display.
+    std::optional<uint8_t> ui_scale_percent;
     bool operator==(const BootStateToml&) const = default;
 };
 
@@ -55,7 +59,7 @@ struct BootStateParseError {
 // U+FFFD in place of the bad bytes (TOML files are UTF-8).
 std::string encode_boot_state_toml(const BootStateToml& state);
 
-// Rejects a syntax error, a missing key, a value of the wrong type (floats included), a
+// Rejects a syntax error, a missing required key, a value of the wrong type (floats included), a
 // negative or too large value and an unknown screen name. Other keys are ignored.
 std::variant<BootStateToml, BootStateParseError> parse_boot_state_toml(std::string_view text);
 

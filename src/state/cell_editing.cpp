@@ -1,6 +1,8 @@
 // The byte under the cursor of each screen and the ways to change it. Every change is mirrored to
 // the engine at once (sync_cell_to_audio), so what is heard matches what is shown.
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "state/cell_fields.h"
 #include "state/edit_scope.h"
@@ -44,7 +46,29 @@ void TrackerModel::input_hex_nibble(uint8_t digit) {
     last_entered_value = value;
 }
 
+namespace {
+
+// The UI scale steps from what is drawn now by 5 % (EDIT+Left/Right) or 25 % (EDIT+Up/Down).
+uint8_t stepped_ui_scale(uint8_t percent, int delta) {
+    const int step = std::abs(delta) >= 16 ? 5 * UI_SCALE_STEP_PERCENT : UI_SCALE_STEP_PERCENT;
+    const int next = percent + (delta < 0 ? -step : step);
+    return static_cast<uint8_t>(std::clamp(next, int{UI_SCALE_MIN_PERCENT}, int{UI_SCALE_MAX_PERCENT}));
+}
+
+}  // namespace
+
+bool TrackerModel::on_ui_scale_row() const {
+    return active_screen == ScreenId::Project && !project_browser_open && !delete_confirm_open &&
+           project_cursor_row == PROJECT_ROW_UI_SCALE;
+}
+
 void TrackerModel::edit_step(int delta) {
+    // A setting of this machine, not of the song: no undo step.
+    if (on_ui_scale_row()) {
+        ui_scale_percent = stepped_ui_scale(effective_ui_scale_percent(), delta);
+        activity_line = "UI SCALE " + std::to_string(*ui_scale_percent) + "%";
+        return;
+    }
     // Repeated steps of one value (EDIT held with a direction) make one undo step.
     const EditScope scope(*this, EditKind::ValueStep);
     switch (active_screen) {
@@ -93,6 +117,11 @@ void TrackerModel::edit_step(int delta) {
 void TrackerModel::clear_cell() {
     if (sample_browser_open) {
         sample_browser_open = false;
+        return;
+    }
+    if (on_ui_scale_row()) {  // back to following the display
+        ui_scale_percent.reset();
+        activity_line = "UI SCALE " + std::to_string(display_scale_percent) + "% (DISPLAY)";
         return;
     }
     const EditScope scope(*this);

@@ -121,6 +121,11 @@ class TrackerModel {
     AudioTelemetry telemetry{};  // newest message from the engine
     std::array<float, ROWS_PER_BLOCK> pad_flash{};  // 0..1 per drum pad, decays per frame-loop pass
     bool splash_visible = true;
+    // How large the whole frame is drawn, in percent (75..200): the user's choice from the Project
+    // screen, or none to follow the display, whose DPI the shell reports at window creation.
+    std::optional<uint8_t> ui_scale_percent;
+    uint8_t display_scale_percent = 100;
+    uint8_t effective_ui_scale_percent() const { return ui_scale_percent.value_or(display_scale_percent); }
     std::optional<std::chrono::steady_clock::time_point> splash_started;  // set at window creation
 
     // ---- Messages ----
@@ -241,6 +246,7 @@ class TrackerModel {
         return sample_browser_open || delete_confirm_open || project_browser_open;
     }
     bool drum_page_active() const;  // the active instrument's engine mod 7 is the drum kit
+    bool on_ui_scale_row() const;   // the Project screen's cursor is on "UI SCALE", no overlay open
     InstrumentSlot& current_instrument() { return project.instruments[active_instrument % NUM_INSTRUMENTS]; }
     const InstrumentSlot& current_instrument() const {
         return project.instruments[active_instrument % NUM_INSTRUMENTS];

@@ -57,19 +57,23 @@ BlockGridLayout draw_block_grid_frame(Painter& p, const Rect& body, std::string_
 
 std::optional<std::size_t> played_block_row(const TrackerModel& model, PlayedRowOf which) {
     if (!model.playing) return std::nullopt;
-    const TrackPlayState& track = model.telemetry.track_states[model.active_track % NUM_TRACKS];
-    if (!track.playing) return std::nullopt;
-    // The marker means "this row sounds now": only while the track plays the chain or phrase shown.
-    switch (which) {
-        case PlayedRowOf::ChainRow:
-            if (track.chain != model.active_chain) return std::nullopt;
-            return track.chain_row % ROWS_PER_BLOCK;
-        case PlayedRowOf::PhraseStep:
-            if (track.phrase != model.active_phrase) return std::nullopt;
-            return track.step % ROWS_PER_BLOCK;
-        case PlayedRowOf::TableStep:
-            return track.step % ROWS_PER_BLOCK;
+    const std::size_t active = model.active_track % NUM_TRACKS;
+    if (which == PlayedRowOf::TableStep) {
+        const TrackPlayState& track = model.telemetry.track_states[active];
+        return track.playing ? std::optional<std::size_t>(track.step % ROWS_PER_BLOCK) : std::nullopt;
     }
+    // The marker means "this row of what is shown sounds now", whichever track plays it: the
+    // active track when it does, else the lowest-numbered track that does.
+    const auto plays_shown = [&](const TrackPlayState& t) {
+        return t.playing && (which == PlayedRowOf::ChainRow ? t.chain == model.active_chain
+                                                             : t.phrase == model.active_phrase);
+    };
+    const auto row_of = [&](const TrackPlayState& t) {
+        return (which == PlayedRowOf::ChainRow ? t.chain_row : t.step) % ROWS_PER_BLOCK;
+    };
+    if (plays_shown(model.telemetry.track_states[active])) return row_of(model.telemetry.track_states[active]);
+    for (const TrackPlayState& t : model.telemetry.track_states)
+        if (plays_shown(t)) return row_of(t);
     return std::nullopt;
 }
 

@@ -39,8 +39,9 @@ BlockGridLayout draw_block_grid_frame(Painter& painter, const Rect& body, std::s
                                       std::optional<std::size_t> played_row, float font_size,
                                       const ThemeColours& theme);
 
-// The row the active track plays in the shown chain or phrase while the transport runs: its
-// chain_row (Chain screen) or step (Phrase and Table screens).
+// The row played now while the transport runs: in the shown chain or phrase, the chain_row or step
+// of the track that plays it (the active track first, else the lowest-numbered one); on the Table
+// screen, the active track's step.
 enum class PlayedRowOf { ChainRow, PhraseStep, TableStep };
 std::optional<std::size_t> played_block_row(const TrackerModel& model, PlayedRowOf which);
 

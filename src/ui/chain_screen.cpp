@@ -14,9 +14,11 @@ void draw_chain_screen(Painter& p, const Rect& body, const TrackerModel& model) 
     char title[48];
     std::snprintf(title, sizeof title, "CHAIN %02X   [TRACK T%02zu]", model.active_chain,
                   model.active_track + 1);
-    const float value_width = std::clamp(0.24f * body.w, 110.0f, 220.0f);
+    // The two value columns share the width beside the row labels, however wide the body is.
+    const float row_width = std::clamp(0.12f * body.w, 60.0f, 120.0f);
+    const float value_width = std::max((body.w - row_width) / 2, 110.0f);
     const BlockGridColumn columns[] = {
-        {"ROW", std::clamp(0.12f * body.w, 60.0f, 120.0f)},
+        {"ROW", row_width},
         {"PHRASE", value_width},
         {"TRANSPOSE", value_width},
     };

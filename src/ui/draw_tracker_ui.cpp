@@ -4,6 +4,7 @@
 
 #include "ui/chain_screen.h"
 #include "ui/effect_screens.h"
+#include "ui/frame_scale.h"
 #include "ui/instrument_rows.h"
 #include "ui/instrument_screen.h"
 #include "ui/mapping_screen.h"
@@ -11,6 +12,7 @@
 #include "ui/modulators_screen.h"
 #include "ui/phrase_screen.h"
 #include "ui/project_screen.h"
+#include "ui/scaled_painter.h"
 #include "ui/song_screen.h"
 #include "ui/splash_screen.h"
 #include "ui/table_screen.h"
@@ -76,8 +78,14 @@ void draw_active_screen(Painter& painter, const Rect& body, const TrackerModel& 
     }
 }
 
-void draw_tracker_ui(Painter& painter, const Rect& area, const TrackerModel& model, const HeldModifiers& held,
+void draw_tracker_ui(Painter& pixels, const Rect& window, const TrackerModel& model, const HeldModifiers& held,
                      std::string_view audio_status, std::chrono::steady_clock::time_point now) {
+    // Everything below is laid out in points of the logical window and drawn scaled to pixels.
+    const float scale =
+        frame_scale(window.w, window.h, model.effective_ui_scale_percent(), model.display_scale_percent);
+    ScaledPainter scaled(pixels, scale);
+    Painter& painter = scaled;
+    const Rect area{window.x / scale, window.y / scale, window.w / scale, window.h / scale};
     const Rgb& background = model.project.theme.rgb[BACKGROUND];
     if (model.splash_visible) {
         painter.request_repaint_after_ms(0);

@@ -11,8 +11,9 @@
 
 namespace kilnmoth {
 
-// UI thread. `area` is the whole window panel; `now` times the splash.
-void draw_tracker_ui(Painter& painter, const Rect& area, const TrackerModel& model, const HeldModifiers& held,
+// UI thread. `window` is the whole window panel in pixels; the frame is drawn at the model's UI
+// scale, larger on windows above the reference size (frame_scale.h). `now` times the splash.
+void draw_tracker_ui(Painter& painter, const Rect& window, const TrackerModel& model, const HeldModifiers& held,
                      std::string_view audio_status, std::chrono::steady_clock::time_point now);
 
 // The body of the active screen. The per-screen drawers plug in here.

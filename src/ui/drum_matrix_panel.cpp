@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ui/fitted_text.h"
 #include "ui/instrument_readings.h"
 #include "ui/instrument_side_panels.h"
 
@@ -65,8 +66,12 @@ std::string pad_info(const TrackerModel& model, const DrumPadConfig& cfg) {
 void draw_drum_matrix(Painter& p, const Rect& panel, const TrackerModel& model, const ThemeColours& th) {
     p.rect(panel, 3, th[BACKGROUND], 1.5f, th.border);
     const float top = panel.y;
-    p.text({panel.x + 10, top + 14}, TextAlign::LeftCentre, "16 PAD DRUM MATRIX", 11, th[CURSOR], &panel);
-    p.text({panel.right() - 10, top + 14}, TextAlign::RightCentre, "POLY 8V | CHOKE: CHH>OHH", 9.5f,
+    constexpr std::string_view TITLE = "16 PAD DRUM MATRIX";
+    p.text({panel.x + 10, top + 14}, TextAlign::LeftCentre, TITLE, 11, th[CURSOR], &panel);
+    // The kit's voice limit and choke rule in what room the title leaves.
+    const float rule_room = panel.w - 20 - p.measure_text(TITLE, 11).x - 8;
+    p.text({panel.right() - 10, top + 14}, TextAlign::RightCentre,
+           first_fitting(p, {"POLY 8V | CHOKE: CHH>OHH", "8V | CHOKE: CHH>OHH", "8V"}, 9.5f, rule_room), 9.5f,
            th[TEXT_MUTED], &panel);
     p.line({panel.x + 8, top + 26}, {panel.right() - 8, top + 26}, 1, th.grid_line);
 
@@ -87,7 +92,8 @@ void draw_drum_matrix(Painter& p, const Rect& panel, const TrackerModel& model, 
         Rect::from_corners(panel.x + 8, panel.bottom() - 30, panel.right() - 8, panel.bottom() - 2);
     p.rect(info, 2, th[PANEL], 1, th.grid_line);
     p.text({panel.x + 14, info.centre().y}, TextAlign::LeftCentre,
-           pad_info(model, model.selected_pad_config()), 9.5f, th[CURSOR], &info);
+           fitted_text(p, pad_info(model, model.selected_pad_config()), 9.5f, info.w - 12), 9.5f, th[CURSOR],
+           &info);
 }
 
 }  // namespace kilnmoth

@@ -12,6 +12,10 @@
 
 namespace kilnmoth {
 
+// The smallest text size at which the grids' hex digits stay legible: a grid drops rows or
+// columns, and scrolls, before its cells would need smaller text.
+inline constexpr float GRID_TEXT_FLOOR = 10.0f;
+
 // How one cell is drawn. New per-cell marks (a block selection, say) belong here as further flags.
 struct GridCellFlags {
     bool is_cursor = false;    // under the cursor: cyan fill, white border (amber when also playing)

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace kilnmoth {
@@ -14,10 +15,17 @@ constexpr const char* FONT_CANDIDATES[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
 };
 
-// Point sizes baked into the atlas: fine steps where the header and lists draw, coarse ones for
-// the splash wordmark, which tops out below 80 pt. Every size baked costs atlas memory and start-up
-// time, so the ladder ends at the largest size drawn.
-constexpr float FONT_LADDER[] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 20, 22, 24, 28, 32, 40, 48, 56, 64, 80};
+// Pixel sizes baked into the atlas: every whole size where texts are drawn most (a larger window
+// scales them all), coarser steps for headings and the splash wordmark. Every size baked costs
+// atlas memory and start-up time, so the ladder ends at the largest size drawn.
+constexpr float FONT_LADDER[] = {7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 26,
+                                 28, 30, 32, 34, 36, 38, 40, 44, 48, 52, 56, 64, 72, 80};
+
+// A text this close to a baked size is drawn at exactly that size. ImGui draws a font scaled by the
+// ratio of the sizes, and a glyph one pixel high (the underscore of a 12 px font drawn at 11.44)
+// can then fall between two rows of pixel centres and vanish; at the baked size every glyph lands
+// on whole pixels.
+constexpr float SNAP_TO_BAKED = 0.5f;
 
 // Our colours are premultiplied; ImGui blends straight alpha.
 ImU32 to_imgui(Colour c) {
@@ -59,6 +67,12 @@ std::string MonospaceFontSet::load_into_current_context(float dpi_scale) {
     return chosen;
 }
 
+float MonospaceFontSet::drawn_size(float size) const {
+    for (const auto& [baked, font] : fonts_)
+        if (std::fabs(baked - size) <= SNAP_TO_BAKED) return baked;
+    return size;
+}
+
 ImFont* MonospaceFontSet::font_for(float size) const {
     for (const auto& [baked, font] : fonts_)
         if (baked >= size) return font;
@@ -94,7 +108,9 @@ void ImGuiPainter::circle(Vec2 centre, float radius, Colour colour, float stroke
         list_->AddCircleFilled(iv(centre), radius, to_imgui(colour));
 }
 
-void ImGuiPainter::text(Vec2 at, TextAlign align, std::string_view t, float size, Colour colour, const Rect* clip) {
+void ImGuiPainter::text(Vec2 at, TextAlign align, std::string_view t, float asked_size, Colour colour,
+                        const Rect* clip) {
+    const float size = fonts_.drawn_size(asked_size);
     const Vec2 extent = measure_text(t, size);
     Vec2 pos = at;
     switch (align) {
@@ -113,7 +129,8 @@ void ImGuiPainter::text(Vec2 at, TextAlign align, std::string_view t, float size
     }
 }
 
-Vec2 ImGuiPainter::measure_text(std::string_view t, float size) {
+Vec2 ImGuiPainter::measure_text(std::string_view t, float asked_size) {
+    const float size = fonts_.drawn_size(asked_size);
     const ImVec2 s = fonts_.font_for(size)->CalcTextSizeA(size, 1e9f, 0.0f, t.data(), t.data() + t.size());
     return {s.x, s.y};
 }

@@ -19,6 +19,7 @@ public:
     // "built-in" when neither JetBrains Mono nor DejaVu Sans Mono is installed.
     std::string load_into_current_context(float dpi_scale);
     ImFont* font_for(float size) const;  // the smallest baked font of at least `size` points
+    float drawn_size(float size) const;  // the baked size within half a point, else `size` itself
     float dpi_scale() const { return dpi_scale_; }
 
 private:

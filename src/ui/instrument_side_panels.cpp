@@ -14,11 +14,15 @@ struct SidePanelSize {
     float height_share, min_height, max_height;  // of the body height
 };
 
+// The sample view's waveform and the drum pads grow with the body down to its bottom; the MIDI
+// monitor's lines have a fixed pitch, so it stops growing once all of them show.
+constexpr float UNBOUNDED = 1e9f;
 constexpr SidePanelSize SIDE_PANEL_SIZES[] = {
-    {180, 0.28f, 110, 190},  // sample view
-    {180, 0.62f, 180, 320},  // MIDI monitor
-    {200, 0.76f, 240, 480},  // drum matrix
+    {180, 0.45f, 110, UNBOUNDED},  // sample view
+    {180, 0.62f, 232, 320},        // MIDI monitor
+    {200, 1.00f, 240, UNBOUNDED},  // drum matrix
 };
+constexpr float BOTTOM_MARGIN = 12.0f;  // as on the right
 
 }  // namespace
 
@@ -40,7 +44,8 @@ Rect side_panel_rect(InstrumentSidePanel panel, const Rect& body, float top) {
     const SidePanelSize& size = SIDE_PANEL_SIZES[static_cast<int>(panel)];
     const float left = body.x + 0.575f * body.w;
     const float right = std::max(body.right() - 12, left + size.min_width);
-    const float height = std::clamp(size.height_share * body.h, size.min_height, size.max_height);
+    const float height = std::min(std::clamp(size.height_share * body.h, size.min_height, size.max_height),
+                                  std::max(body.bottom() - BOTTOM_MARGIN - top, size.min_height));
     return {left, top, right - left, height};
 }
 

@@ -16,7 +16,8 @@ enum class InstrumentSidePanel { SampleView, MidiMonitor, DrumMatrix };
 std::optional<InstrumentSidePanel> instrument_side_panel(const TrackerModel& model);
 
 // Where the panel goes: from 0.575 of the body width to 12 pt before its right edge (never
-// narrower than the panel's minimum), `top` being 8 pt below the list's title bar.
+// narrower than the panel's minimum), `top` being 8 pt below the list's title bar; as high as
+// its share of the body, never past 12 pt above the body's bottom (nor below its minimum).
 Rect side_panel_rect(InstrumentSidePanel panel, const Rect& body, float top);
 
 void draw_sample_view(Painter& painter, const Rect& panel, const TrackerModel& model,

@@ -12,6 +12,8 @@ namespace kilnmoth {
 
 namespace {
 
+constexpr float SILENCED_BAR_OPACITY = 0.18f;
+
 constexpr std::array<std::string_view, MIXER_ROWS> ROW_LABELS = {"VOL", "PAN", "M/S", "CHO", "DLY", "REV"};
 
 std::string strip_cell_text(const ChannelStrip& s, int row) {
@@ -77,8 +79,12 @@ void draw_mixer_screen(Painter& p, const Rect& body, const TrackerModel& model) 
                cursor_row ? th[CURSOR] : th[TEXT_MUTED]);
     }
 
+    const bool any_solo = std::any_of(model.project.mixer.begin(), model.project.mixer.end(),
+                                      [](const ChannelStrip& s) { return s.solo; });
     for (int t = 0; t < NUM_TRACKS; ++t) {
         const ChannelStrip& strip = model.project.mixer[t];
+        // Another track's solo silences this one, as the engine mixes: drawn dimmed.
+        const bool silenced = any_solo && !strip.solo && !strip.mute;
         const float x0 = l.column_left(t);
         const bool cursor_track = model.mixer_cursor_track == static_cast<std::size_t>(t);
         const Rect header =
@@ -87,14 +93,14 @@ void draw_mixer_screen(Painter& p, const Rect& body, const TrackerModel& model) 
         char name[8];
         std::snprintf(name, sizeof name, "T%02d", t + 1);
         p.text(header.centre(), TextAlign::Centre, name, l.text_size,
-               cursor_track ? th[CURSOR] : th[TEXT_PRIMARY], &header);
+               cursor_track ? th[CURSOR] : silenced ? th[TEXT_MUTED] : th[TEXT_PRIMARY], &header);
 
         const Rect slot = l.fader_slot(t);
         p.rect(slot, 2, th[BACKGROUND], 1, th.grid_line);
         const float mid = slot.centre().x;
         // A muted strip's fader reads empty; its meter keeps showing what the engine reports.
         draw_bar(p, slot, slot.x + 2, mid - 1, strip.mute ? 0.0f : strip.volume / 255.0f,
-                 at_opacity(th[CURSOR], 0.55f));
+                 at_opacity(th[CURSOR], silenced ? SILENCED_BAR_OPACITY : 0.55f));
         draw_bar(p, slot, mid + 1, slot.right() - 2, model.telemetry.track_peaks[t],
                  strip.solo ? th[ACCENT] : th[SCOPE]);
 
@@ -103,7 +109,7 @@ void draw_mixer_screen(Painter& p, const Rect& body, const TrackerModel& model) 
                 p, l.cell(t, r), strip_cell_text(strip, r), l.text_size,
                 {.is_cursor = cursor_track && model.mixer_cursor_row == static_cast<std::size_t>(r),
                  .is_playhead = false,
-                 .active = true},
+                 .active = !silenced},
                 th);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/fitted_text.h"
 #include "ui/grid_cell.h"
 #include "ui/titled_panel.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr float LABEL_INSET = 16.0f;
 constexpr float FOOTER_TEXT_SIZE = 11.44f;
+constexpr float LABEL_FLOOR = 9.0f;
 
 }  // namespace
 
@@ -57,6 +59,11 @@ ParamListLayout draw_param_list_screen_with_ratio(Painter& p, const Rect& r, std
     const ThemeColours th = derive_theme_colours(model.project.theme);
     const ParamListLayout l = compute_param_list_layout(r, rows.size(), ratio, footer.has_value());
     draw_titled_panel(p, r, title, th);
+    // Labels that do not fit beside the values make all labels of the list a little smaller (never
+    // below a legible size); one still too long is cut with "...".
+    float label_size = l.text_size;
+    for (const ParamListRow& row : rows)
+        label_size = size_to_fit(p, row.label, label_size, l.label_clip(0).w, LABEL_FLOOR);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const bool selected = i == selected_row;
         const Rect row = l.row(i);
@@ -65,8 +72,8 @@ ParamListLayout draw_param_list_screen_with_ratio(Painter& p, const Rect& r, std
         else if (i % 2 == 0)
             p.rect(row, 0, th[BEAT_HIGHLIGHT]);
         const Rect clip = l.label_clip(i);
-        p.text({clip.x, row.centre().y}, TextAlign::LeftCentre, rows[i].label, l.text_size,
-               selected ? th[CURSOR] : th[TEXT_PRIMARY], &clip);
+        p.text({clip.x, row.centre().y}, TextAlign::LeftCentre, fitted_text(p, rows[i].label, label_size, clip.w),
+               label_size, selected ? th[CURSOR] : th[TEXT_PRIMARY], &clip);
         draw_grid_cell_with_playhead(p, l.value_cell(i), rows[i].value, l.text_size,
                                      {.is_cursor = selected, .is_playhead = false, .active = true}, th);
     }

@@ -7,6 +7,7 @@
 
 #include "midi/midi_io_router.h"
 #include "persistence/project_persistence.h"
+#include "ui/fitted_text.h"
 #include "ui/list_window.h"
 #include "ui/param_list.h"
 #include "ui/printf_text.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr std::array<std::string_view, 4> BUFFER_TARGET_LABELS = {"128 FRAMES", "256 FRAMES", "512 FRAMES",
                                                                   "1024 FRAMES"};
 constexpr Colour DELETE_RED{255, 85, 85, 255};
+constexpr float DIALOG_TEXT_FLOOR = 9.0f;
 
 std::string song_path(const std::string& name) {
     return "projects/" + name + "/song.kmb";
@@ -37,6 +39,12 @@ std::string midi_channel_text(uint8_t channel) {
 
 std::string midi_input_status(const TrackerModel& model) {
     return model.services.midi_router ? model.services.midi_router->in_status() : MIDI_IN_STATUS_INITIAL;
+}
+
+// The user's choice, or the display's scale while none is chosen; EDIT steps it, DEL goes back.
+std::string ui_scale_text(const TrackerModel& model) {
+    if (!model.ui_scale_percent) return printf_text("%d%% (FOLLOWS DISPLAY)", model.display_scale_percent);
+    return printf_text("%d%% (DEL: DISPLAY %d%%)", *model.ui_scale_percent, model.display_scale_percent);
 }
 
 std::vector<ParamListRow> project_rows(const TrackerModel& model, std::string_view audio_status) {
@@ -66,6 +74,7 @@ std::vector<ParamListRow> project_rows(const TrackerModel& model, std::string_vi
         {"CREATE NEW PROJECT", "NEW BLANK SONG"},
         {"DELETE PROJECT", "DELETE projects/" + selected + active_mark},
         {"OFFLINE EXPORT ENGINE", "master_mix.wav + 16 STEMS + song.mid"},
+        {"UI SCALE", ui_scale_text(model)},
     };
 }
 
@@ -121,9 +130,9 @@ void draw_project_browser_overlay(Painter& p, const Rect& body, const TrackerMod
         else
             p.rect(row, 2, th.panel_tint, 1, th.grid_line);
         const Colour colour = selected ? th[CURSOR] : active ? th[SCOPE] : th[TEXT_PRIMARY];
-        p.text({d.x + 24, row.centre().y}, TextAlign::LeftCentre,
-               printf_text("%s %02zu: %s%s", selected ? ">" : " ", i + 1, list[i].c_str(),
-                           active ? " [ACTIVE PROJECT]" : ""),
+        const std::string text = printf_text("%s %02zu: %s%s", selected ? ">" : " ", i + 1, list[i].c_str(),
+                                             active ? " [ACTIVE PROJECT]" : "");
+        p.text({d.x + 24, row.centre().y}, TextAlign::LeftCentre, fitted_text(p, text, 12, row.right() - 8 - (d.x + 24)),
                12, colour, &row);
     }
 }
@@ -140,12 +149,16 @@ void draw_delete_confirm_overlay(Painter& p, const Rect& body, const TrackerMode
 
     const float cx = d.centre().x;
     const float tb = title.bottom();
-    p.text({cx, tb + 20}, TextAlign::Centre, "Are you sure you want to permanently delete this project?", 12,
-           th[TEXT_PRIMARY], &d);
-    p.text({cx, tb + 44}, TextAlign::Centre, "projects/" + model.delete_target, 13.5f, th[ACCENT], &d);
+    // On a narrow window the sentences get smaller rather than run past the dialog's frame.
+    const float room = d.w - 16;
+    const auto centred = [&](float y, std::string_view text, float size, Colour colour) {
+        const FittedText f = shrink_to_fit(p, text, size, room, DIALOG_TEXT_FLOOR);
+        p.text({cx, y}, TextAlign::Centre, f.text, f.size, colour, &d);
+    };
+    centred(tb + 20, "Are you sure you want to permanently delete this project?", 12, th[TEXT_PRIMARY]);
+    centred(tb + 44, "projects/" + model.delete_target, 13.5f, th[ACCENT]);
     if (model.delete_target == model.project.project_name)
-        p.text({cx, tb + 66}, TextAlign::Centre,
-               "(Active project will be deleted and reset to a new blank song)", 10.5f, th[TEXT_MUTED], &d);
+        centred(tb + 66, "(Active project will be deleted and reset to a new blank song)", 10.5f, th[TEXT_MUTED]);
 
     struct Button {
         float left;

@@ -5,6 +5,7 @@
 
 #include "sampler/mic_capture_manager.h"
 #include "ui/instrument_rows.h"
+#include "ui/fitted_text.h"
 #include "ui/instrument_side_panels.h"
 
 namespace kilnmoth {
@@ -12,6 +13,8 @@ namespace kilnmoth {
 namespace {
 
 constexpr double SAMPLE_RATE = 48000.0;
+constexpr float HEADING_SIZE = 11.0f;
+constexpr float MESSAGE_SIZE = 10.0f;
 constexpr int SLICE_MODE_FIRST = 4;  // param_a mod 8 from here on plays slices
 constexpr int SLICE_COUNTS[] = {4, 8, 16, 16};
 
@@ -23,13 +26,18 @@ std::string recording_heading(const TrackerModel& model, const MicCaptureManager
     return buf;
 }
 
-std::string slot_heading(uint8_t slot, const SampleSlotData& data) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "WAV %02X: ", slot);
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, " (%.2fs @ 48kHz)",
-                  static_cast<double>(data.samples.size()) / SAMPLE_RATE);
-    return buf + data.name + seconds;
+// "WAV 03: NAME (1.50s @ 48kHz)"; on a narrow panel without the rate, then with the name cut.
+std::string slot_heading(Painter& p, uint8_t slot, const SampleSlotData& data, float width) {
+    char head[32];
+    std::snprintf(head, sizeof head, "WAV %02X: ", slot);
+    const double seconds = static_cast<double>(data.samples.size()) / SAMPLE_RATE;
+    char tail[48];
+    std::snprintf(tail, sizeof tail, " (%.2fs @ 48kHz)", seconds);
+    const std::string full = head + data.name + tail;
+    if (p.measure_text(full, HEADING_SIZE).x <= width) return full;
+    std::snprintf(tail, sizeof tail, " (%.2fs)", seconds);
+    const float room = width - p.measure_text(std::string(head) + tail, HEADING_SIZE).x;
+    return head + fitted_text(p, data.name, HEADING_SIZE, room) + tail;
 }
 
 }  // namespace
@@ -41,8 +49,10 @@ void draw_sample_view(Painter& p, const Rect& panel, const TrackerModel& model, 
     const uint8_t slot = ins.param_b / 16;
     const SampleSlotData& data = model.sample_bank[slot];
     p.rect(panel, 3, th[BACKGROUND], 1.5f, recording ? th[ACCENT] : th[CURSOR]);
-    const std::string heading = recording ? recording_heading(model, *mic) : slot_heading(slot, data);
-    p.text({panel.x + 8, panel.y + 11}, TextAlign::LeftCentre, heading, 11,
+    const float text_width = panel.w - 16;
+    const std::string heading = recording ? fitted_text(p, recording_heading(model, *mic), HEADING_SIZE, text_width)
+                                          : slot_heading(p, slot, data, text_width);
+    p.text({panel.x + 8, panel.y + 11}, TextAlign::LeftCentre, heading, HEADING_SIZE,
            recording ? th[ACCENT] : th[CURSOR], &panel);
 
     const float left = panel.x + 8, right = panel.right() - 8;
@@ -72,8 +82,9 @@ void draw_sample_view(Painter& p, const Rect& panel, const TrackerModel& model, 
             p.line({x, band_top}, {x, band_bottom}, 1, at_opacity(th[ACCENT], 0.45f));
         }
     }
-    p.text({panel.x + 8, panel.bottom() - 9}, TextAlign::LeftCentre, model.instrument_message, 10,
-           th[TEXT_PRIMARY], &panel);
+    p.text({panel.x + 8, panel.bottom() - 9}, TextAlign::LeftCentre,
+           fitted_text(p, model.instrument_message, MESSAGE_SIZE, text_width), MESSAGE_SIZE, th[TEXT_PRIMARY],
+           &panel);
 }
 
 }  // namespace kilnmoth

@@ -10,9 +10,14 @@ namespace kilnmoth {
 
 namespace {
 
+// Rows no lower than this keep the cells' digits at the grid's legible floor.
+constexpr float MIN_ROW_HEIGHT = GRID_TEXT_FLOOR / 0.74f;
+
 struct SongLayout {
     Rect body;
     float header_height;  // hb
+    std::size_t first_row;     // the rows shown when not all 32 fit
+    std::size_t visible_rows;
     float row_height;
     float label_width;   // lw
     float column_width;  // cw
@@ -23,18 +28,25 @@ struct SongLayout {
     float column_left(std::size_t t) const {
         return body.x + label_width + static_cast<float>(t) * column_width;
     }
-    float row_top(std::size_t r) const { return header_bottom() + static_cast<float>(r) * row_height; }
+    // Top of song row r, which must be one of the rows shown.
+    float row_top(std::size_t r) const {
+        return header_bottom() + static_cast<float>(r - first_row) * row_height;
+    }
+    std::size_t end_row() const { return first_row + visible_rows; }
 };
 
-SongLayout song_layout(const Rect& body) {
+SongLayout song_layout(const Rect& body, std::size_t cursor_row) {
     SongLayout l;
     l.body = body;
     l.header_height = std::clamp(body.h / 33.0f * 1.18f, 18.0f, 36.0f);
-    l.row_height = std::max(body.h - l.header_height, 1.0f) / SONG_ROWS;
+    const float rows_height = std::max(body.h - l.header_height, 1.0f);
+    l.visible_rows = song_rows_that_fit(rows_height);
+    l.first_row = song_window_start(cursor_row, l.visible_rows);
+    l.row_height = rows_height / static_cast<float>(l.visible_rows);
     l.label_width = std::clamp(0.045f * body.w, 38.0f, 74.0f);
     l.column_width = std::max(body.w - l.label_width, 16.0f) / NUM_TRACKS;
-    l.cell_font = std::clamp(std::min(0.34f * l.column_width, 0.74f * l.row_height), 7.5f, 24.0f);
-    l.header_font = std::clamp(std::min(0.66f * l.header_height, 0.31f * l.column_width), 7.5f, 22.0f);
+    l.cell_font = std::clamp(std::min(0.34f * l.column_width, 0.74f * l.row_height), GRID_TEXT_FLOOR, 24.0f);
+    l.header_font = std::clamp(std::min(0.66f * l.header_height, 0.31f * l.column_width), 8.5f, 22.0f);
     return l;
 }
 
@@ -67,7 +79,7 @@ void draw_track_header(Painter& p, const SongLayout& l, std::size_t t, const Tra
 }
 
 void draw_rows(Painter& p, const SongLayout& l, const TrackerModel& model, const ThemeColours& th) {
-    for (std::size_t r = 0; r < SONG_ROWS; ++r) {
+    for (std::size_t r = l.first_row; r < l.end_row(); ++r) {
         const Rect row{l.body.x, l.row_top(r), l.body.w, l.row_height};
         const bool cursor_row = r == model.song_cursor_row;
         if (cursor_row)
@@ -82,8 +94,8 @@ void draw_rows(Painter& p, const SongLayout& l, const TrackerModel& model, const
 
 void draw_lines(Painter& p, const SongLayout& l, const ThemeColours& th) {
     const Rect& b = l.body;
-    for (std::size_t r = 4; r < SONG_ROWS; r += 4)
-        p.line({b.x, l.row_top(r)}, {b.right(), l.row_top(r)}, 1, th.grid_line);
+    for (std::size_t r = l.first_row + 1; r < l.end_row(); ++r)
+        if (r % 4 == 0) p.line({b.x, l.row_top(r)}, {b.right(), l.row_top(r)}, 1, th.grid_line);
     p.line({b.x, l.header_bottom()}, {b.right(), l.header_bottom()}, 1, th.border);
     p.line({b.x + l.label_width, b.y}, {b.x + l.label_width, b.bottom()}, 1, th.border);
     for (std::size_t k = 1; k < NUM_TRACKS; ++k) {
@@ -94,9 +106,21 @@ void draw_lines(Painter& p, const SongLayout& l, const ThemeColours& th) {
 
 }  // namespace
 
+std::size_t song_rows_that_fit(float rows_height) {
+    const auto fit = static_cast<std::size_t>(rows_height / MIN_ROW_HEIGHT);
+    return std::clamp<std::size_t>(fit / 4 * 4, 4, SONG_ROWS);
+}
+
+std::size_t song_window_start(std::size_t cursor_row, std::size_t visible_rows) {
+    if (visible_rows >= SONG_ROWS) return 0;
+    const int centred = static_cast<int>(cursor_row) - static_cast<int>(visible_rows) / 2;
+    const auto aligned = static_cast<std::size_t>((std::max(centred, 0) + 2) / 4 * 4);
+    return std::min<std::size_t>(aligned, SONG_ROWS - visible_rows);
+}
+
 void draw_song_screen(Painter& p, const Rect& body, const TrackerModel& model) {
     const ThemeColours th = derive_theme_colours(model.project.theme);
-    const SongLayout l = song_layout(body);
+    const SongLayout l = song_layout(body, model.song_cursor_row);
     p.rect(body, 2, th.panel_tint, 1, th.border);
     p.rect({body.x, body.y, body.w, l.header_height}, 2, th[PANEL]);
     p.text({body.x + l.label_width / 2, body.y + l.header_height / 2}, TextAlign::Centre, "ROW",
@@ -106,7 +130,7 @@ void draw_song_screen(Painter& p, const Rect& body, const TrackerModel& model) {
     draw_lines(p, l, th);
 
     const std::optional<BlockRect> selected = model.selected_block();
-    for (std::size_t r = 0; r < SONG_ROWS; ++r) {
+    for (std::size_t r = l.first_row; r < l.end_row(); ++r) {
         for (std::size_t t = 0; t < NUM_TRACKS; ++t) {
             const OptByte chain = model.project.song_chains[r][t];
             const TrackPlayState& play = model.telemetry.track_states[t];

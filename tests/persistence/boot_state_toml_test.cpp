@@ -149,6 +149,27 @@ TEST(BootStateToml, ExtraKeysAndTablesAreIgnored) {
     EXPECT_EQ(parsed(text), varied_state());
 }
 
+// The UI scale is this machine's setting, written after the 25 keys only once the user chose one:
+// a file from before it existed reads as "follow the display".
+TEST(BootStateToml, OptionalUiScaleAfterTheRequiredKeys) {
+    const std::string older = encode_boot_state_toml(varied_state());
+    EXPECT_EQ(older.find("ui_scale_percent"), std::string::npos);
+    EXPECT_EQ(parsed(older).ui_scale_percent, std::nullopt);
+
+    BootStateToml chosen = varied_state();
+    chosen.ui_scale_percent = 150;
+    const std::string text = encode_boot_state_toml(chosen);
+    EXPECT_TRUE(text.ends_with("theme_cursor_col = 2\nui_scale_percent = 150\n")) << text;
+    EXPECT_EQ(parsed(text), chosen);
+
+    BootStateToml too_large = parsed(older + "ui_scale_percent = 250\n");
+    EXPECT_EQ(clamp_boot_state(too_large).ui_scale_percent, 200);
+    EXPECT_EQ(clamp_boot_state(parsed(older + "ui_scale_percent = 10\n")).ui_scale_percent, 75);
+    EXPECT_NE(error_of(older + "ui_scale_percent = -5\n").find("ui_scale_percent"), std::string::npos);
+    EXPECT_NE(error_of(older + "ui_scale_percent = 1.5\n").find("ui_scale_percent"), std::string::npos);
+    EXPECT_NE(error_of(older + "ui_scale_percent = 400\n").find("ui_scale_percent"), std::string::npos);
+}
+
 TEST(BootStateToml, LargeMachineWordsParseAndClampToTheirBounds) {
     BootStateToml s = parsed(with_line("song_cursor_row", "song_cursor_row = 9223372036854775807\n"));
     EXPECT_EQ(s.song_cursor_row, 9223372036854775807u);

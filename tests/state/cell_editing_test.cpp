@@ -426,6 +426,31 @@ TEST_F(ActionRows, EditStepOnProjectActionRowsRunsTheirActionInsteadOfAValue) {
     }
 }
 
+// The UI scale is this machine's setting: EDIT steps it by 5 % (Left/Right) or 25 % (Up/Down)
+// from what is drawn, within 75..200 %; DEL goes back to following the display. No undo step,
+// nothing for the engine.
+TEST(EditStep, UiScaleRowStepsTheScaleAndClearFollowsTheDisplay) {
+    TrackerModel m = model_on(ScreenId::Project);
+    m.project_cursor_row = PROJECT_ROW_UI_SCALE;
+    m.display_scale_percent = 125;
+    m.edit_step(1);
+    EXPECT_EQ(m.ui_scale_percent, 130);
+    EXPECT_EQ(m.activity_line, "UI SCALE 130%");
+    m.edit_step(16);
+    m.edit_step(16);
+    m.edit_step(16);
+    EXPECT_EQ(m.ui_scale_percent, 200);
+    for (int i = 0; i < 8; ++i) m.edit_step(-16);
+    EXPECT_EQ(m.ui_scale_percent, 75);
+    EXPECT_EQ(m.effective_ui_scale_percent(), 75);
+    m.clear_cell();
+    EXPECT_EQ(m.ui_scale_percent, std::nullopt);
+    EXPECT_EQ(m.effective_ui_scale_percent(), 125);
+    EXPECT_EQ(m.project, ProjectData{});
+    EXPECT_EQ(m.undo_history.undo_count(), 0u);
+    EXPECT_TRUE(m.pending_commands.empty());
+}
+
 TEST(EditStep, MappingTouchesNoValue) {
     TrackerModel m = model_on(ScreenId::Mapping);
     m.edit_step(1);

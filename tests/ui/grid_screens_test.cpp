@@ -157,6 +157,77 @@ TEST(ChainScreen, CellsTransposeAndPlayedRow) {
     EXPECT_TRUE(texts_in_rects_filled(other, PLAYHEAD_FILL).empty());
 }
 
+// The played row of what is shown, whichever track plays it: the active track when it plays the
+// shown chain, else the lowest-numbered track that does. Tracks 2 and 5 play chain 0A (rows 3 and
+// 9), track 7 plays chain 0B (row 12); the phrases are those chains' numbers, the steps their rows.
+TEST(ChainAndPhraseScreens, PlayedRowWhicheverTrackPlaysWhatIsShown) {
+    struct Case {
+        uint8_t shown;
+        std::size_t active_track;
+        const char* played_label;  // nullptr: no row is marked
+    } cases[] = {
+        {0x0A, 2, ">03"}, {0x0A, 5, ">09"}, {0x0A, 0, ">03"},   {0x0A, 7, ">03"},
+        {0x0B, 7, ">0C"}, {0x0B, 2, ">0C"}, {0x0C, 2, nullptr}, {0x0C, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        TrackerModel model;
+        model.playing = true;
+        const auto plays = [&](std::size_t track, uint8_t chain, uint8_t row) {
+            model.telemetry.track_states[track] = {
+                .playing = true, .chain = chain, .phrase = chain, .song_row = 0, .chain_row = row, .step = row};
+        };
+        plays(2, 0x0A, 3);
+        plays(5, 0x0A, 9);
+        plays(7, 0x0B, 12);
+        model.active_track = c.active_track;
+        model.active_chain = c.shown;
+        model.active_phrase = c.shown;
+        model.chain_cursor_row = model.phrase_cursor_step = 15;
+        for (const bool phrase : {false, true}) {
+            RecordingPainter p;
+            if (phrase)
+                draw_phrase_screen(p, BODY, model);
+            else
+                draw_chain_screen(p, BODY, model);
+            const auto marked = std::find_if(p.texts.begin(), p.texts.end(),
+                                             [](const DrawnText& t) { return t.text.starts_with(">"); });
+            SCOPED_TRACE(testing::Message() << (phrase ? "phrase " : "chain ") << int(c.shown) << " on track "
+                                            << c.active_track);
+            if (c.played_label == nullptr) {
+                EXPECT_EQ(marked, p.texts.end());
+            } else {
+                ASSERT_NE(marked, p.texts.end());
+                EXPECT_EQ(marked->text, c.played_label);
+            }
+        }
+    }
+    // Stopped: nothing is marked, whatever the last telemetry said.
+    TrackerModel stopped;
+    stopped.telemetry.track_states[3] = {.playing = true, .chain = 0, .phrase = 0, .song_row = 0, .chain_row = 4, .step = 4};
+    RecordingPainter p;
+    draw_chain_screen(p, BODY, stopped);
+    EXPECT_EQ(p.find_text(">04"), nullptr);
+}
+
+// A window too low for 32 legible rows shows whole beat groups around the cursor.
+TEST(SongScreen, LowWindowShowsFewerRowsAroundTheCursor) {
+    EXPECT_EQ(song_rows_that_fit(700), 32u);
+    EXPECT_EQ(song_rows_that_fit(320), 20u);  // a 640 x 400 window: 16-pt rows, 11.8-pt digits
+    EXPECT_EQ(song_rows_that_fit(40), 4u);
+    EXPECT_EQ(song_window_start(0, 20), 0u);
+    EXPECT_EQ(song_window_start(15, 20), 4u);
+    EXPECT_EQ(song_window_start(31, 20), 12u);
+
+    TrackerModel model;
+    model.song_cursor_row = 0x1F;
+    RecordingPainter p;
+    draw_song_screen(p, {6, 58, 628, 338}, model);  // the body of a 640 x 400 window
+    EXPECT_EQ(p.find_text("0B"), nullptr);
+    ASSERT_NE(p.find_text("0C"), nullptr);
+    EXPECT_EQ(p.find_text("1F")->colour, THEME[CURSOR]);
+    for (const DrawnText& t : p.texts) EXPECT_GE(t.size, 8.5f) << t.text;
+}
+
 TEST(PhraseScreen, StepCellTexts) {
     TrackerModel model;
     model.active_phrase = 0x1F;

@@ -204,13 +204,23 @@ TEST(SampleView, LiveMicrophoneTakeGrowsInAmber) {
 TEST(MidiMonitor, PlaceholdersWithoutTraffic) {
     TrackerModel model;
     RecordingPainter p;
-    draw_midi_monitor(p, {700, 100, 400, 320}, model, THEME);
+    draw_midi_monitor(p, {700, 100, 440, 320}, model, THEME);
     EXPECT_EQ(p.find_text("-- MIDI OUT TRANSMIT READY --")->colour, THEME[TEXT_MUTED]);
     EXPECT_EQ(p.find_text("-- USB MIDI INPUT READY --")->colour, THEME[TEXT_MUTED]);
+    EXPECT_NE(p.find_text("OUT PORT: INTERNAL MONITOR (NO EXT PORT) | 24-PPQN TICKS: 0"), nullptr);
+}
+
+TEST(MidiMonitor, NarrowPanelShortensLinesButKeepsTheTickCount) {
+    TrackerModel model;
+    const Rect panel{361, 100, 255, 232};  // beside the list of a 640 x 400 window
+    RecordingPainter p;
+    draw_midi_monitor(p, panel, model, THEME);
     const auto out = std::find_if(p.texts.begin(), p.texts.end(),
-                                  [](const DrawnText& t) { return t.text.starts_with("OUT PORT: "); });
+                                  [](const DrawnText& t) { return t.text.starts_with("OUT"); });
     ASSERT_NE(out, p.texts.end());
-    EXPECT_TRUE(out->text.ends_with("| 24-PPQN TICKS: 0"));
+    EXPECT_TRUE(out->text.ends_with("TICKS: 0")) << out->text;
+    for (const DrawnText& t : p.texts)
+        EXPECT_LE(t.at.x + p.measure_text(t.text, t.size).x, panel.right() - 8) << t.text;
 }
 
 TEST(DrumMatrix, PadLayoutFlashesAndInfoBar) {

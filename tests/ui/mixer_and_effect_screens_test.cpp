@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,14 @@ TEST(MixerScreen, MutedTrackHasAnEmptyFaderButAMovingMeter) {
     EXPECT_NEAR(meter[0].h, 0.5f * (muted.h - 4), 1e-3);
     EXPECT_NEAR(meter[0].bottom(), muted.bottom() - 2, 1e-3);
 
-    // A playing track: the volume bar is volume / 255 of the slot; a soloed meter is amber.
+    // Track 1 plays, silenced by track 4's solo: its volume bar is volume / 255 of the slot but
+    // faint, its name and values dimmed; a soloed meter is amber.
     const Rect plain = l.fader_slot(0);
-    const std::vector<Rect> volume = rects_of(p, at_opacity(THEME[CURSOR], 0.55f), plain.x, plain.right());
+    EXPECT_TRUE(rects_of(p, at_opacity(THEME[CURSOR], 0.55f), plain.x, plain.right()).empty());
+    const std::vector<Rect> volume = rects_of(p, at_opacity(THEME[CURSOR], 0.18f), plain.x, plain.right());
     ASSERT_EQ(volume.size(), 1u);
+    EXPECT_EQ(p.find_text("T02")->colour, THEME[TEXT_MUTED]);
+    EXPECT_EQ(p.find_text("T04")->colour, THEME[TEXT_PRIMARY]);
     EXPECT_NEAR(volume[0].h, 0xD8 / 255.0f * (plain.h - 4), 1e-3);
     const Rect soloed = l.fader_slot(3);
     const std::vector<Rect> solo_meter = rects_of(p, THEME[ACCENT], soloed.x, soloed.right());
@@ -98,11 +103,37 @@ TEST(ModulatorsScreen, ShowsTheActiveInstrumentsBytesWithTheCursorCell) {
     RecordingPainter p;
     draw_modulators_screen(p, BODY, model);
     ASSERT_NE(p.find_text("MODULATORS [INST 12]"), nullptr);
-    ASSERT_NE(p.find_text("AB"), nullptr);
-    EXPECT_EQ(p.find_text("AB")->colour, THEME[BACKGROUND]);  // on the cursor cell
+    ASSERT_NE(p.find_text("AB (OFF)"), nullptr);
+    EXPECT_EQ(p.find_text("AB (OFF)")->colour, THEME[BACKGROUND]);  // on the cursor cell
     EXPECT_EQ(p.find_text("LFO 1 (OSC)")->colour, THEME[CURSOR]);
     EXPECT_EQ(p.find_text("ENV 1 (AHD)")->colour, THEME[TEXT_PRIMARY]);
     EXPECT_NE(p.find_text("REL/TRG"), nullptr);
+}
+
+TEST(ModulatorsScreen, DestinationsAndAmountsByNameBesideTheHex) {
+    struct Case {
+        uint8_t engine;
+        int group;
+        ModulatorGroup bytes;
+        std::array<std::string, MODULATOR_BYTES> cells;
+    } cases[] = {
+        {0, 1, {0x02, 0x60, 0x00, 0x80, 0xF0},
+         {"02 (CUTOFF)", "60 (+38%)", "00 (1ms)", "80 (519ms)", "F0 (S90% R10ms)"}},
+        {0, 0, {0x01, 0xFF, 0x04, 0x40, 0x20}, {"01 (AMP ENV)", "FF (FIXED)", "04 (1ms)", "40 (141ms)", "20 (S13% R10ms)"}},
+        {1, 2, {0x04, 0x00, 0x03, 0x00, 0x01}, {"04 (FEEDBK)", "00 (+0%)", "03 (SQUARE)", "00 (0.1Hz)", "01 (RETRIG)"}},
+        {0, 3, {0x05, 0xFF, 0x01, 0xFF, 0x00}, {"05 (WT SCAN)", "FF (+100%)", "01 (TRI)", "FF (24.1Hz)", "00 (FREE)"}},
+        {4, 3, {0x04, 0x80, 0x00, 0x00, 0x00}, {"04 (UNUSED)", "80 (+50%)", "00 (SINE)", "00 (0.1Hz)", "00 (FREE)"}},
+        {2, 2, {0x07, 0x10, 0x02, 0x00, 0x00}, {"07 (OFF)", "10 (+6%)", "02 (SAW)", "00 (0.1Hz)", "00 (FREE)"}},
+    };
+    for (const Case& c : cases) {
+        TrackerModel model;
+        model.project.instruments[0].engine = c.engine;
+        model.project.instruments[0].modulators[c.group] = c.bytes;
+        model.mod_cursor_row = 9;  // no cursor cell
+        RecordingPainter p;
+        draw_modulators_screen(p, BODY, model);
+        for (const std::string& cell : c.cells) EXPECT_NE(p.find_text(cell), nullptr) << cell;
+    }
 }
 
 }  // namespace
