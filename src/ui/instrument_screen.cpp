@@ -7,6 +7,7 @@
 #include "ui/instrument_side_panels.h"
 #include "ui/param_list.h"
 #include "ui/sample_browser_overlay.h"
+#include "ui/scaled_painter.h"
 
 namespace kilnmoth {
 
@@ -27,16 +28,21 @@ void draw_instrument_screen(Painter& p, const Rect& body, const TrackerModel& mo
     const ParamListLayout list = draw_param_list_screen_with_ratio(
         p, body, title, rows, model.inst_cursor_row, model, panel ? RATIO_WITH_PANEL : 1.0f);
     if (panel) {
-        const Rect r = side_panel_rect(*panel, body, list.title_bottom + 8);
+        // The panels are laid out at fixed sizes for the list's smallest text; as the list's text
+        // grows with the body, the whole panel is drawn larger with it.
+        const float k = side_panel_text_scale(list.text_size);
+        ScaledPainter scaled(p, k);
+        const Rect pixels = side_panel_rect(*panel, body, list.title_bottom + 8);
+        const Rect r{pixels.x / k, pixels.y / k, pixels.w / k, pixels.h / k};
         switch (*panel) {
             case InstrumentSidePanel::SampleView:
-                draw_sample_view(p, r, model, th);
+                draw_sample_view(scaled, r, model, th);
                 break;
             case InstrumentSidePanel::MidiMonitor:
-                draw_midi_monitor(p, r, model, th);
+                draw_midi_monitor(scaled, r, model, th);
                 break;
             case InstrumentSidePanel::DrumMatrix:
-                draw_drum_matrix(p, r, model, th);
+                draw_drum_matrix(scaled, r, model, th);
                 break;
         }
     }

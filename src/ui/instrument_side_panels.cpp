@@ -40,6 +40,10 @@ std::optional<InstrumentSidePanel> instrument_side_panel(const TrackerModel& mod
     }
 }
 
+float side_panel_text_scale(float list_text_size) {
+    return std::clamp(list_text_size / 14.0f, 1.0f, 1.6f);
+}
+
 Rect side_panel_rect(InstrumentSidePanel panel, const Rect& body, float top) {
     const SidePanelSize& size = SIDE_PANEL_SIZES[static_cast<int>(panel)];
     const float left = body.x + 0.575f * body.w;

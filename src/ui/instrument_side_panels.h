@@ -20,6 +20,10 @@ std::optional<InstrumentSidePanel> instrument_side_panel(const TrackerModel& mod
 // its share of the body, never past 12 pt above the body's bottom (nor below its minimum).
 Rect side_panel_rect(InstrumentSidePanel panel, const Rect& body, float top);
 
+// How much larger than its own fixed sizes a panel is drawn beside a list of this text size:
+// 1 up to the 14-pt text of a small window, growing with it to 1.6.
+float side_panel_text_scale(float list_text_size);
+
 void draw_sample_view(Painter& painter, const Rect& panel, const TrackerModel& model,
                       const ThemeColours& theme);
 void draw_midi_monitor(Painter& painter, const Rect& panel, const TrackerModel& model,

@@ -79,11 +79,13 @@ ParamListLayout draw_param_list_screen_with_ratio(Painter& p, const Rect& r, std
     }
     if (footer && l.footer) {
         const Rect& band = *l.footer;
+        // The footer's text grows with the rows' (from a list text of 14 pt), as high as its band allows.
+        const float size = FOOTER_TEXT_SIZE * std::clamp(l.text_size / 14.0f, 1.0f, 0.65f * band.h / FOOTER_TEXT_SIZE);
         p.line({r.x + 10, band.y}, {r.right() - 10, band.y}, 1, th.grid_line);
-        p.text({r.x + 16, band.centre().y}, TextAlign::LeftCentre, footer->left, FOOTER_TEXT_SIZE, th[SCOPE],
-               &band);
-        p.text({r.right() - 16, band.centre().y}, TextAlign::RightCentre, footer->right, FOOTER_TEXT_SIZE,
-               th[ACCENT], &band);
+        const float right_w = p.measure_text(footer->right, size).x;
+        p.text({r.x + 16, band.centre().y}, TextAlign::LeftCentre,
+               fitted_text(p, footer->left, size, r.w - 32 - right_w - 16), size, th[SCOPE], &band);
+        p.text({r.right() - 16, band.centre().y}, TextAlign::RightCentre, footer->right, size, th[ACCENT], &band);
     }
     return l;
 }

@@ -92,7 +92,8 @@ TEST(ParamList, FooterTextsSitInTheBottomBand) {
     EXPECT_EQ(left->at, (Vec2{26, 520 - 13}));
     EXPECT_EQ(right->at, (Vec2{794, 520 - 13}));
     EXPECT_EQ(right->align, TextAlign::RightCentre);
-    EXPECT_EQ(left->size, 11.44f);
+    EXPECT_NEAR(left->size, 11.44f * 20 / 14, 1e-3);  // grown with the rows' 20-pt text
+    EXPECT_EQ(right->size, left->size);
     ASSERT_FALSE(p.lines.empty());
     EXPECT_EQ(p.lines.back().points, (std::vector<Vec2>{{20, 494}, {800, 494}}));
 }
