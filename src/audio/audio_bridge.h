@@ -39,6 +39,9 @@ class AudioBridge {
     void upload_sample_slot(uint8_t slot, std::span<const float> samples) {  // UI thread; empty sends nothing
         feed_.upload_sample_slot(slot, samples);
     }
+    void silence_sample_slot(uint8_t slot) {
+        feed_.silence_sample_slot(slot);
+    }                       // UI thread; the slot plays nothing
     bool poll_telemetry();  // UI thread; flushes waiting sends, keeps only the newest message in latest()
 
     const AudioTelemetry& latest() const { return latest_; }

@@ -12,10 +12,17 @@ void EngineFeed::send(const EngineCommand& command) {
 
 void EngineFeed::upload_sample_slot(uint8_t slot, std::span<const float> samples) {
     if (samples.empty()) return;
+    queue_upload(slot, samples, upload_chunk_count(samples.size()));
+}
+
+void EngineFeed::silence_sample_slot(uint8_t slot) {
+    queue_upload(slot, {}, 1);
+}
+
+void EngineFeed::queue_upload(uint8_t slot, std::span<const float> samples, uint32_t count) {
     flush();
     // A waiting upload of the same slot is overwritten by this one in full: drop what is left of it.
     std::erase_if(upload_backlog_, [slot](const PendingUpload& p) { return p.slot == slot; });
-    const uint32_t count = upload_chunk_count(samples.size());
     uint32_t next = 0;
     if (upload_backlog_.empty()) {
         while (next < count && uploads_.push(make_upload_chunk(slot, samples, next))) ++next;

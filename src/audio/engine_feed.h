@@ -21,6 +21,7 @@ class EngineFeed {
 
     void send(const EngineCommand& command);                                // UI thread; never dropped
     void upload_sample_slot(uint8_t slot, std::span<const float> samples);  // UI thread; empty sends nothing
+    void silence_sample_slot(uint8_t slot);  // UI thread; one empty chunk: the slot's length becomes 0
     void flush();  // UI thread; pushes what waits, uploads first, as far as the rings have room
 
     std::size_t pending_commands() const { return command_backlog_.size(); }  // waiting for ring room
@@ -35,6 +36,7 @@ class EngineFeed {
         uint32_t chunk_count = 0;
     };
 
+    void queue_upload(uint8_t slot, std::span<const float> samples, uint32_t chunk_count);
     void push_pending_uploads();
     void push_pending_commands();
 

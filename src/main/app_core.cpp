@@ -1,11 +1,13 @@
 #include "main/app_core.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "input/apply_steam_input_poll.h"
 #include "main/telemetry_view.h"
 #include "midi/midi_io_router.h"
+#include "persistence/rescue_song.h"
 #include "sampler/mic_capture_manager.h"
 #include "steam/steam_input_manager.h"
 
@@ -43,7 +45,12 @@ void AppCore::flush_audio_commands() {
         // Samples first: a command queued after an upload may already play the slot.
         for (uint8_t slot : model_.pending_uploads) {
             const uint8_t s = slot % NUM_SAMPLE_SLOTS;
-            bridge_->upload_sample_slot(s, model_.sample_bank[s].samples);
+            const SampleSlotData& data = model_.sample_bank[s];
+            // A slot whose file could not be played must not keep sounding what it held before.
+            if (!data.used() && data.problem != SampleFileProblem::None)
+                bridge_->silence_sample_slot(s);
+            else
+                bridge_->upload_sample_slot(s, data.samples);
         }
         for (const EngineCommand& command : model_.pending_commands) bridge_->send(command);
     }
@@ -125,12 +132,19 @@ bool AppCore::at_rest() const {
            !input_.gamepad_connected && !sending;
 }
 
-void AppCore::close_requested() {
+bool AppCore::close_requested() {
     model_.cancel_export();  // a half-done export leaves no file behind; the project is saved below
     model_.save_project();
-    // The window is about to go, so a failed save is said where it can still be seen.
-    if (model_.status_line.starts_with("SAVE ERR"))
-        std::fprintf(stderr, "kilnmoth: %s\n", model_.status_line.c_str());
+    if (model_.save_error.empty()) return true;
+    // The window is about to go, so the failure is said where it can still be seen, and the song
+    // goes where nothing can be in its way.
+    std::fprintf(stderr, "kilnmoth: %s\n", model_.save_error.c_str());
+    const auto rescued = write_rescue_song(model_, RESCUE_FOLDER_NAME, std::chrono::system_clock::now());
+    if (const auto* path = std::get_if<std::filesystem::path>(&rescued))
+        std::fprintf(stderr, "kilnmoth: THE SONG IS KEPT IN %s\n", path->string().c_str());
+    else
+        std::fprintf(stderr, "kilnmoth: %s\n", std::get<std::string>(rescued).c_str());
+    return false;
 }
 
 }  // namespace kilnmoth

@@ -57,8 +57,10 @@ class AppCore {
     // Nothing here moves without input: stopped, no export, recording, splash, gamepad, Steam
     // controller or engine sends still waiting. The loop may then wake less often.
     bool at_rest() const;
-    // The window is closing (close button, SIGTERM or SIGINT): cancel a running export, save the project.
-    void close_requested();
+    // The window is closing (close button, SIGTERM or SIGINT): cancel a running export, save the
+    // project. When that save fails, says so on stderr, writes the song to a new file under
+    // "rescue/" (and says where) and returns false: the program must not exit with 0.
+    bool close_requested();
 
   private:
     bool flush_midi_out();  // the MIDI the output thread sent, to the router's monitor; true when any

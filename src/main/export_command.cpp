@@ -118,7 +118,11 @@ int export_working_directory(const ExportRequest& request) {
         const ExportWatch watch(control);
         model.export_in_foreground(request, control);  // the Project screen's action: save, then export
     }
-    return report(!model.status_line.starts_with(EXPORT_ERROR_PREFIX), model.status_line);
+    const int exported = report(!model.status_line.starts_with(EXPORT_ERROR_PREFIX), model.status_line);
+    // The render works from memory, so it may succeed where the save did not: the run still fails
+    // (the save's text names the file it could not write).
+    if (!model.save_error.empty()) return report(false, model.save_error);
+    return exported;
 }
 
 int export_folder(const std::filesystem::path& folder, const ExportRequest& request) {

@@ -34,7 +34,8 @@ class KilnmothApp {
     KilnmothApp& operator=(const KilnmothApp&) = delete;
 
     // Runs the event loop until the window closes (or SIGTERM / SIGINT arrive): 0 after the save,
-    // 1 when the window or GPU could not be created (the message is already printed).
+    // 1 when the closing save failed (the song is then in "rescue/") or the window or GPU could not
+    // be created (the message is already printed).
     int run();
 
     AppCore& core() { return core_; }
@@ -53,6 +54,7 @@ class KilnmothApp {
     std::unique_ptr<GpuState> gpu_;
     bool redraw_requested_ = false;
     bool exit_requested_ = false;
+    bool song_kept_ = true;  // the closing save worked
     std::chrono::steady_clock::time_point wake_at_{};
     // Since when passes have found nothing to do: none while anything moves.
     std::optional<std::chrono::steady_clock::time_point> quiet_since_;

@@ -56,7 +56,7 @@ int KilnmothApp::run() {
         }
         if (redraw_requested_ && steady_clock::now() >= last_frame_at_ + FRAME_INTERVAL) render_frame();
     }
-    return 0;
+    return song_kept_ ? 0 : 1;
 }
 
 bool KilnmothApp::resumed() {
@@ -101,7 +101,7 @@ void KilnmothApp::request_redraw() {
 
 void KilnmothApp::close_requested() {
     if (exit_requested_) return;
-    core_.close_requested();
+    song_kept_ = core_.close_requested();
     exit_requested_ = true;
 }
 

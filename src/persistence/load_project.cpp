@@ -26,10 +26,24 @@ std::optional<std::string> folder_own_name(const fs::path& folder) {
     return lossy_utf8(name);
 }
 
+// The slot for one entry of the song's sample list: its audio, or, when the file is missing or
+// cannot be read, the name alone (silent), so that the next save keeps the reference. An entry
+// that is more than a bare file name (a song file could otherwise point the load, and the next
+// save, outside the project) is never opened.
+SampleSlotData slot_for_entry(const std::string& entry, const fs::path& samples_dir) {
+    const fs::path file = samples_dir / entry;
+    std::error_code ec;
+    if (!is_plain_folder_name(entry) || !fs::exists(fs::symlink_status(file, ec)))
+        return SampleSlotData::unplayable(entry, file, SampleFileProblem::Missing);
+    WavLoadResult loaded = load_wav_resampled_48k(file);
+    auto* samples = std::get_if<std::vector<float>>(&loaded);
+    if (samples == nullptr || samples->empty())
+        return SampleSlotData::unplayable(entry, file, SampleFileProblem::Unreadable);
+    return SampleSlotData::from_samples(entry, file, std::move(*samples));
+}
+
 // Takes a decoded record into the model and reloads the samples it names from the folder's
-// "samples". An entry that is empty, names no readable WAV, or is more than a bare file name (a
-// song file could otherwise point the load, and the next save, outside the project) leaves its
-// slot as it is.
+// "samples". An empty entry leaves its slot as it is.
 void apply_loaded_project(const ProjectBinaryBundle& bundle, const fs::path& folder, TrackerModel& model) {
     apply_project_bundle(bundle, model.project);
     // The folder is the project's identity: a copied folder still holds the original's name, and
@@ -46,14 +60,9 @@ void apply_loaded_project(const ProjectBinaryBundle& bundle, const fs::path& fol
     const size_t entries = std::min<size_t>(bundle.sample_filenames.size(), NUM_SAMPLE_SLOTS);
     for (size_t i = 0; i < entries; ++i) {
         const std::string& entry = bundle.sample_filenames[i];
-        const fs::path file = samples_dir / entry;
-        std::error_code ec;
-        if (!entry.empty() && is_plain_folder_name(entry) && fs::exists(file, ec)) {
-            WavLoadResult loaded = load_wav_resampled_48k(file);
-            if (auto* samples = std::get_if<std::vector<float>>(&loaded))
-                model.sample_bank[i] = SampleSlotData::from_samples(entry, file, std::move(*samples));
-        }
-        if (model.sample_bank[i].used()) model.pending_uploads.push_back(static_cast<uint8_t>(i));
+        if (!entry.empty()) model.sample_bank[i] = slot_for_entry(entry, samples_dir);
+        // A slot that lost its file is sent too: the engine must stop playing what it held before.
+        if (model.sample_bank[i].names_a_file()) model.pending_uploads.push_back(static_cast<uint8_t>(i));
     }
 }
 

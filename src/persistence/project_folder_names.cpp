@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 
 #include "project/utf8_text.h"
@@ -58,6 +59,33 @@ std::string_view last_sequence(std::string_view text) {
     return is_valid_utf8(seq) ? seq : std::string_view{};
 }
 
+// Characters that some file system the program writes to (or a path on one) cannot hold in a
+// file name: separators, NUL and the other control characters, and what Windows reserves.
+bool is_unsafe_file_char(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+}
+
+// At most max_bytes of valid UTF-8 text, cut before a code point, never inside one.
+std::string utf8_prefix(std::string_view text, std::size_t max_bytes) {
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t n = sequence_length(static_cast<uint8_t>(text[end]));
+        if (end + n > max_bytes) break;
+        end += n;
+    }
+    return std::string(text.substr(0, end));
+}
+
+// FNV-1a of the name, as eight lower-case hex digits: the same name always gives the same tag.
+std::string name_hash_hex(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%08x", h);
+    return buf;
+}
+
 }  // namespace
 
 std::string project_folder_name(std::string_view project_name) {
@@ -95,20 +123,36 @@ std::string_view trim_white_space(std::string_view text) {
 }
 
 std::string sample_file_name(std::string_view slot_name) {
-    if (slot_name.ends_with(".wav")) return std::string(slot_name);
-    return std::string(slot_name) + ".wav";
+    if (slot_name.ends_with(WAV_EXTENSION)) return std::string(slot_name);
+    return std::string(slot_name) + std::string(WAV_EXTENSION);
 }
 
 std::string safe_sample_file_name(std::string_view slot_name) {
-    std::string name = lossy_utf8(slot_name);
-    for (char& c : name)
-        if (c == '/' || c == '\\' || c == '\0') c = '_';
-    std::string file = sample_file_name(name);
-    if (!is_plain_folder_name(file)) {
-        for (char& c : file)
-            if (c == ':') c = '_';
+    const std::string file = sample_file_name(lossy_utf8(slot_name));
+    std::string stem = file.substr(0, file.size() - WAV_EXTENSION.size());
+    bool changed = file != sample_file_name(slot_name);
+    for (char& c : stem) {
+        if (is_unsafe_file_char(c)) {
+            c = '_';
+            changed = true;
+        }
     }
-    return file;
+    if (!changed && file.size() <= MAX_SAMPLE_FILE_NAME_BYTES) return file;
+    // The name had to change: its short hash keeps it apart from a slot whose name reads the same
+    // after the change ("a\b.wav" and "a_b.wav" stay two files).
+    const std::string tag = "-" + name_hash_hex(slot_name);
+    return utf8_prefix(stem, MAX_SAMPLE_FILE_NAME_BYTES - tag.size() - WAV_EXTENSION.size()) + tag +
+           std::string(WAV_EXTENSION);
+}
+
+std::string numbered_sample_file_name(std::string_view file_name, unsigned number) {
+    if (number <= 1) return std::string(file_name);
+    const std::string_view stem = file_name.ends_with(WAV_EXTENSION)
+                                      ? file_name.substr(0, file_name.size() - WAV_EXTENSION.size())
+                                      : file_name;
+    const std::string tag = "-" + std::to_string(number);
+    return utf8_prefix(stem, MAX_SAMPLE_FILE_NAME_BYTES - tag.size() - WAV_EXTENSION.size()) + tag +
+           std::string(WAV_EXTENSION);
 }
 
 }  // namespace kilnmoth

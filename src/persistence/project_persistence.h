@@ -21,10 +21,14 @@ class TrackerModel;
 std::string project_folder_of(const TrackerModel& model);
 
 // Samples into <folder>/samples, then "song.kmb", "project.json" and the state file, each
-// replaced whole (a failed write leaves the previous file). The first failing step ends the save.
+// replaced whole (a failed write leaves the previous file). The first failing step ends the save;
+// a sample that could not be stored ends it as a failure too ("SAMPLE COPY ERR: "), but after the
+// song and the state file are written. stored_names, when given, receives the file name recorded
+// for each slot (a slot whose name was taken by other audio gets a numbered one).
 // "SAVED BUNDLE: {folder}/ (song.kmb {n}B + project.json + samples/ + state.toml)".
 PersistResult save_project_bundle(const TrackerModel& model, const std::filesystem::path& base,
-                                  const std::filesystem::path& state_path);
+                                  const std::filesystem::path& state_path,
+                                  SampleFilenames* stored_names = nullptr);
 
 // Loads <folder>/song.kmb into the model with the load acceptance rules, reloads the samples it
 // names and queues a full engine sync; writes nothing. A project whose name leads to another

@@ -54,11 +54,11 @@ TrackerModel start_up(ModelPlatform platform, const RestoreAttempt& attempt) {
 
     // 4./5. Restore the last project, or save the demo so the next start finds it.
     if (!attempt.state_file_found) {
-        const PersistResult saved = save_project_bundle(m, PROJECTS_BASE_FOLDER, STATE_FILE_PATH);
+        const PersistResult saved = m.save_bundle();
         // An unwritable working folder must not be reported as a created project.
         m.status_line = saved.ok
                             ? "INITIALIZED projects/CHIP_SYNTH_16/ (song.kmb + project.json + state.toml)"
-                            : "SAVE ERR: " + saved.text;
+                            : m.save_error;
     } else if (const auto* plan = std::get_if<RestorePlan>(&attempt.plan)) {
         m.status_line = apply_restore_plan(*plan, m);
     } else {

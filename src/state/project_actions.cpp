@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "persistence/project_folder_names.h"
 #include "persistence/project_folders.h"
 #include "persistence/project_persistence.h"
 #include "state/tracker_model.h"
@@ -58,22 +59,46 @@ void TrackerModel::cycle_project_slot(int delta) {
 void TrackerModel::load_selected_project() {
     if (project_list.empty()) refresh_project_list();
     if (project_list_index >= project_list.size()) return;
+    const std::string& name = project_list[project_list_index];
     const PersistResult r =
-        load_project_by_name(*this, PROJECTS_BASE_FOLDER, STATE_FILE_PATH, project_list[project_list_index]);
+        is_plain_folder_name(name)
+            ? load_project_folder(*this, std::filesystem::path(PROJECTS_BASE_FOLDER) / name)
+            : PersistResult::failure("INVALID PROJECT NAME");
     if (!r.ok) {
         status_line = "LOAD ERR: " + r.text;
         return;
     }
+    // Rewrites the song in the current layout and points the state file at it; a failure stays on
+    // every screen (save_error) while the loaded song is shown.
+    (void)save_bundle();
     clear_undo_history();
     project_browser_open = false;
     refresh_project_list();
     status_line = activity_line = r.text;
 }
 
+PersistResult TrackerModel::save_bundle() {
+    SampleFilenames stored;
+    PersistResult r = save_project_bundle(*this, PROJECTS_BASE_FOLDER, STATE_FILE_PATH, &stored);
+    const std::filesystem::path samples_dir =
+        std::filesystem::path(PROJECTS_BASE_FOLDER) / project_folder_of(*this) / SAMPLES_FOLDER_NAME;
+    for (std::size_t i = 0; i < sample_bank.size(); ++i) {
+        SampleSlotData& slot = sample_bank[i];
+        if (stored[i].empty() || !slot.used()) continue;
+        // A name that other audio held in the project became a numbered one: the slot shows it.
+        if (stored[i] != safe_sample_file_name(slot.name)) slot.name = stored[i];
+        // From now on the project's own file is where the samples come from (a later save finds it
+        // already there without comparing).
+        if (r.ok) slot.source_path = samples_dir / stored[i];
+    }
+    save_error = r.ok ? std::string() : "SAVE ERR: " + r.text;
+    return r;
+}
+
 bool TrackerModel::save_project_reporting() {
-    const PersistResult r = save_project_bundle(*this, PROJECTS_BASE_FOLDER, STATE_FILE_PATH);
+    const PersistResult r = save_bundle();
     if (!r.ok) {
-        status_line = "SAVE ERR: " + r.text;
+        status_line = save_error;
         return false;
     }
     refresh_project_list();

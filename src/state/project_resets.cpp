@@ -41,8 +41,8 @@ std::string numbered(const char* format, unsigned n) {
 // saved; the reset must then not go on.
 bool save_song_before_demo_reset(TrackerModel& m, const ProjectData& demo) {
     if (m.project == demo) return true;
-    const PersistResult r = save_project_bundle(m, PROJECTS_BASE_FOLDER, STATE_FILE_PATH);
-    if (!r.ok) m.status_line = "SAVE ERR: " + r.text;
+    const PersistResult r = m.save_bundle();
+    if (!r.ok) m.status_line = m.save_error;
     return r.ok;
 }
 

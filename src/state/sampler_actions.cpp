@@ -48,7 +48,8 @@ void TrackerModel::toggle_mic_recording() {
     const EditScope scope(*this);  // the sampler settings the take brings are one undo step
     MicTakeResult take = mic->finish_recording(SAMPLE_ROOT_DIR);
     if (const auto* err = std::get_if<std::string>(&take)) {
-        activity_line = "MIC REC ERR: " + *err;
+        // The header shows it on every screen; the slot keeps the sample it had.
+        status_line = activity_line = "MIC REC ERR: " + *err;
         return;
     }
     InstrumentSlot& inst = current_instrument();

@@ -19,6 +19,7 @@
 #include "audio/engine_command.h"
 #include "midi/parsed_midi_input.h"
 #include "persistence/offline_export.h"
+#include "persistence/persist_result.h"
 #include "project/project_records.h"
 #include "project/screen_id.h"
 #include "sampler/sample_slot_data.h"
@@ -213,6 +214,10 @@ class TrackerModel {
     void cycle_project_slot(int delta);  // select the next (+1) or previous (-1) project, wrapping
     void load_selected_project();
     void save_project();            // errors go to status_line as "SAVE ERR: "
+    // Every save of the project goes through here (save, load, new, reset, export, start-up, closing):
+    // the bundle under "projects" with "state.toml". A failure sets save_error, and only a later
+    // save that works clears it. The slots take the file names the save gave their samples.
+    PersistResult save_bundle();
     void create_new_project();      // save, and only when that worked, a blank project
     void prompt_delete_project();   // open the confirmation for the selected project
     void confirm_delete_project();  // delete it; the active one is replaced by a blank project

@@ -82,13 +82,13 @@ std::string format_slot_and_start(uint8_t b, std::span<const SampleSlotData, NUM
     std::snprintf(buf, sizeof buf, "S%02X:", slot);
     char start[8];
     std::snprintf(start, sizeof start, " +%X", b % 16);
-    return byte_with_reading(b, buf + bank[static_cast<std::size_t>(slot)].name + start);
+    return byte_with_reading(b, buf + bank[static_cast<std::size_t>(slot)].display_name() + start);
 }
 
-std::string_view drum_pad_source_name(const DrumPadConfig& pad,
-                                      std::span<const SampleSlotData, NUM_SAMPLE_SLOTS> bank) {
-    if (pad.source != 0) return bank[pad.model_or_slot % NUM_SAMPLE_SLOTS].name;
-    return DRUM_MODEL_LONG_NAMES[pad.model_or_slot % 16];
+std::string drum_pad_source_name(const DrumPadConfig& pad,
+                                 std::span<const SampleSlotData, NUM_SAMPLE_SLOTS> bank) {
+    if (pad.source != 0) return bank[pad.model_or_slot % NUM_SAMPLE_SLOTS].display_name();
+    return std::string(DRUM_MODEL_LONG_NAMES[pad.model_or_slot % 16]);
 }
 
 }  // namespace kilnmoth

@@ -41,8 +41,9 @@ extern const std::array<std::string_view, 8> DETUNE_VOICING_LABELS;
 extern const std::array<std::string_view, 8> SAMPLER_MODE_LABELS;
 extern const std::array<std::string_view, 16> DRUM_MODEL_LONG_NAMES;  // "KICK 808" ... "FM GLITCH"
 
-// A drum pad's source: the sample slot's name for a sampled pad, else its synthesised model.
-std::string_view drum_pad_source_name(const DrumPadConfig& pad,
-                                      std::span<const SampleSlotData, NUM_SAMPLE_SLOTS> bank);
+// A drum pad's source: the sample slot's name (with MISSING or UNREADABLE when its file could not be
+// played) for a sampled pad, else its synthesised model.
+std::string drum_pad_source_name(const DrumPadConfig& pad,
+                                 std::span<const SampleSlotData, NUM_SAMPLE_SLOTS> bank);
 
 }  // namespace kilnmoth

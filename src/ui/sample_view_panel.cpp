@@ -33,11 +33,12 @@ std::string slot_heading(Painter& p, uint8_t slot, const SampleSlotData& data, f
     const double seconds = static_cast<double>(data.samples.size()) / SAMPLE_RATE;
     char tail[48];
     std::snprintf(tail, sizeof tail, " (%.2fs @ 48kHz)", seconds);
-    const std::string full = head + data.name + tail;
+    const std::string name = data.display_name();
+    const std::string full = head + name + tail;
     if (p.measure_text(full, HEADING_SIZE).x <= width) return full;
     std::snprintf(tail, sizeof tail, " (%.2fs)", seconds);
     const float room = width - p.measure_text(std::string(head) + tail, HEADING_SIZE).x;
-    return head + fitted_text(p, data.name, HEADING_SIZE, room) + tail;
+    return head + fitted_text(p, name, HEADING_SIZE, room) + tail;
 }
 
 }  // namespace

@@ -119,6 +119,26 @@ TEST(EngineFeed, ANewUploadOfASlotReplacesWhatStillWaitsOfTheOldOne) {
     EXPECT_EQ(h.engine->pool().read(9, 5000), 0.0f);  // the old take never arrived there
 }
 
+// A slot whose file could not be played goes silent in the engine, also when its old upload still
+// waits behind a full ring.
+TEST(EngineFeed, SilencingASlotEmptiesItInTheEngine) {
+    EngineHarness h;
+    std::vector<float> take(5000, 0.75f);
+    h.feed.upload_sample_slot(4, take);
+    h.settle();
+    ASSERT_EQ(h.engine->pool().length(4), 5000u);
+    h.feed.silence_sample_slot(4);
+    h.settle();
+    EXPECT_EQ(h.engine->pool().length(4), 0u);
+
+    std::vector<float> filler(MAX_SAMPLE_FRAMES, 0.1f);
+    for (uint8_t slot = 0; slot < 6; ++slot) h.feed.upload_sample_slot(slot, filler);  // fills the ring
+    h.feed.upload_sample_slot(9, take);
+    h.feed.silence_sample_slot(9);
+    h.settle();
+    EXPECT_EQ(h.engine->pool().length(9), 0u);
+}
+
 TEST(UploadChunks, SplitIntoSixtyFourSampleChunksWithTheWholeLength) {
     std::vector<float> s(130, 0.5f);
     ASSERT_EQ(upload_chunk_count(s.size()), 3u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -217,6 +218,40 @@ TEST(AppCoreClose, CancelsARunningExportThenSaves) {
     const auto song = read_song_file(folder / SONG_FILE_NAME);
     ASSERT_TRUE(std::holds_alternative<ProjectBinaryBundle>(song));
     EXPECT_EQ(std::get<ProjectBinaryBundle>(song).song_chains.at(5).at(3), OptByte{0x42});
+}
+
+// A closing save that fails (here: a file stands where the song's backups go) is said on stderr,
+// the song goes to a new file under "rescue/", and the close reports it so the exit code is not 0.
+// A second close in the same second never writes over the first rescue.
+TEST(AppCoreClose, AFailedSaveRescuesTheSongAndFailsTheExit) {
+    const testing::TempWorkingDir dir;
+    const std::filesystem::path folder = dir.path() / PROJECTS_BASE_FOLDER / DEFAULT_PROJECT_NAME;
+    CoreRig rig;
+    ASSERT_TRUE(rig.core->close_requested());
+    std::ofstream(folder / "backups", std::ios::binary) << "a file where the backups folder should be";
+
+    for (uint8_t note : {0x41, 0x42}) {
+        rig.model().project.phrases[0x22][1].note = note;
+        EXPECT_FALSE(rig.core->close_requested());
+        EXPECT_TRUE(rig.model().save_error.starts_with("SAVE ERR: BACKUP KMB ERR: "))
+            << rig.model().save_error;
+    }
+    std::vector<std::filesystem::path> rescued;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "rescue"))
+        rescued.push_back(e.path());
+    std::sort(rescued.begin(), rescued.end());
+    ASSERT_EQ(rescued.size(), 2u);
+    for (std::size_t i = 0; i < rescued.size(); ++i) {
+        EXPECT_TRUE(rescued[i].filename().string().starts_with("CHIP_SYNTH_16-")) << rescued[i];
+        const auto song = read_song_file(rescued[i]);
+        ASSERT_TRUE(std::holds_alternative<ProjectBinaryBundle>(song));
+        const uint8_t note = std::get<ProjectBinaryBundle>(song).phrases.at(0x22).at(1).note.value_or(0);
+        EXPECT_TRUE(note == 0x41 || note == 0x42) << int(note);
+    }
+    // The project's own song is the one saved before the failure.
+    const auto kept = read_song_file(folder / SONG_FILE_NAME);
+    ASSERT_TRUE(std::holds_alternative<ProjectBinaryBundle>(kept));
+    EXPECT_FALSE(std::get<ProjectBinaryBundle>(kept).phrases.at(0x22).at(1).note.has_value());
 }
 
 }  // namespace

@@ -33,13 +33,16 @@ inline std::string text_of(const std::filesystem::path& p) {
 
 // `logs` must lie outside `work` so the captured output does not show up in the working directory.
 // A run that takes longer than the limit is killed (a hang fails the test instead of blocking it).
+// shell_setup, when given, runs in the shell just before the program (a "ulimit", a "trap").
 inline CommandRun run_kilnmoth(const std::filesystem::path& work, const std::filesystem::path& logs,
-                               const std::vector<std::string>& args, int time_limit_seconds = 120) {
+                               const std::vector<std::string>& args, int time_limit_seconds = 120,
+                               const std::string& shell_setup = "") {
     std::filesystem::create_directories(logs);
     const std::filesystem::path out = logs / "out.txt";
     const std::filesystem::path err = logs / "err.txt";
-    std::string command = "cd " + shell_quoted(work.string()) +
-                          " && env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" +
+    std::string command = "cd " + shell_quoted(work.string()) + " && " +
+                          (shell_setup.empty() ? std::string() : shell_setup + " && ") +
+                          "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" +
                           shell_quoted((logs / "audio_out.raw").string()) + " timeout -s KILL " +
                           std::to_string(time_limit_seconds) + " " + shell_quoted(KILNMOTH_BINARY_PATH);
     for (const std::string& a : args) command += " " + shell_quoted(a);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "project/utf8_text.h"
+
 namespace kilnmoth {
 namespace {
 
@@ -50,6 +52,41 @@ TEST(SampleFileName, AddsWavUnlessTheNameEndsInLowerCaseWav) {
     EXPECT_EQ(sample_file_name("kick.wav"), "kick.wav");
     EXPECT_EQ(sample_file_name("kick.WAV"), "kick.WAV.wav");
     EXPECT_EQ(sample_file_name("take_01"), "take_01.wav");
+}
+
+TEST(SafeSampleFileName, SafeNamesStayAndChangedOnesCarryAHashOfTheOriginal) {
+    EXPECT_EQ(safe_sample_file_name("kick.wav"), "kick.wav");
+    EXPECT_EQ(safe_sample_file_name("take_01"), "take_01.wav");
+    const std::string changed[] = {"a\\b.wav", "a/b.wav",  "a:b.wav",
+                                   "a*b.wav",  "a\tb.wav", std::string("a\0b.wav", 7)};
+    for (const std::string& name : changed) {
+        const std::string safe = safe_sample_file_name(name);
+        EXPECT_TRUE(safe.starts_with("a_b-") && safe.ends_with(".wav") && safe.size() == 16) << safe;
+        EXPECT_TRUE(is_plain_folder_name(safe)) << safe;
+        EXPECT_EQ(safe_sample_file_name(name), safe);  // the same name, the same file
+    }
+    EXPECT_NE(safe_sample_file_name("a\\b.wav"), safe_sample_file_name("a/b.wav"));
+    EXPECT_TRUE(
+        is_valid_utf8(safe_sample_file_name("a\xFF"
+                                            "b.wav")));
+}
+
+TEST(SafeSampleFileName, LongNamesAreCutOnACharacterAndNumberedOnesStayShort) {
+    std::string euros;
+    for (int i = 0; i < 80; ++i) euros += "\xE2\x82\xAC";  // 240 bytes of three-byte characters
+    for (const std::string& name : {std::string(300, 'q'), euros}) {
+        const std::string safe = safe_sample_file_name(name);
+        EXPECT_LE(safe.size(), MAX_SAMPLE_FILE_NAME_BYTES);
+        EXPECT_TRUE(is_valid_utf8(safe));
+        EXPECT_TRUE(safe.ends_with(".wav"));
+        const std::string numbered = numbered_sample_file_name(safe, 17);
+        EXPECT_LE(numbered.size(), MAX_SAMPLE_FILE_NAME_BYTES);
+        EXPECT_TRUE(numbered.ends_with("-17.wav")) << numbered;
+        EXPECT_TRUE(is_valid_utf8(numbered));
+    }
+    EXPECT_NE(safe_sample_file_name(std::string(300, 'q')), safe_sample_file_name(std::string(301, 'q')));
+    EXPECT_EQ(numbered_sample_file_name("chord_stab.wav", 1), "chord_stab.wav");
+    EXPECT_EQ(numbered_sample_file_name("chord_stab.wav", 2), "chord_stab-2.wav");
 }
 
 }  // namespace

@@ -134,22 +134,33 @@ TEST_F(ProjectFolderTest, SampleSlotsAreCopiedOrWrittenOnceUnderTheirFileNames) 
                   .find("\"sample_files\": [\n    \"kick.WAV.wav\",\n    \"take.wav\"\n  ]"),
               std::string::npos);
 
-    // A second save leaves existing files alone, even when the slot's audio changed in memory.
+    // A second save leaves files that hold the slot's audio alone; audio changed in memory under the
+    // same name goes to a numbered file, and the old one stays.
     const auto take_before = file_bytes(samples / "take.wav");
     m.sample_bank[1] = SampleSlotData::from_samples("take.wav", "", tone(4800, 0.9f));
     const auto kick_time = fs::last_write_time(samples / "kick.WAV.wav");
+    const auto take_time = fs::last_write_time(samples / "take.wav");
     ASSERT_TRUE(save_project_bundle(m, base(), state()).ok);
     EXPECT_EQ(file_bytes(samples / "take.wav"), take_before);
     EXPECT_EQ(fs::last_write_time(samples / "kick.WAV.wav"), kick_time);
+    EXPECT_EQ(decode_file(base() / "CHIP_SYNTH_16" / "song.kmb").sample_filenames[1], "take-2.wav");
+    auto renamed = load_wav_resampled_48k(samples / "take-2.wav");
+    ASSERT_TRUE(std::holds_alternative<std::vector<float>>(renamed));
+    EXPECT_EQ(std::get<std::vector<float>>(renamed).size(), 4800u);
+    m.sample_bank[1] = SampleSlotData::from_samples("take.wav", "", tone(96, 0.25f));
+    ASSERT_TRUE(save_project_bundle(m, base(), state()).ok);  // the first audio again: its own file
+    EXPECT_EQ(decode_file(base() / "CHIP_SYNTH_16" / "song.kmb").sample_filenames[1], "take.wav");
+    EXPECT_EQ(fs::last_write_time(samples / "take.wav"), take_time);
 }
 
 TEST_F(ProjectFolderTest, SlotNamesCannotPlaceFilesOutsideTheSamplesFolder) {
     TrackerModel m;
     m.sample_bank[0] = SampleSlotData::from_samples("../../../evil", "", tone(10, 0.1f));
     ASSERT_TRUE(save_project_bundle(m, base(), state()).ok);
-    EXPECT_TRUE(fs::exists(base() / "CHIP_SYNTH_16" / "samples" / ".._.._.._evil.wav"));
+    const std::string name = decode_file(base() / "CHIP_SYNTH_16" / "song.kmb").sample_filenames[0];
+    EXPECT_TRUE(name.starts_with(".._.._.._evil-") && name.ends_with(".wav")) << name;
+    EXPECT_TRUE(fs::exists(base() / "CHIP_SYNTH_16" / "samples" / name));
     EXPECT_FALSE(fs::exists(root() / "evil.wav"));
-    EXPECT_EQ(decode_file(base() / "CHIP_SYNTH_16" / "song.kmb").sample_filenames[0], ".._.._.._evil.wav");
 }
 
 TEST_F(ProjectFolderTest, SaveLoadRoundTripKeepsEveryFieldAndReloadsSamples) {
@@ -181,7 +192,9 @@ TEST_F(ProjectFolderTest, SaveLoadRoundTripKeepsEveryFieldAndReloadsSamples) {
     EXPECT_EQ(std::get<BootStateToml>(boot).last_project_dir, (base() / "My_Song__2").string());
 }
 
-TEST_F(ProjectFolderTest, MissingSampleFileLeavesThatSlotAsItWas) {
+// A named file that is gone keeps its name in the slot (silent, marked MISSING) instead of leaving
+// whatever the slot held before, which the next save would otherwise store under the project.
+TEST_F(ProjectFolderTest, MissingSampleFileKeepsItsNameInASilentSlot) {
     TrackerModel saved;
     saved.sample_bank[0] = SampleSlotData::from_samples("a.wav", "", tone(100, 0.5f));
     saved.sample_bank[1] = SampleSlotData::from_samples("b.wav", "", tone(200, 0.5f));
@@ -192,9 +205,9 @@ TEST_F(ProjectFolderTest, MissingSampleFileLeavesThatSlotAsItWas) {
     loaded.sample_bank[1] = SampleSlotData::from_samples("mine", "", tone(7, 0.1f));
     ASSERT_TRUE(load_project_by_name(loaded, base(), state(), "CHIP_SYNTH_16").ok);
     EXPECT_EQ(loaded.sample_bank[0].samples.size(), 100u);
-    EXPECT_EQ(loaded.sample_bank[1].name, "mine");
-    EXPECT_EQ(loaded.sample_bank[1].samples.size(), 7u);
-    EXPECT_EQ(loaded.pending_uploads, (std::vector<uint8_t>{0, 1}));
+    EXPECT_EQ(loaded.sample_bank[1].display_name(), "b.wav MISSING");
+    EXPECT_FALSE(loaded.sample_bank[1].used());
+    EXPECT_EQ(loaded.pending_uploads, (std::vector<uint8_t>{0, 1}));  // 1 is silenced in the engine
 }
 
 TEST_F(ProjectFolderTest, SampleEntriesThatAreNotBareFileNamesAreNotRead) {
@@ -208,6 +221,7 @@ TEST_F(ProjectFolderTest, SampleEntriesThatAreNotBareFileNamesAreNotRead) {
 
     ASSERT_TRUE(load_project_by_name(m, base(), state(), "evil").ok);
     EXPECT_FALSE(m.sample_bank[0].used());
+    EXPECT_EQ(m.sample_bank[0].problem, SampleFileProblem::Missing);
 }
 
 TEST_F(ProjectFolderTest, OlderLayoutLoadsWithDefaultKitsAndIsRewrittenInTheCurrentOne) {

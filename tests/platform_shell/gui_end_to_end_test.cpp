@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -139,6 +140,48 @@ class GuiEndToEnd : public ::testing::Test {
         return run_capture("DISPLAY=" + display_ + " " + xdotool_->string() + " " + args + " 2>/dev/null");
     }
 
+    // Starts the program in dir_, types over the demo song (track 2: row 1 becomes 1A, row 2 becomes
+    // 42), hops to the Chain screen, runs before_sigterm and sends SIGTERM; `code` receives the exit
+    // code.
+    void type_edits_then_sigterm(std::optional<int>* code, const std::function<void()>& before_sigterm = {}) {
+        display_ = start_xvfb();
+        ASSERT_FALSE(display_.empty()) << read_text(dir_ / "xvfb.log");
+
+        kilnmoth_ = std::make_unique<Child>(
+            std::vector<std::string>{KILNMOTH_BINARY_PATH}, dir_,
+            std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0",
+                                     // Faster than real time: the output would grow by megabytes a second.
+                                     "SDL_DISKAUDIOFILE=/dev/null",
+                                     // Under the sanitizer build: Mesa's GPU drivers and D-Bus keep memory
+                                     // until exit by design, which leak checking would report as our failure.
+                                     "ASAN_OPTIONS=detect_leaks=0"},
+            dir_ / "kilnmoth.log");
+
+        std::string window;
+        for (auto until = std::chrono::steady_clock::now() + 60s;
+             window.empty() && std::chrono::steady_clock::now() < until;) {
+            std::this_thread::sleep_for(200ms);
+            window = xdotool("search --name '^Kilnmoth v" KILNMOTH_VERSION "$'");
+            ASSERT_FALSE(kilnmoth_->wait_exit(0ms).has_value()) << read_text(dir_ / "kilnmoth.log");
+        }
+        ASSERT_FALSE(window.empty()) << read_text(dir_ / "kilnmoth.log");
+        window = window.substr(0, window.find('\n'));
+        std::this_thread::sleep_for(500ms);
+
+        xdotool("windowfocus --sync " + window);
+        xdotool("key space");  // only dismisses the splash
+        std::this_thread::sleep_for(300ms);
+        // Over the demo song: track 2, row 1 becomes 1A, row 2 becomes 42. Then SHIFT+Right hops to the
+        // Chain screen.
+        xdotool("key --delay 40 Right 1 a Down 4 2 shift+Right");
+        std::this_thread::sleep_for(500ms);
+
+        if (before_sigterm) before_sigterm();
+        ::kill(kilnmoth_->pid(), SIGTERM);
+        *code = kilnmoth_->wait_exit(30s);
+        ASSERT_TRUE(code->has_value()) << "no exit after SIGTERM\n" << read_text(dir_ / "kilnmoth.log");
+    }
+
     std::optional<fs::path> xvfb_, xdotool_;
     fs::path dir_;
     std::string display_;
@@ -147,41 +190,9 @@ class GuiEndToEnd : public ::testing::Test {
 };
 
 TEST_F(GuiEndToEnd, TypedEditsAndTheScreenSurviveSigterm) {
-    display_ = start_xvfb();
-    ASSERT_FALSE(display_.empty()) << read_text(dir_ / "xvfb.log");
-
-    kilnmoth_ = std::make_unique<Child>(
-        std::vector<std::string>{KILNMOTH_BINARY_PATH}, dir_,
-        std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0",
-                                 // Faster than real time: the output would grow by megabytes a second.
-                                 "SDL_DISKAUDIOFILE=/dev/null",
-                                 // Under the sanitizer build: Mesa's GPU drivers and D-Bus keep memory
-                                 // until exit by design, which leak checking would report as our failure.
-                                 "ASAN_OPTIONS=detect_leaks=0"},
-        dir_ / "kilnmoth.log");
-
-    std::string window;
-    for (auto until = std::chrono::steady_clock::now() + 60s;
-         window.empty() && std::chrono::steady_clock::now() < until;) {
-        std::this_thread::sleep_for(200ms);
-        window = xdotool("search --name '^Kilnmoth v" KILNMOTH_VERSION "$'");
-        ASSERT_FALSE(kilnmoth_->wait_exit(0ms).has_value()) << read_text(dir_ / "kilnmoth.log");
-    }
-    ASSERT_FALSE(window.empty()) << read_text(dir_ / "kilnmoth.log");
-    window = window.substr(0, window.find('\n'));
-    std::this_thread::sleep_for(500ms);
-
-    xdotool("windowfocus --sync " + window);
-    xdotool("key space");  // only dismisses the splash
-    std::this_thread::sleep_for(300ms);
-    // Over the demo song: track 2, row 1 becomes 1A, row 2 becomes 42. Then SHIFT+Right hops to the
-    // Chain screen.
-    xdotool("key --delay 40 Right 1 a Down 4 2 shift+Right");
-    std::this_thread::sleep_for(500ms);
-
-    ::kill(kilnmoth_->pid(), SIGTERM);
-    const std::optional<int> code = kilnmoth_->wait_exit(30s);
-    ASSERT_TRUE(code.has_value()) << "no exit after SIGTERM\n" << read_text(dir_ / "kilnmoth.log");
+    std::optional<int> code;
+    type_edits_then_sigterm(&code);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(*code, 0) << read_text(dir_ / "kilnmoth.log");
 
     const std::string state = read_text(dir_ / STATE_FILE_PATH);
@@ -195,6 +206,30 @@ TEST_F(GuiEndToEnd, TypedEditsAndTheScreenSurviveSigterm) {
     ASSERT_GE(bundle.song_chains.size(), 2u);
     EXPECT_EQ(bundle.song_chains[0][1], OptByte{0x1A});
     EXPECT_EQ(bundle.song_chains[1][1], OptByte{0x42});
+}
+
+// A closing save that fails (a folder stands where project.json goes) leaves the window's edits in a
+// rescue file, says where on stderr, and exits non-zero.
+TEST_F(GuiEndToEnd, AFailedClosingSaveRescuesTheSongAndExitsNonZero) {
+    const fs::path json = dir_ / PROJECTS_BASE_FOLDER / DEFAULT_PROJECT_NAME / PROJECT_JSON_FILE_NAME;
+    std::optional<int> code;
+    type_edits_then_sigterm(&code, [&] {
+        fs::remove(json);
+        fs::create_directories(json / "in_the_way");
+    });
+    if (HasFatalFailure()) return;
+    const std::string log = read_text(dir_ / "kilnmoth.log");
+    EXPECT_EQ(*code, 1) << log;
+    EXPECT_NE(log.find("SAVE ERR: WRITE JSON ERR: "), std::string::npos) << log;
+    const std::string said = "THE SONG IS KEPT IN ";
+    const std::size_t at = log.find(said);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string rescued = log.substr(at + said.size(), log.find('\n', at) - at - said.size());
+    EXPECT_TRUE(rescued.starts_with("rescue/CHIP_SYNTH_16-")) << rescued;
+    auto song = read_song_file(dir_ / rescued);
+    ASSERT_TRUE(std::holds_alternative<ProjectBinaryBundle>(song)) << std::get<SongReadError>(song).text;
+    EXPECT_EQ(std::get<ProjectBinaryBundle>(song).song_chains[0][1], OptByte{0x1A});
+    EXPECT_EQ(std::get<ProjectBinaryBundle>(song).song_chains[1][1], OptByte{0x42});
 }
 
 }  // namespace

@@ -57,13 +57,18 @@ TEST_F(MicRecording, ATakeFollowsTheSlotTheSamplerPlays) {
     EXPECT_EQ(testing::last_command<cmd::SetInstrument>(m)->instrument, 0x09);
 }
 
+// The header's status shows the error on every screen; the slot keeps the sample it had.
 TEST_F(MicRecording, AFailedFinishReportsAndChangesNoSlot) {
     write_text("samples", "a file where the sample folder should be");
     const InstrumentSlot before = m.project.instruments[0];
+    m.sample_bank[3] = SampleSlotData::from_samples("earlier.wav", "", std::vector<float>(64, 0.5f));
     m.toggle_mic_recording();
     m.toggle_mic_recording();
-    EXPECT_EQ(m.activity_line.rfind("MIC REC ERR: ", 0), 0u) << m.activity_line;
+    EXPECT_EQ(m.status_line.rfind("MIC REC ERR: ", 0), 0u) << m.status_line;
+    EXPECT_EQ(m.activity_line, m.status_line);
     EXPECT_EQ(m.project.instruments[0], before);
+    EXPECT_EQ(m.sample_bank[3].name, "earlier.wav");
+    EXPECT_EQ(m.sample_bank[3].samples.size(), 64u);
     EXPECT_TRUE(m.pending_uploads.empty());
 }
 

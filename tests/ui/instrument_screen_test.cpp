@@ -21,6 +21,8 @@ TEST(InstrumentReadings, DecodedBytes) {
     std::array<SampleSlotData, NUM_SAMPLE_SLOTS> bank{};
     bank[2].name = "SNARE_TIGHT";
     bank[5].name = "VOX";
+    bank[6] = SampleSlotData::unplayable("gone.wav", "", SampleFileProblem::Missing);
+    bank[7] = SampleSlotData::unplayable("bad.wav", "", SampleFileProblem::Unreadable);
     struct Case {
         std::string got;
         const char* want;
@@ -42,6 +44,9 @@ TEST(InstrumentReadings, DecodedBytes) {
         {format_slot_and_start(0x5F, bank), "5F (S05:VOX +F)"},
         {std::string(drum_pad_source_name({.source = 0, .model_or_slot = 0x11}, bank)), "SNARE 909"},
         {std::string(drum_pad_source_name({.source = 1, .model_or_slot = 0x15}, bank)), "VOX"},
+        // A slot whose file could not be played says so wherever its name appears.
+        {format_slot_and_start(0x60, bank), "60 (S06:gone.wav MISSING +0)"},
+        {drum_pad_source_name({.source = 1, .model_or_slot = 0x07}, bank), "bad.wav UNREADABLE"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }
