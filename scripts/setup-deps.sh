@@ -9,6 +9,8 @@ packages=(
   libimgui-dev libstb-dev libfreetype-dev
   libvulkan-dev libgl-dev mesa-vulkan-drivers
   librtmidi-dev
+  # ALSA's library: its error handler is set so that a missing sequencer prints nothing of its own.
+  libasound2-dev
   # JACK server for the MIDI tests on real ports. jackd1, not jackd2: it shares the JACK library
   # librtmidi-dev pulls in, where jackd2 would replace that library and uninstall librtmidi-dev.
   jackd1

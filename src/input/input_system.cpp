@@ -1,93 +1,17 @@
 #include "input/input_system.h"
 
+#include <algorithm>
 #include <optional>
 #include <type_traits>
 
+#include "input/input_bindings.h"
 #include "input/overlay_actions.h"
+#include "state/screen_layout.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
 
 namespace {
-
-using HeldFlag = bool HeldControlFlags::*;
-
-// What a key does besides its held flag.
-enum class KeyRole : uint8_t {
-    Direction,      // press or repeat: dispatch_direction
-    ModifierOnly,   // SHIFT: only the held flag
-    Edit,           // press: clear with OPT held, else tap
-    Opt,            // press: clear with EDIT held
-    Play,           // press: toggle the transport
-    Clear,          // press or repeat: clear the cell
-    CloseOverlay,   // press: close the top overlay; unhandled when none is open
-    GlyphProfile,   // press: next controller glyph profile
-    AutoSlice,      // press: slice the sampler across the phrase
-    VirtualMidi,    // press: virtual MIDI note; release: NoteOff on the active track
-    NewProject,     // press: close the delete confirmation, else a new project
-    SlicePreview,   // press: audition the browser file, else preview in slice mode
-    Preview,        // press: audition the browser file, else preview (slice mode with SHIFT)
-    MicRecord,      // press: start or finish a microphone take
-    Save,           // press: save the project
-    Export,         // press: offline export of two blocks, with Ctrl the whole song
-    ConfirmDelete,  // press: confirm the delete, else audition; unhandled when neither applies
-};
-
-struct KeyBinding {
-    PhysicalKey key;
-    KeyRole role;
-    HeldFlag held = nullptr;
-    Direction direction = Direction::Up;  // KeyRole::Direction only
-};
-
-constexpr KeyBinding KEY_BINDINGS[] = {
-    {PhysicalKey::ArrowUp, KeyRole::Direction, &HeldControlFlags::up_held, Direction::Up},
-    {PhysicalKey::ArrowDown, KeyRole::Direction, &HeldControlFlags::down_held, Direction::Down},
-    {PhysicalKey::ArrowLeft, KeyRole::Direction, &HeldControlFlags::left_held, Direction::Left},
-    {PhysicalKey::ArrowRight, KeyRole::Direction, &HeldControlFlags::right_held, Direction::Right},
-    {PhysicalKey::ShiftLeft, KeyRole::ModifierOnly, &HeldControlFlags::shift_held},
-    {PhysicalKey::ShiftRight, KeyRole::ModifierOnly, &HeldControlFlags::shift_held},
-    {PhysicalKey::KeyZ, KeyRole::Edit, &HeldControlFlags::edit_held},
-    {PhysicalKey::Enter, KeyRole::Edit, &HeldControlFlags::edit_held},
-    {PhysicalKey::KeyX, KeyRole::Opt, &HeldControlFlags::opt_held},
-    {PhysicalKey::AltLeft, KeyRole::Opt, &HeldControlFlags::opt_held},
-    {PhysicalKey::AltRight, KeyRole::Opt, &HeldControlFlags::opt_held},
-    {PhysicalKey::Space, KeyRole::Play, &HeldControlFlags::play_held},
-    {PhysicalKey::Backspace, KeyRole::Clear},
-    {PhysicalKey::Delete, KeyRole::Clear},
-    {PhysicalKey::Escape, KeyRole::CloseOverlay},
-    {PhysicalKey::KeyG, KeyRole::GlyphProfile},
-    {PhysicalKey::KeyL, KeyRole::AutoSlice},
-    {PhysicalKey::KeyM, KeyRole::VirtualMidi},
-    {PhysicalKey::KeyN, KeyRole::NewProject},
-    {PhysicalKey::KeyO, KeyRole::SlicePreview},
-    {PhysicalKey::KeyP, KeyRole::Preview},
-    {PhysicalKey::KeyR, KeyRole::MicRecord},
-    {PhysicalKey::KeyS, KeyRole::Save},
-    {PhysicalKey::KeyW, KeyRole::Export},
-    {PhysicalKey::KeyY, KeyRole::ConfirmDelete},
-};
-
-// Shortcuts with Ctrl held (left or right).
-enum class CtrlAction : uint8_t { Undo, Redo, BlockSelect, Copy, Cut, Paste, Clone, DeepClone, ExportSong };
-
-struct CtrlBinding {
-    PhysicalKey key;
-    CtrlAction action;
-    CtrlAction with_shift;
-    bool repeats = false;  // the OS key repeat runs it again
-};
-
-constexpr CtrlBinding CTRL_BINDINGS[] = {
-    {PhysicalKey::KeyZ, CtrlAction::Undo, CtrlAction::Redo, true},
-    {PhysicalKey::KeyY, CtrlAction::Redo, CtrlAction::Redo, true},
-    {PhysicalKey::KeyB, CtrlAction::BlockSelect, CtrlAction::BlockSelect},
-    {PhysicalKey::KeyC, CtrlAction::Copy, CtrlAction::Copy},
-    {PhysicalKey::KeyX, CtrlAction::Cut, CtrlAction::Cut},
-    {PhysicalKey::KeyV, CtrlAction::Paste, CtrlAction::Paste},
-    {PhysicalKey::KeyD, CtrlAction::Clone, CtrlAction::DeepClone},
-    {PhysicalKey::KeyW, CtrlAction::ExportSong, CtrlAction::ExportSong},
-};
 
 void run_ctrl_action(CtrlAction action, TrackerModel& model) {
     switch (action) {
@@ -138,55 +62,17 @@ const KeyBinding* find_key_binding(PhysicalKey key) {
     return nullptr;
 }
 
-// What a gamepad button does on press besides its held flag.
-enum class ButtonRole : uint8_t {
-    Edit,          // South: clear with OPT held, else tap
-    CloseOrSlice,  // East: close the top overlay, else preview in slice mode
-    Preview,       // North: audition the browser file, else preview (slice mode with SHIFT)
-    Opt,           // West: clear with EDIT held
-    ModifierOnly,  // shoulders and Select: SHIFT
-    Play,          // Start: toggle the transport
-    Direction,     // d-pad
-};
-
-struct ButtonBinding {
-    GamepadButton button;
-    ButtonRole role;
-    HeldFlag held = nullptr;
-    Direction direction = Direction::Up;
-};
-
-constexpr ButtonBinding BUTTON_BINDINGS[] = {
-    {GamepadButton::South, ButtonRole::Edit, &HeldControlFlags::edit_held},
-    {GamepadButton::East, ButtonRole::CloseOrSlice},
-    {GamepadButton::North, ButtonRole::Preview},
-    {GamepadButton::West, ButtonRole::Opt, &HeldControlFlags::opt_held},
-    {GamepadButton::LeftShoulder, ButtonRole::ModifierOnly, &HeldControlFlags::shift_held},
-    {GamepadButton::RightShoulder, ButtonRole::ModifierOnly, &HeldControlFlags::shift_held},
-    {GamepadButton::Select, ButtonRole::ModifierOnly, &HeldControlFlags::shift_held},
-    {GamepadButton::Start, ButtonRole::Play, &HeldControlFlags::play_held},
-    {GamepadButton::DPadUp, ButtonRole::Direction, &HeldControlFlags::up_held, Direction::Up},
-    {GamepadButton::DPadDown, ButtonRole::Direction, &HeldControlFlags::down_held, Direction::Down},
-    {GamepadButton::DPadLeft, ButtonRole::Direction, &HeldControlFlags::left_held, Direction::Left},
-    {GamepadButton::DPadRight, ButtonRole::Direction, &HeldControlFlags::right_held, Direction::Right},
-};
-
 const ButtonBinding* find_button_binding(GamepadButton button) {
     for (const ButtonBinding& b : BUTTON_BINDINGS)
         if (b.button == button) return &b;
     return nullptr;
 }
 
-// EDIT pressed: with OPT held it clears, alone it taps. OPT pressed: with EDIT held it clears.
-void edit_pressed(TrackerModel& model, const HeldControlFlags& held) {
-    if (held.opt_held)
-        model.clear_cell();
-    else
-        model.tap_edit();
-}
-
-void opt_pressed(TrackerModel& model, const HeldControlFlags& held) {
-    if (held.edit_held) model.clear_cell();
+// On the mixer's mute/solo row EDIT alone toggles mute while EDIT with Right or Up toggles solo: the
+// tap must wait for the release, or EDIT+Right would mute on the press and then solo.
+bool tap_waits_for_release(const TrackerModel& model) {
+    return model.active_screen == ScreenId::Mixer && !model.overlay_open() &&
+           std::min(model.mixer_cursor_row, MIXER_ROW_MAX) == MIXER_ROW_MUTE_SOLO;
 }
 
 }  // namespace
@@ -197,15 +83,41 @@ InputSystem::InputSystem(std::unique_ptr<GamepadSource> gamepad) : gamepad_(std:
     actions_.reserve(64);
 }
 
-void InputSystem::dispatch_direction(TrackerModel& model, Direction d) const {
-    if (held.shift_held)
+void InputSystem::edit_pressed(TrackerModel& model) {
+    if (held.opt_held) {
+        edit_tap_waiting_ = false;
+        model.clear_cell();
+    } else if (tap_waits_for_release(model)) {
+        edit_tap_waiting_ = true;
+    } else {
+        model.tap_edit();
+    }
+}
+
+void InputSystem::opt_pressed(TrackerModel& model) {
+    if (!held.edit_held) return;
+    edit_tap_waiting_ = false;  // EDIT and OPT together clear; the waiting tap is not wanted
+    model.clear_cell();
+}
+
+void InputSystem::edit_released(TrackerModel& model) {
+    if (!edit_tap_waiting_ || held.edit_held) return;  // another EDIT key is still down
+    edit_tap_waiting_ = false;
+    if (tap_waits_for_release(model)) model.tap_edit();
+}
+
+void InputSystem::dispatch_direction(TrackerModel& model, Direction d) {
+    if (held.shift_held) {
         model.navigate_screen(d);
-    else if (held.edit_held)
+    } else if (held.edit_held) {
+        edit_tap_waiting_ = false;  // the hold became a value step
         model.edit_direction(d);
-    else if (held.opt_held)
+    }
+    else if (held.opt_held) {
         model.opt_direction(d);
-    else
+    } else {
         model.move_cursor(d);
+    }
 }
 
 bool InputSystem::handle_key_event(const KeyEvent& event, TrackerModel& model) {
@@ -225,6 +137,7 @@ bool InputSystem::handle_key_event(const KeyEvent& event, TrackerModel& model) {
         // A release only lets go of a flag the key set before Ctrl went down.
         if (binding == nullptr || binding->held == nullptr) return false;
         held.*(binding->held) = false;
+        if (binding->role == KeyRole::Edit) edit_tap_waiting_ = false;  // a shortcut was meant
         return true;
     }
     if (binding == nullptr) {
@@ -242,10 +155,13 @@ bool InputSystem::handle_key_event(const KeyEvent& event, TrackerModel& model) {
         case KeyRole::ModifierOnly:
             return true;
         case KeyRole::Edit:
-            if (press) edit_pressed(model, held);
+            if (press)
+                edit_pressed(model);
+            else if (!down)
+                edit_released(model);
             return true;
         case KeyRole::Opt:
-            if (press) opt_pressed(model, held);
+            if (press) opt_pressed(model);
             return true;
         case KeyRole::Play:
             if (press) model.toggle_transport();
@@ -356,11 +272,14 @@ void InputSystem::apply_button(const GamepadButtonChange& change, TrackerModel& 
     const ButtonBinding* binding = find_button_binding(change.button);
     if (binding == nullptr) return;  // C, Z, Mode, stick clicks and the rest do nothing
     if (binding->held != nullptr) held.*(binding->held) = change.pressed;
-    if (!change.pressed) return;
+    if (!change.pressed) {
+        if (binding->role == ButtonRole::Edit) edit_released(model);
+        return;
+    }
 
     switch (binding->role) {
         case ButtonRole::Edit:
-            edit_pressed(model, held);
+            edit_pressed(model);
             break;
         case ButtonRole::CloseOrSlice:
             if (!close_top_overlay(model)) model.trigger_instrument_preview(1);
@@ -369,7 +288,7 @@ void InputSystem::apply_button(const GamepadButtonChange& change, TrackerModel& 
             audition_or_preview(model, held.shift_held ? 1 : 0);
             break;
         case ButtonRole::Opt:
-            opt_pressed(model, held);
+            opt_pressed(model);
             break;
         case ButtonRole::ModifierOnly:
             break;

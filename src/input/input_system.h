@@ -42,7 +42,7 @@ class InputSystem {
     bool poll_gamepad(TrackerModel& model);
 
     // SHIFT held: hop screens; else EDIT: step the value; else OPT: step the selection; else move.
-    void dispatch_direction(TrackerModel& model, Direction d) const;
+    void dispatch_direction(TrackerModel& model, Direction d);
 
     // Set on press and cleared on release of any control mapped to them; while a Steam controller
     // is connected every Steam poll overwrites all eight.
@@ -54,12 +54,20 @@ class InputSystem {
     bool has_gamepad_library() const { return gamepad_ != nullptr; }
 
   private:
+    // EDIT pressed: with OPT held it clears; alone it taps, or waits for the release on a cell whose
+    // tap and value step change different things (the mixer's mute/solo row).
+    void edit_pressed(TrackerModel& model);
+    void opt_pressed(TrackerModel& model);
+    void edit_released(TrackerModel& model);
     void apply_gamepad_action(const GamepadAction& action, TrackerModel& model);
     void apply_button(const GamepadButtonChange& change, TrackerModel& model);
     void apply_stick(const GamepadStickMove& move, TrackerModel& model);
 
     std::unique_ptr<GamepadSource> gamepad_;
     StickLatches latches_;
+    // EDIT went down on such a cell and no direction or OPT has joined it yet: the tap runs when
+    // EDIT is let go. Pressing EDIT then Right there solos without muting first.
+    bool edit_tap_waiting_ = false;
     std::vector<GamepadEvent> events_;    // reused by every poll
     std::vector<GamepadAction> actions_;  // reused by every poll
 };

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "main/app_core.h"
 
@@ -39,6 +41,8 @@ class KilnmothApp {
     int run();
 
     AppCore& core() { return core_; }
+    // A start-up line (the MIDI system found) for the terminal, after the line naming the back end.
+    void print_after_backend_line(std::string line) { startup_lines_.push_back(std::move(line)); }
 
   private:
     bool resumed();          // creates the window and GPU state if absent
@@ -52,6 +56,7 @@ class KilnmothApp {
 
     AppCore core_;
     std::unique_ptr<GpuState> gpu_;
+    std::vector<std::string> startup_lines_;
     bool redraw_requested_ = false;
     bool exit_requested_ = false;
     bool song_kept_ = true;  // the closing save worked

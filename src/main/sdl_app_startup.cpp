@@ -65,7 +65,8 @@ int run_tracker_window() {
         SdlAudioHost microphone_host;  // must outlive the model, whose microphone streams from it
         ModelPlatform platform;
         platform.audio_host = &microphone_host;
-        platform.midi_ports = make_rtmidi_port_library();
+        std::string midi_status;  // printed after the back end's line, the first of our own
+        platform.midi_ports = make_rtmidi_port_library(MidiSystemChoice::DefaultThenJack, &midi_status);
         platform.midi_input_arrived = event_loop_wakeup();  // a note played into a quiet loop goes at once
         platform.environment = &env;
         platform.steam_loader = make_steam_api_loader(env);
@@ -79,6 +80,7 @@ int run_tracker_window() {
                                                     router != nullptr ? router->output_port() : nullptr);
         // 5. The application, with no window yet.
         KilnmothApp app(AppCore(std::move(model), std::move(input), std::move(bridge), clock));
+        app.print_after_backend_line(midi_status);
         // 6. The engine gets the sample bank and the whole project before the first frame.
         app.core().flush_audio_commands();
         // 7. The loop; leaving this block drops the application (stream and ports close with it).

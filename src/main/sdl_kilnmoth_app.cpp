@@ -70,6 +70,8 @@ bool KilnmothApp::resumed() {
     std::fprintf(stderr, "kilnmoth: %s on %s, font %s\n", gpu_->renderer->backend_name(),
                  gpu_->renderer->adapter_name().c_str(), gpu_->font_file.c_str());
     core_.model().display_scale_percent = gpu_->display_scale_percent();
+    for (const std::string& line : startup_lines_) std::fprintf(stderr, "kilnmoth: %s\n", line.c_str());
+    startup_lines_.clear();
     request_redraw();
     core_.window_created();
     return true;

@@ -1,8 +1,14 @@
 #include "midi/rtmidi_port_library.h"
 
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
 #include <unistd.h>
 
 #include <rtmidi/RtMidi.h>
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +25,55 @@ void keep_error_text(RtMidiError::Type type, const std::string& text, void* user
 }
 
 void ignore_error(RtMidiError::Type, const std::string&, void*) {}
+
+// A machine without an ALSA sequencer or a JACK server is normal here: the program works without
+// MIDI ports and says so in one line of its own. ALSA's and JACK's libraries print their failures
+// to the terminal through these handlers; RtMidi prints its own while a client is being made,
+// before an error callback can be set, so std::cerr is quiet for that moment (UI thread only).
+void silent_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+void silent_jack_message(const char*) {}
+
+void silence_midi_system_messages() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        snd_lib_error_set_handler(&silent_alsa_message);
+        jack_set_error_function(&silent_jack_message);
+        jack_set_info_function(&silent_jack_message);
+    });
+}
+
+class QuietStandardError {
+  public:
+    QuietStandardError() : saved_(std::cerr.rdbuf(nullptr)) {}
+    ~QuietStandardError() { std::cerr.rdbuf(saved_); }  // also clears the failure the quiet writes set
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+  private:
+    std::streambuf* saved_;
+};
+
+template <typename Port>
+std::unique_ptr<Port> make_port(RtMidi::Api api, const std::string& client) {
+    const QuietStandardError quiet;
+    return std::make_unique<Port>(api, client);
+}
+
+// "ALSA SEQUENCER", "JACK SERVER": what a MIDI system needs to be running.
+std::string system_name(RtMidi::Api api) {
+    switch (api) {
+        case RtMidi::LINUX_ALSA:
+            return "ALSA SEQUENCER";
+        case RtMidi::UNIX_JACK:
+            return "JACK SERVER";
+        default: {
+            std::string name = RtMidi::getApiDisplayName(api);
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            return name;
+        }
+    }
+}
 
 // Every client this process opens starts with this, so its own ports can be left out of the lists:
 // connecting our output to our own input would loop the engine's MIDI back in.
@@ -55,7 +110,7 @@ class RtMidiInputConnection final : public MidiInputConnection {
     std::optional<std::string> open(RtMidi::Api api, const std::string& client, const std::string& own_prefix,
                                     std::size_t index, const std::string& connection_name) {
         try {
-            port_ = std::make_unique<RtMidiIn>(api, client);
+            port_ = make_port<RtMidiIn>(api, client);
             port_->setErrorCallback(&keep_error_text, &error_);
             const std::optional<unsigned int> number = library_port_number(*port_, own_prefix, index);
             if (!number) return "no input port #" + std::to_string(index);
@@ -86,7 +141,7 @@ class RtMidiOutputConnection final : public MidiOutputConnection {
     std::optional<std::string> open(RtMidi::Api api, const std::string& client, const std::string& own_prefix,
                                     std::size_t index, const std::string& connection_name) {
         try {
-            port_ = std::make_unique<RtMidiOut>(api, client);
+            port_ = make_port<RtMidiOut>(api, client);
             port_->setErrorCallback(&keep_error_text, &error_);
             const std::optional<unsigned int> number = library_port_number(*port_, own_prefix, index);
             if (!number) return "no output port #" + std::to_string(index);
@@ -118,6 +173,7 @@ class RtMidiOutputConnection final : public MidiOutputConnection {
 class RtMidiPortLibrary final : public MidiPortLibrary {
   public:
     explicit RtMidiPortLibrary(MidiSystemChoice choice) : own_prefix_(own_client_prefix()) {
+        silence_midi_system_messages();
         std::vector<RtMidi::Api> compiled;
         RtMidi::getCompiledApi(compiled);
         std::vector<RtMidi::Api> candidates;
@@ -127,10 +183,18 @@ class RtMidiPortLibrary final : public MidiPortLibrary {
             candidates.push_back(compiled.front());
         if (candidates.empty() || candidates.front() != RtMidi::UNIX_JACK)
             candidates.push_back(RtMidi::UNIX_JACK);
+        std::string missing;
         for (RtMidi::Api api : candidates) {
-            if (start(api)) return;
+            if (start(api)) {
+                status_ = "MIDI: " + (missing.empty() ? "" : missing + ", ") + system_name(api);
+                return;
+            }
+            missing += (missing.empty() ? "NO " : ", NO ") + system_name(api);
         }
+        status_ = "MIDI: " + missing + ": NO PORTS";
     }
+
+    const std::string& status() const { return status_; }
 
     std::size_t input_port_count() override {
         return in_list_ ? foreign_ports(*in_list_, own_prefix_).size() : 0;
@@ -173,11 +237,11 @@ class RtMidiPortLibrary final : public MidiPortLibrary {
     bool start(RtMidi::Api api) {
         std::string error;
         try {
-            auto in = std::make_unique<RtMidiIn>(api, own_prefix_ + "list");
+            auto in = make_port<RtMidiIn>(api, own_prefix_ + "list");
             in->setErrorCallback(&keep_error_text, &error);
             in->getPortCount();
             if (!error.empty()) return false;
-            auto out = std::make_unique<RtMidiOut>(api, own_prefix_ + "list");
+            auto out = make_port<RtMidiOut>(api, own_prefix_ + "list");
             out->setErrorCallback(&keep_error_text, &error);
             out->getPortCount();
             if (!error.empty()) return false;
@@ -203,6 +267,7 @@ class RtMidiPortLibrary final : public MidiPortLibrary {
     }
 
     std::string own_prefix_;
+    std::string status_;  // one line on the system in use, or why there is none
     std::optional<RtMidi::Api> api_;
     std::unique_ptr<RtMidiIn> in_list_;
     std::unique_ptr<RtMidiOut> out_list_;
@@ -210,8 +275,10 @@ class RtMidiPortLibrary final : public MidiPortLibrary {
 
 }  // namespace
 
-std::unique_ptr<MidiPortLibrary> make_rtmidi_port_library(MidiSystemChoice choice) {
-    return std::make_unique<RtMidiPortLibrary>(choice);
+std::unique_ptr<MidiPortLibrary> make_rtmidi_port_library(MidiSystemChoice choice, std::string* system_status) {
+    auto library = std::make_unique<RtMidiPortLibrary>(choice);
+    if (system_status != nullptr) *system_status = library->status();
+    return library;
 }
 
 }  // namespace kilnmoth

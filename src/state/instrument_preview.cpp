@@ -58,6 +58,7 @@ void TrackerModel::trigger_instrument_preview(uint8_t mode) {
         pad_flash[pad] = 1.0f;
         instrument_message = "PREVIEWING PAD " + hex_byte(pad) + " [" +
                              std::string(DRUM_PAD_SHORT_NAMES[pad]) + "] (INST " + hex_byte(c) + ")";
+        instrument_message_instrument = c;
         return;
     }
     if (engine == ENGINE_SAMPLER) {

@@ -105,26 +105,32 @@ void TrackerModel::sample_browser_confirm() {
         refresh_sample_browser_entries();
         return;
     }
-    const EditScope scope(*this);  // a pad switched to the loaded slot is one undo step
+    // A pad switched to the loaded slot, and the slot's sample, are one undo step.
+    const EditScope scope(*this);
     const uint8_t slot = sample_target_slot();
     WavLoadResult loaded = load_wav_resampled_48k(entry.path);
     if (const auto* err = std::get_if<std::string>(&loaded)) {
         instrument_message = "SAMPLE LOAD ERR: " + *err;  // the browser stays open for another try
+        instrument_message_instrument = active_instrument;
         return;
     }
-    sample_bank[slot] =
-        SampleSlotData::from_samples(entry.name, entry.path, std::move(std::get<std::vector<float>>(loaded)));
-    pending_uploads.push_back(slot);
-    if (drum_page_active()) {
+    replace_sample_slot(slot, SampleSlotData::from_samples(entry.name, entry.path,
+                                                           std::move(std::get<std::vector<float>>(loaded))));
+    const bool drum = drum_page_active();
+    if (drum) {
         DrumPadConfig& pad = selected_pad_config();
         pad.source = 1;
         pad.model_or_slot = slot;
-        instrument_message = "LOADED [" + entry.name + "] -> PAD " + hex_byte(slot);
-    } else {
-        activity_line = "LOADED [" + entry.name + "] -> SLOT " + hex_byte(slot);
     }
     sync_cell_to_audio();
     trigger_instrument_preview(0);
+    // After the preview, whose own message would otherwise hide what was loaded.
+    if (drum) {
+        instrument_message = "LOADED [" + entry.name + "] -> PAD " + hex_byte(slot);
+        instrument_message_instrument = active_instrument;
+    } else {
+        activity_line = "LOADED [" + entry.name + "] -> SLOT " + hex_byte(slot);
+    }
     sample_browser_open = false;
 }
 
@@ -138,9 +144,7 @@ void TrackerModel::sample_browser_audition() {
     WavLoadResult loaded = load_wav_resampled_48k(entry.path);
     auto* samples = std::get_if<std::vector<float>>(&loaded);
     if (!samples) return;  // an unreadable file is skipped without a message while browsing
-    const uint8_t slot = sample_target_slot();
-    sample_bank[slot] = SampleSlotData::from_samples(entry.name, entry.path, std::move(*samples));
-    pending_uploads.push_back(slot);
+    replace_sample_slot(sample_target_slot(), SampleSlotData::from_samples(entry.name, entry.path, std::move(*samples)));
     trigger_instrument_preview(0);
 }
 

@@ -1,6 +1,8 @@
 // Sampler actions of the instrument screen: recording a microphone take into a slot, and slicing the
 // sampler's sample across the active phrase.
+#include <chrono>
 #include <cstdio>
+#include <string>
 #include <variant>
 
 #include "sampler/mic_capture_manager.h"
@@ -40,12 +42,18 @@ uint8_t TrackerModel::mic_take_target_slot() const {
 void TrackerModel::toggle_mic_recording() {
     MicCaptureManager* mic = services.mic_capture.get();
     if (!mic) return;  // a model without devices records nothing
+    const uint8_t n = active_instrument % NUM_INSTRUMENTS;
     if (!mic->recording()) {
         mic->start_recording();
-        activity_line = "RECORDING LIVE MIC... (SPEAK/PLAY NOW | PRESS [R] TO STOP & SAVE .WAV)";
+        mic_recording_since = std::chrono::steady_clock::now();
+        // Finishing the take rewrites the instrument: say so before it happens.
+        activity_line = "RECORDING LIVE MIC... (SPEAK/PLAY NOW | [R] AGAIN: STOP, SAVE .WAV, INST " + hex_byte(n) +
+                        " BECOMES A SAMPLER OF SLOT " + hex_byte(mic_take_target_slot()) + ")";
         return;
     }
-    const EditScope scope(*this);  // the sampler settings the take brings are one undo step
+    mic_recording_since.reset();
+    // The sampler settings and the sample the take brings are one undo step.
+    const EditScope scope(*this);
     MicTakeResult take = mic->finish_recording(SAMPLE_ROOT_DIR);
     if (const auto* err = std::get_if<std::string>(&take)) {
         // The header shows it on every screen; the slot keeps the sample it had.
@@ -54,9 +62,10 @@ void TrackerModel::toggle_mic_recording() {
     }
     InstrumentSlot& inst = current_instrument();
     const uint8_t slot = mic_take_target_slot();
-    SampleSlotData& target = sample_bank[slot];
-    target = std::move(std::get<SampleSlotData>(take));
-    pending_uploads.push_back(slot);
+    const std::string replaced = "INST " + hex_byte(n) + " WAS " + std::string(ENGINE_NAMES[inst.engine % NUM_ENGINES]) +
+                                 ", SLOT " + hex_byte(slot) + " WAS [" + sample_bank[slot].name + "]";
+    replace_sample_slot(slot, std::move(std::get<SampleSlotData>(take)));
+    const SampleSlotData& target = sample_bank[slot];
 
     inst.engine = ENGINE_SAMPLER;
     inst.param_a = SAMPLER_ONE_SHOT;
@@ -64,10 +73,9 @@ void TrackerModel::toggle_mic_recording() {
     inst.param_c = 0xFF;
     inst.param_d = 0x80;
     inst.modulators[ENV_1] = SAMPLE_ENVELOPE;
-    const uint8_t n = active_instrument % NUM_INSTRUMENTS;
     pending_commands.emplace_back(cmd::SetInstrument{n, inst});
     activity_line = "SAVED samples/" + target.name + " (" + seconds_text(target.samples.size()) +
-                    "s @ 48kHz) -> SLOT " + hex_byte(slot);
+                    "s @ 48kHz) -> SLOT " + hex_byte(slot) + " | " + replaced + " (CTRL+Z: UNDO)";
 }
 
 void TrackerModel::auto_slice_sampler_to_phrase() {

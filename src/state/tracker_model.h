@@ -26,6 +26,7 @@
 #include "state/background_export.h"
 #include "state/block_clipboard.h"
 #include "state/direction.h"
+#include "state/message_text.h"
 #include "state/model_services.h"
 #include "state/sample_browser_entry.h"
 #include "state/screen_layout.h"
@@ -128,11 +129,14 @@ class TrackerModel {
     uint8_t display_scale_percent = 100;
     uint8_t effective_ui_scale_percent() const { return ui_scale_percent.value_or(display_scale_percent); }
     std::optional<std::chrono::steady_clock::time_point> splash_started;  // set at window creation
+    // When the microphone take in progress started; every screen shows it as "REC mm:ss".
+    std::optional<std::chrono::steady_clock::time_point> mic_recording_since;
 
-    // ---- Messages ----
-    std::string status_line{FRESH_STATUS_LINE};      // header
-    std::string activity_line{FRESH_ACTIVITY_LINE};  // last completed action or MIDI event
-    std::string instrument_message;                  // instrument screen
+    // ---- Messages (the frame's status line shows the newest; see message_text.h) ----
+    MessageText status_line{FRESH_STATUS_LINE};      // project actions, undo, blocks
+    MessageText activity_line{FRESH_ACTIVITY_LINE};  // last completed action or MIDI event
+    MessageText instrument_message;                  // about one instrument's pads and samples
+    uint8_t instrument_message_instrument = 0;       // the instrument instrument_message is about
     // The last failed save's whole text ("SAVE ERR: ..."), empty once a save works. Every screen
     // shows it in the error colour in place of any other message until then.
     std::string save_error;
@@ -240,8 +244,11 @@ class TrackerModel {
     void refresh_sample_browser_entries();  // list browser_dir: "..", folders, then WAV files
     void sample_browser_confirm();          // enter a folder, or load the WAV into the target slot
     void sample_browser_audition();         // load the WAV into the slot and preview, browser stays open
-    void toggle_mic_recording();            // start a take, or finish it into a sampler slot
+    // Start a take, or finish it into a sampler slot and make the active instrument a sampler of it:
+    // one undo step, which also puts the slot's old sample back.
+    void toggle_mic_recording();
     uint8_t mic_take_target_slot() const;   // the slot a take finished now would go to
+    uint8_t sample_target_slot() const;     // the slot a browsed WAV goes to
     void auto_slice_sampler_to_phrase();    // sixteen slices of the sampler's slot across active_phrase
     void cycle_glyph_profile(bool forward);  // Mapping screen: the profile then counts as the user's
     void cycle_output_port();                // the next MIDI output port
@@ -286,6 +293,10 @@ class TrackerModel {
     EditPlace edit_place_;
     EditKind edit_kind_ = EditKind::Single;
     bool edit_syncs_changes_ = false;
+    std::vector<SampleSlotChange> edit_slot_changes_;  // slots the edit in progress replaced
+    // The slot takes `data`; inside an edit the step keeps what it held, so undo puts it back.
+    void replace_sample_slot(uint8_t slot, SampleSlotData data);
+    void restore_sample_slots(const UndoStep& step, ChangeSide side);  // undo and redo of those
     void show_place(const EditPlace& place);  // screen, selection and cursors of an undo or redo
 
     // Per-screen parts of move_cursor (navigation.cpp).
@@ -299,7 +310,6 @@ class TrackerModel {
     std::optional<std::string> next_blank_project_name();
     // refresh_project_list, then the selection goes back to the entry that was selected before.
     void refresh_project_list_keeping_selection();
-    uint8_t sample_target_slot() const;  // the slot a browsed WAV goes to
 };
 
 }  // namespace kilnmoth

@@ -1,5 +1,7 @@
 // Undo and redo over the model, and the edit scope that records the steps.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "persistence/boot_state_model.h"
 #include "state/edit_scope.h"
@@ -18,12 +20,47 @@ EditScope::EditScope(TrackerModel& model, EditKind kind, bool sync_changes) : mo
 EditScope::~EditScope() {
     if (--model_.edit_depth_ > 0) return;
     ProjectChanges changes = diff_projects(model_.edit_before_, model_.project);
-    if (changes.empty()) {
+    std::vector<SampleSlotChange> slots = std::move(model_.edit_slot_changes_);
+    model_.edit_slot_changes_.clear();
+    if (changes.empty() && slots.empty()) {
         model_.undo_history.end_merging();
         return;
     }
     if (model_.edit_syncs_changes_) queue_change_sync(model_.pending_commands, model_.project, changes);
-    model_.undo_history.record(UndoStep{std::move(changes), model_.edit_place_, model_.edit_kind_});
+    model_.undo_history.record(
+        UndoStep{std::move(changes), model_.edit_place_, model_.edit_kind_, std::move(slots)});
+}
+
+void TrackerModel::replace_sample_slot(uint8_t slot, SampleSlotData data) {
+    slot = static_cast<uint8_t>(slot % NUM_SAMPLE_SLOTS);
+    if (edit_depth_ > 0) edit_slot_changes_.push_back(SampleSlotChange{slot, sample_bank[slot], data});
+    sample_bank[slot] = std::move(data);
+    pending_uploads.push_back(slot);
+}
+
+namespace {
+
+// Whether the slot still holds what the step left there: a sample loaded into it since then is not
+// overwritten by stepping back past an older take.
+bool holds(const SampleSlotData& slot, const SampleSlotData& expected) {
+    return slot.name == expected.name && slot.source_path == expected.source_path &&
+           slot.samples.size() == expected.samples.size();
+}
+
+}  // namespace
+
+void TrackerModel::restore_sample_slots(const UndoStep& step, ChangeSide side) {
+    const auto restore = [this, side](const SampleSlotChange& c) {
+        const SampleSlotData& from = side == ChangeSide::Before ? c.after : c.before;
+        const SampleSlotData& to = side == ChangeSide::Before ? c.before : c.after;
+        if (!holds(sample_bank[c.slot], from)) return;
+        sample_bank[c.slot] = to;
+        pending_uploads.push_back(c.slot);
+    };
+    if (side == ChangeSide::Before)
+        std::for_each(step.slots.rbegin(), step.slots.rend(), restore);
+    else
+        std::for_each(step.slots.begin(), step.slots.end(), restore);
 }
 
 void TrackerModel::clear_undo_history() {
@@ -51,6 +88,7 @@ void TrackerModel::undo() {
         return;
     }
     apply_changes(project, step->changes, ChangeSide::Before);
+    restore_sample_slots(*step, ChangeSide::Before);
     show_place(place_showing(step->changes, step->place));
     queue_change_sync(pending_commands, project, step->changes);
     status_line = "UNDO (" + std::to_string(undo_history.undo_count()) + " LEFT)";
@@ -64,6 +102,7 @@ void TrackerModel::redo() {
         return;
     }
     apply_changes(project, step->changes, ChangeSide::After);
+    restore_sample_slots(*step, ChangeSide::After);
     show_place(place_showing(step->changes, step->place));
     queue_change_sync(pending_commands, project, step->changes);
     status_line = "REDO (" + std::to_string(undo_history.redo_count()) + " LEFT)";

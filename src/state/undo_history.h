@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
+#include "sampler/sample_slot_data.h"
 #include "state/project_changes.h"
 
 namespace kilnmoth {
@@ -21,10 +23,18 @@ enum class EditKind : uint8_t {
     ValueStep,       // joins the value step just before it on the same cell
 };
 
+// A sampler slot an edit filled (a microphone take), with what it held before and after.
+struct SampleSlotChange {
+    uint8_t slot = 0;
+    SampleSlotData before;
+    SampleSlotData after;
+};
+
 struct UndoStep {
     ProjectChanges changes;
     EditPlace place;  // where the edit was made
     EditKind kind = EditKind::Single;
+    std::vector<SampleSlotChange> slots;  // in the order they were filled
 };
 
 class UndoHistory {

@@ -15,6 +15,7 @@
 #include "ui/scaled_painter.h"
 #include "ui/song_screen.h"
 #include "ui/splash_screen.h"
+#include "ui/status_line.h"
 #include "ui/table_screen.h"
 #include "ui/theme_colours.h"
 #include "ui/theme_screen.h"
@@ -32,6 +33,12 @@ bool frame_animates(const TrackerModel& model) {
 float splash_elapsed_s(const TrackerModel& model, std::chrono::steady_clock::time_point now) {
     if (!model.splash_started) return 0.0f;
     return std::chrono::duration<float>(now - *model.splash_started).count();
+}
+
+std::optional<std::string> recording_text(const TrackerModel& model, std::chrono::steady_clock::time_point now) {
+    if (!mic_recording(model)) return std::nullopt;
+    return recording_clock(model.mic_recording_since ? now - *model.mic_recording_since
+                                                     : std::chrono::steady_clock::duration::zero());
 }
 
 }  // namespace
@@ -107,9 +114,11 @@ void draw_tracker_ui(Painter& pixels, const Rect& window, const TrackerModel& mo
         .playing = model.playing,
         .telemetry = &model.telemetry,
         .export_percent = model.export_percent(),
+        .recording = recording_text(model, now),
     };
     draw_header(painter, layout, theme, view, held);
     draw_active_screen(painter, layout.body, model, theme, audio_status);
+    draw_status_line(painter, layout.status, layout.status_size, theme, model);
     if (held.shift) draw_screen_map_overlay(painter, layout.inner, theme, model.active_screen);
     // Playback, fading pad flashes and a recording move at about 30 fps. A still screen asks for
     // nothing (a scrolling cursor cell has already asked for its own next step), so it is not redrawn.

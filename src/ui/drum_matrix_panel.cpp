@@ -52,7 +52,8 @@ void draw_pad(Painter& p, const Rect& r, uint8_t pad, const DrumPadConfig& cfg, 
 }
 
 std::string pad_info(const TrackerModel& model, const DrumPadConfig& cfg) {
-    if (!model.instrument_message.empty()) return model.instrument_message;
+    if (const std::string_view message = instrument_message_on_screen(model); !message.empty())
+        return std::string(message);
     const uint8_t pad = model.selected_pad % ROWS_PER_BLOCK;
     const std::string source(drum_pad_source_name(cfg, model.sample_bank));
     char buf[160];

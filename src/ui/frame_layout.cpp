@@ -14,8 +14,12 @@ FrameLayout compute_frame_layout(const Rect& panel) {
     l.header_height = std::clamp(0.076f * h, 46.0f, 70.0f);
     l.gap = std::clamp(0.008f * h, 4.0f, 10.0f);
     l.header = {l.inner.x, l.inner.y, w, l.header_height};
-    l.body =
-        Rect::from_corners(l.inner.x, l.inner.y + l.header_height + l.gap, l.inner.right(), l.inner.bottom());
+    // The status line takes one line of text under the body, so every action's answer is in view.
+    const float status_h = std::clamp(0.034f * h, 18.0f, 30.0f);
+    l.status = {l.inner.x, l.inner.bottom() - status_h, w, status_h};
+    l.status_size = std::clamp(0.6f * status_h, 10.0f, 18.0f);
+    l.body = Rect::from_corners(l.inner.x, l.inner.y + l.header_height + l.gap, l.inner.right(),
+                                l.status.y - l.gap);
 
     l.title_size = std::clamp(std::min(0.31f * l.header_height, 0.013f * w), 10.0f, 20.0f);
     l.small_size = std::clamp(0.72f * l.title_size, 8.5f, 14.0f);

@@ -12,6 +12,8 @@ struct FrameLayout {
     float gap = 0;
     Rect header;
     Rect body;
+    Rect status;              // the status line along the bottom, on every screen
+    float status_size = 0;    // its text size
     float title_size = 0;      // F
     float small_size = 0;      // S
     float indicator_size = 0;  // I

@@ -111,6 +111,8 @@ void ImGuiPainter::circle(Vec2 centre, float radius, Colour colour, float stroke
 void ImGuiPainter::text(Vec2 at, TextAlign align, std::string_view t, float asked_size, Colour colour,
                         const Rect* clip) {
     const float size = fonts_.drawn_size(asked_size);
+    // ImGui reads a text without an end up to its NUL: an empty view may hold no pointer at all.
+    if (t.empty()) return;
     const Vec2 extent = measure_text(t, size);
     Vec2 pos = at;
     switch (align) {
@@ -131,6 +133,7 @@ void ImGuiPainter::text(Vec2 at, TextAlign align, std::string_view t, float aske
 
 Vec2 ImGuiPainter::measure_text(std::string_view t, float asked_size) {
     const float size = fonts_.drawn_size(asked_size);
+    if (t.empty()) return {0, size};
     const ImVec2 s = fonts_.font_for(size)->CalcTextSizeA(size, 1e9f, 0.0f, t.data(), t.data() + t.size());
     return {s.x, s.y};
 }

@@ -53,4 +53,10 @@ Rect side_panel_rect(InstrumentSidePanel panel, const Rect& body, float top) {
     return {left, top, right - left, height};
 }
 
+std::string_view instrument_message_on_screen(const TrackerModel& model) {
+    if (model.instrument_message_instrument % NUM_INSTRUMENTS != model.active_instrument % NUM_INSTRUMENTS)
+        return "";
+    return model.instrument_message;
+}
+
 }  // namespace kilnmoth

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "state/tracker_model.h"
 #include "ui/painter.h"
@@ -30,5 +31,9 @@ void draw_midi_monitor(Painter& painter, const Rect& panel, const TrackerModel& 
                        const ThemeColours& theme);
 void draw_drum_matrix(Painter& painter, const Rect& panel, const TrackerModel& model,
                       const ThemeColours& theme);
+
+// The model's instrument message when it is about the instrument on screen, else empty: a preview
+// of another instrument's pad (from the Phrase screen) does not belong beside this one.
+std::string_view instrument_message_on_screen(const TrackerModel& model);
 
 }  // namespace kilnmoth

@@ -1,9 +1,14 @@
 #include "ui/mapping_screen.h"
 
+#include <algorithm>
+#include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "steam/steam_input_manager.h"
+#include "ui/list_window.h"
+#include "ui/mapping_rows.h"
 #include "ui/param_list.h"
 
 namespace kilnmoth {
@@ -37,28 +42,24 @@ void draw_mapping_screen_for_profile(Painter& p, const Rect& body, const Tracker
                                      uint8_t profile) {
     const ControllerProfile& c = CONTROLLER_PROFILES[profile % NUM_GLYPH_PROFILES];
     const auto s = [](std::string_view v) { return std::string(v); };
-    const std::vector<ParamListRow> rows = {
-        {"ACTIVE CONTROLLER PROFILE", s(c.name) + " [PLATFORM: " + s(c.platform) + "]"},
-        {"D-PAD / CURSOR NAVIGATION", s(c.navigate) + " -> Move grid cursor / select track"},
-        {"EDIT VALUE (COARSE & FINE)", "Hold " + s(c.edit) + " + D-Pad -> +/-01 (L/R), +/-10 (U/D)"},
-        {"2D SCREEN MAP NAVIGATION", "Hold " + s(c.map) + " -> Shows 2D Minimap + D-Pad hops"},
-        {"PLAY / STOP TRANSPORT", s(c.play) + " -> Toggle Play / Stop master sequencer"},
-        {"AUDITION / SOLO PREVIEW", s(c.audition) + " -> Trigger note audition on active instrument"},
-        {"CLEAR CELL / DELETE ROW", s(c.clear) + " or Backspace / Delete -> Clear value"},
-        {"SAMPLER STEP SLICE", s(c.slice) + " -> Slice sample at active step offset"},
-        {"DIRECT HEX DATA ENTRY", "Computer Keyboard: 0-9, A-F -> Direct hexadecimal nibble input"},
-        {"DRILL DOWN (SONG->CHAIN->PHRASE)",
-         "Press " + s(c.edit) + " on chain/phrase/inst slot to navigate down"},
-        {"PROJECT SHORTCUTS", "[N]: New Song | [S]: Save | [DEL]: Delete | [W]: Export WAV"},
-        {"THEME COLOR CUSTOMIZATION", "Shift + Right from Project Screen -> 24-bit RGB Palette Editor"},
-    };
+    const std::vector<ParamListRow> rows = mapping_rows(c, profile % NUM_GLYPH_PROFILES == GLYPH_PROFILE_DESKTOP);
     const ParamListFooter footer{
         .left = "HARDWARE PROFILE: " + s(c.platform) + "  |  VULKAN FORCED",
-        .right = "LEFT/RIGHT OR [G]: CYCLE PROFILES  |  SHIFT+RIGHT: PROJECT",
+        .right = "LEFT/RIGHT OR " + keys_for(KeyRole::GlyphProfile) + ": CYCLE PROFILES  |  SHIFT+RIGHT: PROJECT",
     };
-    draw_param_list_screen_with_ratio(
-        p, body, "CONTROLLER MAPPINGS & SHORTCUTS   [" + s(c.name) + "]   (LEFT/RIGHT: SWITCH PROFILE)", rows,
-        model.mapping_cursor_row, model, 1.0f, footer);
+    // Rows that do not fit at the smallest row height scroll with the cursor, as the browsers do.
+    const ParamListLayout full = compute_param_list_layout(body, rows.size(), 1.0f, true);
+    const float list_height = full.footer->y - full.list_top;
+    const auto fitting = static_cast<std::size_t>(std::max(1.0f, std::floor(list_height / full.row_height)));
+    const std::size_t cursor = std::min(model.mapping_cursor_row, rows.size() - 1);
+    const std::size_t first = list_window_start(cursor, rows.size(), fitting);
+    const std::size_t shown = std::min(fitting, rows.size() - first);
+    std::string title = "CONTROLLER MAPPINGS & SHORTCUTS   [" + s(c.name) + "]   (LEFT/RIGHT: SWITCH PROFILE)";
+    if (shown < rows.size())
+        title += "   " + std::to_string(first + 1) + "-" + std::to_string(first + shown) + "/" +
+                 std::to_string(rows.size());
+    draw_param_list_screen_with_ratio(p, body, title, std::span(rows).subspan(first, shown), cursor - first,
+                                      model, 1.0f, footer);
 }
 
 }  // namespace kilnmoth

@@ -9,6 +9,7 @@
 #include "persistence/project_persistence.h"
 #include "ui/fitted_text.h"
 #include "ui/list_window.h"
+#include "ui/mapping_rows.h"
 #include "ui/param_list.h"
 #include "ui/printf_text.h"
 #include "ui/theme_colours.h"
@@ -89,7 +90,7 @@ void draw_project_screen(Painter& p, const Rect& body, const TrackerModel& model
     const std::vector<ParamListRow> rows = project_rows(model, audio_status);
     const std::string& current = model.project.project_name;
     const ParamListFooter footer{
-        .left = model.status_line.empty() ? song_path(project_folder_of(model)) : model.status_line,
+        .left = model.status_line.empty() ? song_path(project_folder_of(model)) : std::string(model.status_line),
         .right = "KILNMOTH v" KILNMOTH_VERSION,
     };
     draw_param_list_screen_with_ratio(p, body,
@@ -135,6 +136,13 @@ void draw_project_browser_overlay(Painter& p, const Rect& body, const TrackerMod
         p.text({d.x + 24, row.centre().y}, TextAlign::LeftCentre, fitted_text(p, text, 12, row.right() - 8 - (d.x + 24)),
                12, colour, &row);
     }
+    // The keys, from the input system's own table, in the band the rows leave free at the bottom.
+    const Rect hints{d.x, d.bottom() - 30, d.w, 26};
+    p.line({d.x + 10, hints.y}, {d.right() - 10, hints.y}, 1, th.grid_line);
+    const std::string keys = "[UP/DOWN]: SELECT  |  [RIGHT] OR " + keys_for(KeyRole::Edit) + ": LOAD  |  [LEFT] OR " +
+                             keys_for(KeyRole::CloseOverlay) + ": CLOSE";
+    p.text({d.x + 14, hints.centre().y}, TextAlign::LeftCentre, fitted_text(p, keys, 10, d.w - 28), 10, th[SCOPE],
+           &hints);
 }
 
 void draw_delete_confirm_overlay(Painter& p, const Rect& body, const TrackerModel& model) {

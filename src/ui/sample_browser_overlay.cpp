@@ -51,6 +51,19 @@ void draw_entries(Painter& p, const Rect& dialog, const Rect& list, const Tracke
 
 }  // namespace
 
+std::string sample_browser_title(const TrackerModel& model) {
+    char head[80];
+    const uint8_t slot = model.sample_target_slot();
+    if (model.drum_page_active()) {
+        const uint8_t pad = model.selected_pad % ROWS_PER_BLOCK;
+        std::snprintf(head, sizeof head, "SAMPLE BROWSER [INST %02X %s PAD %02X]: ", model.active_instrument,
+                      std::string(DRUM_PAD_SHORT_NAMES[pad]).c_str(), pad);
+    } else {
+        std::snprintf(head, sizeof head, "SAMPLE BROWSER [INST %02X SLOT %02X]: ", model.active_instrument, slot);
+    }
+    return head;
+}
+
 std::size_t sample_browser_window_start(std::size_t count, std::size_t selection) {
     return list_window_start(selection, count, SAMPLE_BROWSER_ROWS);
 }
@@ -66,12 +79,8 @@ void draw_sample_browser_overlay(Painter& p, const Rect& body, const TrackerMode
 
     const Rect title{dialog.x, dialog.y, w, TITLE_BAR_H};
     p.rect(title, 4, th[BEAT_HIGHLIGHT]);
-    const uint8_t pad = model.selected_pad % ROWS_PER_BLOCK;
-    char head[64];
-    std::snprintf(head, sizeof head,
-                  "SAMPLE BROWSER [%s PAD %02X]: ", std::string(DRUM_PAD_SHORT_NAMES[pad]).c_str(), pad);
     p.text({dialog.x + 12, title.centre().y}, TextAlign::LeftCentre,
-           head + lossy_utf8(model.browser_dir.string()), 12.5f, th[CURSOR], &title);
+           sample_browser_title(model) + lossy_utf8(model.browser_dir.string()), 12.5f, th[CURSOR], &title);
 
     const Rect list =
         Rect::from_corners(dialog.x, title.bottom() + 6, dialog.right(), dialog.bottom() - FOOTER_H);

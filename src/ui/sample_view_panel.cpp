@@ -84,7 +84,7 @@ void draw_sample_view(Painter& p, const Rect& panel, const TrackerModel& model, 
         }
     }
     p.text({panel.x + 8, panel.bottom() - 9}, TextAlign::LeftCentre,
-           fitted_text(p, model.instrument_message, MESSAGE_SIZE, text_width), MESSAGE_SIZE, th[TEXT_PRIMARY],
+           fitted_text(p, instrument_message_on_screen(model), MESSAGE_SIZE, text_width), MESSAGE_SIZE, th[TEXT_PRIMARY],
            &panel);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "state/screen_map.h"
+#include "ui/status_line.h"
 
 namespace kilnmoth {
 
@@ -97,6 +98,10 @@ void draw_header(Painter& p, const FrameLayout& l, const ThemeColours& th, const
     if (v.export_percent) {  // a background export says how far it got, over the play position
         transport = export_progress_line(*v.export_percent);
         transport_colour = th[ACCENT];
+    }
+    if (v.recording) {  // a running take goes over everything: finishing it rewrites an instrument
+        transport = *v.recording;
+        transport_colour = ERROR_RED;
     }
     draw_column(p, l, l.transport_left, &transport_clip, transport, transport_colour, v.project_name,
                 th[TEXT_PRIMARY]);

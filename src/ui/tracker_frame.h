@@ -29,6 +29,7 @@ struct HeaderView {
     bool playing = false;  // the model's transport flag
     const AudioTelemetry* telemetry = nullptr;
     std::optional<int> export_percent;  // while an export runs in the background
+    std::optional<std::string> recording;  // "REC 00:03" while the microphone records
 };
 
 std::string transport_line(uint64_t step_count, uint64_t tick_count);                    // "PLAY 13:5.2"

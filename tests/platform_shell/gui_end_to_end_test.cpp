@@ -195,6 +195,18 @@ TEST_F(GuiEndToEnd, TypedEditsAndTheScreenSurviveSigterm) {
     if (HasFatalFailure()) return;
     EXPECT_EQ(*code, 0) << read_text(dir_ / "kilnmoth.log");
 
+    // A quiet start: our line naming the back end, then one line on MIDI; the MIDI libraries'
+    // own complaints about a missing ALSA sequencer or JACK server are not printed.
+    const std::string log = read_text(dir_ / "kilnmoth.log");
+    const std::size_t backend = log.find(", font ");  // "kilnmoth: Vulkan on llvmpipe (...), font ..."
+    const std::size_t midi = log.find("kilnmoth: MIDI: ");
+    ASSERT_NE(backend, std::string::npos) << log;
+    ASSERT_NE(midi, std::string::npos) << log;
+    EXPECT_LT(backend, midi) << log;
+    for (const char* noise : {"ALSA lib", "MidiInAlsa", "MidiInJack", "MidiOutJack", "connect(2)",
+                              "attempt to connect to server"})
+        EXPECT_EQ(log.find(noise), std::string::npos) << noise << "\n" << log;
+
     const std::string state = read_text(dir_ / STATE_FILE_PATH);
     EXPECT_NE(state.find("active_screen = \"Chain\""), std::string::npos) << state;
     EXPECT_NE(state.find("song_cursor_row = 1\n"), std::string::npos) << state;

@@ -116,7 +116,9 @@ TEST_F(SampleBrowser, ConfirmOnADrumKitLoadsTheSelectedPadsSlotAndPointsThePadAt
     EXPECT_EQ(std::get<cmd::SetInstrument>(m.pending_commands[0]).instrument, 0x04);
     EXPECT_EQ(std::get<cmd::SetDrumKit>(m.pending_commands[1]).pads[5].source, 1);
     EXPECT_EQ(std::get<cmd::NoteOn>(m.pending_commands[2]).note, 5);
-    EXPECT_EQ(m.instrument_message, "PREVIEWING PAD 05 [TOM L] (INST 04)");
+    // What was loaded stays in view: the preview's own message does not replace it.
+    EXPECT_EQ(m.instrument_message, "LOADED [crack.wav] -> PAD 05");
+    EXPECT_EQ(m.instrument_message_instrument, 0x04);
 }
 
 TEST_F(SampleBrowser, ConfirmOnASamplerLoadsTheSlotItPlays) {
@@ -131,8 +133,9 @@ TEST_F(SampleBrowser, ConfirmOnASamplerLoadsTheSlotItPlays) {
     EXPECT_EQ(m.sample_bank[3].name, "loop.wav");
     EXPECT_EQ(m.pending_uploads, std::vector<uint8_t>{3});
     EXPECT_FALSE(m.sample_browser_open);
-    // The confirmation's own text is followed by the preview's.
-    EXPECT_EQ(m.activity_line.rfind("PREVIEWING FULL .WAV [loop.wav] (INST 00)", 0), 0u) << m.activity_line;
+    // The file is previewed, and what was loaded stays on the line after the preview's text.
+    EXPECT_NE(testing::last_command<cmd::NoteOn>(m), nullptr);
+    EXPECT_EQ(m.activity_line, "LOADED [loop.wav] -> SLOT 03");
 }
 
 TEST_F(SampleBrowser, AFileThatIsNoWavKeepsTheBrowserOpenWithAnError) {

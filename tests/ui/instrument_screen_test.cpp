@@ -284,6 +284,14 @@ TEST(DrumMatrix, PadLayoutFlashesAndInfoBar) {
     RecordingPainter with_message;
     draw_drum_matrix(with_message, panel, model, THEME);
     EXPECT_NE(with_message.find_text("PREVIEWING PAD 01 [SNARE] (INST 00)"), nullptr);
+
+    // A message about another instrument's pad (previewed from the Phrase screen) stays off this one.
+    model.instrument_message = "PREVIEWING PAD 05 [TOM L] (INST 01)";
+    model.instrument_message_instrument = 1;
+    RecordingPainter other;
+    draw_drum_matrix(other, panel, model, THEME);
+    EXPECT_EQ(other.find_text("PREVIEWING PAD 05 [TOM L] (INST 01)"), nullptr);
+    EXPECT_NE(other.find_text("PAD 01 [SNARE] | SNARE 909 | DEC:80 LVL:D0"), nullptr);
 }
 
 TEST(SampleBrowser, WindowOfElevenFollowsTheSelection) {
@@ -305,9 +313,10 @@ TEST(SampleBrowser, OverlayEntriesAndFooter) {
     for (int i = 0; i < 28; ++i)
         model.browser_entries.push_back({"hit_" + std::to_string(10 + i) + ".wav", "x.wav", false});
     model.browser_index = 25;
+    model.project.instruments[0].engine = ENGINE_DRUM;
     RecordingPainter p;
     draw_sample_browser_overlay(p, BODY, model, THEME);
-    EXPECT_NE(p.find_text("SAMPLE BROWSER [CHH PAD 02]: samples/drums"), nullptr);
+    EXPECT_NE(p.find_text("SAMPLE BROWSER [INST 00 CHH PAD 02]: samples/drums"), nullptr);
     EXPECT_EQ(p.find_text("> [WAV] hit_33.wav")->colour, THEME[CURSOR]);
     EXPECT_EQ(p.find_text("  [WAV] hit_23.wav")->colour, THEME[TEXT_PRIMARY]);  // entry 15, the first shown
     EXPECT_EQ(p.find_text("  [WAV] hit_22.wav"), nullptr);
@@ -325,6 +334,17 @@ TEST(SampleBrowser, OverlayEntriesAndFooter) {
     draw_sample_browser_overlay(empty, BODY, model, THEME);
     EXPECT_NE(empty.find_text("NO .WAV FILES FOUND IN THIS DIRECTORY"), nullptr);
     EXPECT_NE(empty.find_text("0 ITEMS"), nullptr);
+}
+
+TEST(SampleBrowser, TitleNamesTheSlotASamplerFills) {
+    TrackerModel model;
+    model.active_instrument = 0x0B;
+    model.project.instruments[0x0B].engine = ENGINE_SAMPLER;
+    model.project.instruments[0x0B].param_b = 0x45;  // plays slot 4
+    model.selected_pad = 5;                          // a drum pad means nothing here
+    EXPECT_EQ(sample_browser_title(model), "SAMPLE BROWSER [INST 0B SLOT 04]: ");
+    model.project.instruments[0x0B].engine = ENGINE_DRUM;
+    EXPECT_EQ(sample_browser_title(model), "SAMPLE BROWSER [INST 0B TOM L PAD 05]: ");
 }
 
 }  // namespace

@@ -16,7 +16,9 @@ TEST(FrameLayout, SmallWindowHitsTheLowerClamps) {
     EXPECT_FLOAT_EQ(l.chip.w, 74);
     EXPECT_FLOAT_EQ(l.chip.h, 36);
     EXPECT_FLOAT_EQ(l.body.y, 6 + 46 + 4);
-    EXPECT_FLOAT_EQ(l.body.bottom(), 394);
+    EXPECT_FLOAT_EQ(l.status.h, 18);  // 0.034 x 388 is below 18
+    EXPECT_FLOAT_EQ(l.status.bottom(), 394);
+    EXPECT_FLOAT_EQ(l.body.bottom(), 394 - 18 - 4);
 }
 
 TEST(FrameLayout, FullHdWindowHitsTheUpperClamps) {
@@ -37,7 +39,9 @@ TEST(FrameLayout, FullHdWindowHitsTheUpperClamps) {
     EXPECT_NEAR(l.bpm_width, 100, tol);
     EXPECT_NEAR(l.transport_left, 171.36f, tol);  // chip edge + 22
     EXPECT_NEAR(l.body.y, 8.64f + 70 + 8.50176f, tol);
-    EXPECT_NEAR(l.body.bottom(), 1071.36f, tol);
+    EXPECT_NEAR(l.status.h, 30, tol);  // 0.034 x 1062.72 is above 30
+    EXPECT_NEAR(l.status.bottom(), 1071.36f, tol);
+    EXPECT_NEAR(l.body.bottom(), 1071.36f - 30 - 8.50176f, tol);
     // The header's columns sit side by side without overlapping.
     EXPECT_LE(l.transport_left + l.transport_width, l.bpm_left);
     EXPECT_LE(l.bpm_left + l.bpm_width, l.context_left);
