@@ -16,13 +16,18 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "main/export_progress_bar.h"
+#include "main/working_folder_lock.h"
 
 #include "persistence/offline_export.h"
+#include "persistence/project_folder_claim.h"
 #include "persistence/project_persistence.h"
 #include "state/model_services.h"
+#include "state/project_claim.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
@@ -109,10 +114,19 @@ struct ExportWatch {
 
 // No audio host, MIDI port library or environment is given, so no microphone, MIDI port or Steam
 // connection is opened (and no Steam Input manifest written).
+// Another program in the same folder is waited for a few seconds (it may be about to finish), then
+// refused: two writers of one folder would mix their files.
 int export_working_directory(const ExportRequest& request) {
-    auto started = TrackerModel::load_or_refuse(ModelPlatform{});
+    auto working_folder = lock_working_folder(HEADLESS_LOCK_WAIT);
+    if (const auto* refused = std::get_if<std::string>(&working_folder)) return report(false, *refused);
+    ModelPlatform platform;
+    platform.project_folder_lock_wait = HEADLESS_LOCK_WAIT;
+    auto started = TrackerModel::load_or_refuse(std::move(platform));
     if (const auto* refused = std::get_if<std::string>(&started)) return report(false, *refused);
     TrackerModel& model = std::get<TrackerModel>(started);
+    // The project may be open in a window elsewhere, or exported by another run: write nothing then.
+    if (auto refused = claim_project_folder(model, active_project_folder(model)))
+        return report(false, std::string(EXPORT_ERROR_PREFIX) + *refused);
     ExportControl control;
     {
         const ExportWatch watch(control);
@@ -125,7 +139,20 @@ int export_working_directory(const ExportRequest& request) {
     return exported;
 }
 
+// Only the project folder is locked, so exports of different projects run side by side.
 int export_folder(const std::filesystem::path& folder, const ExportRequest& request) {
+    std::optional<FolderLock> lock;
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) {  // a missing folder fails the load, making nothing
+        auto acquired = FolderLock::acquire(folder, HEADLESS_LOCK_WAIT);
+        if (const auto* refused = std::get_if<FolderLockRefusal>(&acquired);
+            refused && refused->held_elsewhere)
+            return report(false, std::string(EXPORT_ERROR_PREFIX) + PROJECT_IN_USE_PREFIX + folder.string());
+        if (auto* held = std::get_if<FolderLock>(&acquired)) {
+            lock = std::move(*held);
+            remove_project_leftovers(folder);
+        }
+    }
     TrackerModel model;  // empty sample slots: the folder's own samples are all it plays
     const PersistResult loaded = load_project_folder(model, folder);
     if (!loaded.ok) return report(false, "LOAD ERR: " + loaded.text);

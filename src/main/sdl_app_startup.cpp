@@ -2,6 +2,7 @@
 // first flush, then the loop until the window closes.
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "audio/sdl_audio_host.h"
 #include "input/sdl_gamepad_source.h"
 #include "main/kilnmoth_app.h"
+#include "main/working_folder_lock.h"
 #include "midi/midi_io_router.h"
 #include "midi/rtmidi_port_library.h"
 #include "platform/posix_environment.h"
@@ -56,6 +58,16 @@ int run_tracker_window() {
         return 1;
     }
 
+    // One program per working folder: a second one says so, where the user looked for a window too,
+    // and leaves before it writes anything. The lock is held until the program ends.
+    auto working_folder = lock_working_folder(std::chrono::milliseconds{0});
+    if (const auto* refused = std::get_if<std::string>(&working_folder)) {
+        std::fprintf(stderr, "kilnmoth: %s\n", refused->c_str());
+        (void)SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kilnmoth", refused->c_str(), nullptr);
+        SDL_Quit();
+        return 1;
+    }
+
     static const SteadyClock clock;
     int exit_code = 0;
     {
@@ -70,6 +82,7 @@ int run_tracker_window() {
         platform.midi_input_arrived = event_loop_wakeup();  // a note played into a quiet loop goes at once
         platform.environment = &env;
         platform.steam_loader = make_steam_api_loader(env);
+        platform.project_folder_lock_wait = std::chrono::milliseconds{0};  // the UI never waits
         TrackerModel model = TrackerModel::load_or_default(std::move(platform));
         // 3. The input system, which opens the gamepad library.
         InputSystem input(SdlGamepadSource::open());

@@ -3,6 +3,7 @@
 #include <span>
 #include <system_error>
 
+#include "persistence/export_set_swap.h"
 #include "persistence/file_io.h"
 
 namespace kilnmoth {
@@ -16,53 +17,52 @@ std::array<std::filesystem::path, 1 + NUM_TRACKS> wav_paths(const ExportFileName
     return paths;
 }
 
-void remove_quietly(const std::filesystem::path& path) {
+void remove_quietly(const std::filesystem::path& folder) {
     std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-}
-
-// A folder under a final name would only fail the rename after the whole render: say so first.
-std::optional<std::string> folder_in_the_way(const ExportFileNames& names) {
-    std::error_code ec;
-    for (const std::filesystem::path& final_path : wav_paths(names))
-        if (std::filesystem::is_directory(final_path, ec))
-            return "WAV CREATE ERR: " + final_path.filename().string() + " is a folder";
-    if (std::filesystem::is_directory(names.midi_file, ec))
-        return "MIDI SAVE ERR: " + names.midi_file.filename().string() + " is a folder";
-    return std::nullopt;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace
 
-ExportFiles::ExportFiles(const ExportFileNames& names, std::vector<StereoWavStream> wavs)
-    : names_(names), midi_temp_(replacement_temp_path(names.midi_file)), wavs_(std::move(wavs)) {
+ExportFiles::ExportFiles(const ExportFileNames& names, std::filesystem::path staging,
+                         std::vector<StereoWavStream> wavs)
+    : export_dir_(names.master_wav.parent_path()),
+      staging_(std::move(staging)),
+      midi_temp_(staging_ / names.midi_file.filename()),
+      wavs_(std::move(wavs)) {
     const auto finals = wav_paths(names);
-    for (std::size_t i = 0; i < finals.size(); ++i) wav_temps_[i] = replacement_temp_path(finals[i]);
+    for (std::size_t i = 0; i < finals.size(); ++i) wav_temps_[i] = staging_ / finals[i].filename();
 }
 
 std::variant<std::unique_ptr<ExportFiles>, std::string> ExportFiles::create(const ExportFileNames& names) {
-    if (auto error = folder_in_the_way(names)) return *error;
+    const std::filesystem::path export_dir = names.master_wav.parent_path();
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(export_dir, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+        return "MKDIR EXPORT ERR: " + std::make_error_code(std::errc::not_a_directory).message();
+    finish_interrupted_export_swap(export_dir);
+    auto staged = create_export_staging(export_dir);
+    if (auto* error = std::get_if<FileError>(&staged)) return "MKDIR EXPORT ERR: " + error->description;
+    const std::filesystem::path staging = std::get<std::filesystem::path>(staged);
+
     std::vector<StereoWavStream> wavs;
     wavs.reserve(1 + NUM_TRACKS);
     for (const std::filesystem::path& final_path : wav_paths(names)) {
-        const std::filesystem::path temp = replacement_temp_path(final_path);
-        auto created = StereoWavStream::create(temp);
+        auto created = StereoWavStream::create(staging / final_path.filename());
         if (auto* error = std::get_if<std::string>(&created)) {
             wavs.clear();  // close the files made so far before removing them
-            for (const std::filesystem::path& made : wav_paths(names))
-                remove_quietly(replacement_temp_path(made));
+            remove_quietly(staging);
             return *error;
         }
         wavs.push_back(std::move(std::get<StereoWavStream>(created)));
     }
-    return std::unique_ptr<ExportFiles>(new ExportFiles(names, std::move(wavs)));
+    return std::unique_ptr<ExportFiles>(new ExportFiles(names, staging, std::move(wavs)));
 }
 
 ExportFiles::~ExportFiles() {
     if (committed_) return;
     wavs_.clear();
-    for (const std::filesystem::path& temp : wav_temps_) remove_quietly(temp);
-    remove_quietly(midi_temp_);
+    remove_quietly(staging_);
 }
 
 WavWriteError ExportFiles::write(const ExportBlock& block) {
@@ -76,28 +76,18 @@ WavWriteError ExportFiles::write(const ExportBlock& block) {
 std::optional<std::string> ExportFiles::commit(const std::atomic<bool>& cancel) {
     for (StereoWavStream& wav : wavs_)
         if (WavWriteError e = wav.finish()) return e;
-    // Every file is on disk before any takes its final name: a crash never leaves a half file there,
-    // and a cancel (the flushes of long files take a while) leaves the previous export whole.
-    const auto finals = wav_paths(names_);
-    for (const std::filesystem::path& final_path : finals) start_replacement_writeback(final_path);
-    start_replacement_writeback(names_.midi_file);
-    for (const std::filesystem::path& final_path : finals) {
+    // Every file is on disk before the set is swapped in: a crash never leaves a half file in
+    // "exports", and a cancel (the flushes of long files take a while) leaves the previous set whole.
+    for (const std::filesystem::path& temp : wav_temps_) start_writeback(temp);
+    start_writeback(midi_temp_);
+    for (const std::filesystem::path& temp : wav_temps_) {
         if (cancel.load()) return EXPORT_CANCELLED_TEXT;
-        if (std::optional<FileError> e = sync_replacement(final_path))
-            return "WAV RENAME ERR: " + e->description;
+        if (std::optional<FileError> e = sync_file(temp)) return "WAV RENAME ERR: " + e->description;
     }
     if (cancel.load()) return EXPORT_CANCELLED_TEXT;
-    if (std::optional<FileError> e = sync_replacement(names_.midi_file))
-        return "MIDI SAVE ERR: " + e->description;
-
-    // Everything is on disk: the renames, and one flush of each folder for all of them.
-    for (const std::filesystem::path& final_path : finals)
-        if (std::optional<FileError> e = rename_replacement(final_path))
-            return "WAV RENAME ERR: " + e->description;
-    if (std::optional<FileError> e = rename_replacement(names_.midi_file))
-        return "MIDI SAVE ERR: " + e->description;
-    sync_folder_of(finals.front());
-    if (names_.midi_file.parent_path() != finals.front().parent_path()) sync_folder_of(names_.midi_file);
+    if (std::optional<FileError> e = sync_file(midi_temp_)) return "MIDI SAVE ERR: " + e->description;
+    if (std::optional<FileError> e = swap_in_export_set(staging_, export_dir_))
+        return "WAV RENAME ERR: " + e->description;
     committed_ = true;
     return std::nullopt;
 }

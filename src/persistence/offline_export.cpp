@@ -193,7 +193,8 @@ ExportResult export_project(const ExportSnapshot& snapshot, const std::filesyste
     const ProjectData& project = snapshot.project;
     ExportReport report = report_for(export_dir);
     std::error_code ec;
-    std::filesystem::create_directories(report.export_dir, ec);
+    // The export folder itself is swapped in whole at the end; only the folder that holds it is made.
+    std::filesystem::create_directories(report.export_dir.parent_path(), ec);
     if (ec) return "MKDIR EXPORT ERR: " + ec.message();
 
     auto created = ExportFiles::create(file_names_of(report));

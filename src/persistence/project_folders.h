@@ -20,8 +20,9 @@ inline constexpr const char* SAMPLES_FOLDER_NAME = "samples";
 // (upper case before lower case). An unreadable base folder gives an empty list.
 std::vector<std::string> list_saved_projects(const std::filesystem::path& base);
 
-// Removes base/<trimmed name> with everything in it. Refuses names that could reach outside
-// the base folder ("INVALID PROJECT NAME"); "PROJECT NOT FOUND: {}" when nothing is there.
+// Removes base/<name> with everything in it, the name taken byte for byte as the list shows it
+// (spaces and case included). Refuses names that could reach outside the base folder or are only
+// blanks ("INVALID PROJECT NAME"); "PROJECT NOT FOUND: {}" when no entry has exactly that name.
 PersistResult delete_project_by_name(const std::filesystem::path& base, std::string_view name);
 
 }  // namespace kilnmoth

@@ -31,6 +31,8 @@ PersistResult save_project_bundle(const TrackerModel& model, const fs::path& bas
                                   SampleFilenames* stored_names) {
     const fs::path folder = base / project_folder_of(model);
     const fs::path samples_dir = folder / SAMPLES_FOLDER_NAME;
+    // A song file the user made read only is theirs to keep as it is: nothing is written.
+    if (is_read_only_file(folder / SONG_FILE_NAME)) return PersistResult::failure(READ_ONLY_TEXT);
 
     std::error_code ec;
     fs::create_directories(samples_dir, ec);

@@ -1,15 +1,22 @@
 #include "platform/durable_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <system_error>
 #include <utility>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <process.h>
+#include <sys/stat.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -183,6 +190,45 @@ std::optional<FileError> read_all(const fs::path& path, uint64_t max_bytes, Buff
     });
 }
 
+constexpr int MAX_LINK_DEPTH = 40;  // as the system's own path lookup allows
+constexpr int TEMP_NAME_ATTEMPTS = 16;
+constexpr std::string_view TEMP_SUFFIX = ".tmp";
+
+// The random half of a temporary name: eight hex digits from a generator seeded once per thread.
+std::string random_hex() {
+    thread_local std::mt19937_64 generator = [] {
+        std::random_device device;
+        return std::mt19937_64(
+            (uint64_t{device()} << 32) ^ device() ^
+            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    }();
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(generator() & 0xffffffffu));
+    return text;
+}
+
+fs::path temp_name_for(const fs::path& target) {
+    const std::string name = "." + target.filename().string() + "." + std::to_string(current_process_id()) +
+                             "-" + random_hex() + std::string(TEMP_SUFFIX);
+    return target.parent_path() / name;
+}
+
+int open_new_file(const fs::path& path, unsigned mode) {
+#ifdef _WIN32
+    return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+#endif
+}
+
+void close_fd(int fd) {
+#ifdef _WIN32
+    ::_close(fd);
+#else
+    ::close(fd);
+#endif
+}
+
 // Renames the finished temporary file over the target; on failure the temporary file goes.
 std::optional<FileError> rename_over(const fs::path& temp, const fs::path& target) {
     std::error_code ec;
@@ -193,31 +239,41 @@ std::optional<FileError> rename_over(const fs::path& temp, const fs::path& targe
     return FileError{ec.message()};
 }
 
-// Renames the finished temporary file over the target and makes both durable.
-std::optional<FileError> rename_into_place(const fs::path& temp, const fs::path& target) {
-    if (std::optional<FileError> e = rename_over(temp, target)) return e;
-    sync_folder_of(target);  // the rename is durable once the folder's entry list is on disk
-    return std::nullopt;
-}
-
 // Creates the temporary file, lets `fill` write into it, flushes it to disk and renames it into
 // place. `fill` returns an error to abandon the write.
 template <class Fill>
 std::optional<FileError> write_via_temp(const fs::path& target, Fill fill) {
-    const fs::path temp = replacement_temp_path(target);
-    errno = 0;
-    FileHandle f = open_file(temp, "wb");
-    if (!f) return errno_error(errno);
-    std::optional<FileError> failure = fill(f.get());
-    if (!failure && !flush_to_disk(f.get())) failure = errno_error(errno);
-    const int close_errno = errno;
-    if (std::fclose(f.release()) != 0 && !failure) failure = errno_error(close_errno);
-    if (failure) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return failure;
+    auto created = ReplacementFile::create(target);
+    if (auto* err = std::get_if<FileError>(&created)) return *err;
+    ReplacementFile& temp = std::get<ReplacementFile>(created);
+    if (std::optional<FileError> failure = fill(temp.fd())) return failure;
+    return temp.commit();
+}
+
+std::optional<FileError> write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+#ifdef _WIN32
+        const int n = ::_write(fd, data, static_cast<unsigned>(std::min<size_t>(size, 1u << 30)));
+#else
+        const ssize_t n = ::write(fd, data, size);
+#endif
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno_error(errno);
+        }
+        if (n == 0) return errno_error(EIO);
+        data += n;
+        size -= static_cast<size_t>(n);
     }
-    return rename_into_place(temp, target);
+    return std::nullopt;
+}
+
+bool flush_fd(int fd) {
+#ifdef _WIN32
+    return _commit(fd) == 0;
+#else
+    return ::fsync(fd) == 0;
+#endif
 }
 
 }  // namespace
@@ -243,16 +299,131 @@ std::variant<std::string, FileError> read_file_text(const fs::path& path, uint64
     return text;
 }
 
-fs::path replacement_temp_path(const fs::path& path) {
-    fs::path temp = path;
-    temp += ".tmp";
-    return temp;
+fs::path write_target_of(const fs::path& path) {
+    fs::path at = path;
+    for (int depth = 0; depth < MAX_LINK_DEPTH; ++depth) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec)) || ec) return at;
+        const fs::path link = fs::read_symlink(at, ec);
+        if (ec) return at;
+        at = link.is_absolute() ? link : at.parent_path() / link;
+    }
+    return at;  // a loop of links: the write then fails on the path itself
+}
+
+bool is_read_only_file(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::is_regular_file(status)) return false;
+    constexpr fs::perms WRITABLE = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    return (status.permissions() & WRITABLE) == fs::perms::none;
+}
+
+std::variant<ReplacementFile, FileError> ReplacementFile::create(const fs::path& path) {
+    const fs::path target = write_target_of(path);
+    if (is_read_only_file(target)) return FileError{READ_ONLY_TEXT};
+    std::error_code ec;
+    const fs::file_status old = fs::status(target, ec);
+    // The new file keeps what the user allowed on the old one (the umask's default for a new file).
+    const unsigned mode =
+        !ec && fs::is_regular_file(old) ? static_cast<unsigned>(old.permissions()) & 0777u : 0666u;
+    for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS; ++attempt) {
+        const fs::path temp = temp_name_for(target);
+        errno = 0;
+        const int fd = open_new_file(temp, mode);
+        if (fd >= 0) {
+#ifndef _WIN32
+            if (!ec && fs::is_regular_file(old)) (void)::fchmod(fd, static_cast<mode_t>(mode));
+#endif
+            return ReplacementFile(temp, target, fd);
+        }
+        if (errno != EEXIST) return errno_error(errno);
+    }
+    return errno_error(EEXIST);
+}
+
+ReplacementFile::ReplacementFile(fs::path temp, fs::path target, int fd)
+    : temp_(std::move(temp)), target_(std::move(target)), fd_(fd) {}
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : temp_(std::move(other.temp_)),
+      target_(std::move(other.target_)),
+      fd_(std::exchange(other.fd_, -1)),
+      done_(std::exchange(other.done_, true)) {}
+
+ReplacementFile::~ReplacementFile() {
+    if (fd_ >= 0) close_fd(fd_);
+    if (done_) return;
+    std::error_code ignored;
+    fs::remove(temp_, ignored);
+}
+
+int ReplacementFile::release_fd() {
+    return std::exchange(fd_, -1);
+}
+
+std::optional<FileError> ReplacementFile::commit() {
+    if (fd_ >= 0) {
+        const bool flushed = flush_fd(fd_);
+        const int err = errno;
+        const int fd = std::exchange(fd_, -1);
+#ifdef _WIN32
+        const bool closed = ::_close(fd) == 0;
+#else
+        const bool closed = ::close(fd) == 0;
+#endif
+        if (!flushed || !closed) return errno_error(err);
+    } else if (std::optional<FileError> e = sync_file(temp_)) {
+        return e;
+    }
+    done_ = true;
+    if (std::optional<FileError> e = rename_over(temp_, target_)) return e;
+    sync_folder_of(target_);  // the rename is durable once the folder's entry list is on disk
+    return std::nullopt;
+}
+
+long current_process_id() {
+#ifdef _WIN32
+    return static_cast<long>(_getpid());
+#else
+    return static_cast<long>(::getpid());
+#endif
+}
+
+bool is_replacement_temp_name(std::string_view name) {
+    // ".<name>.<digits>-<8 hex>.tmp"
+    if (!name.starts_with('.') || !name.ends_with(TEMP_SUFFIX)) return false;
+    name.remove_suffix(TEMP_SUFFIX.size());
+    if (name.size() < 11) return false;
+    const std::string_view hex = name.substr(name.size() - 8);
+    if (!std::all_of(hex.begin(), hex.end(),
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        return false;
+    name.remove_suffix(8);
+    if (!name.ends_with('-')) return false;
+    name.remove_suffix(1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return false;
+    const std::string_view pid = name.substr(dot + 1);
+    return std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void remove_leftover_temp_files(const fs::path& folder) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return;
+        std::error_code entry_ec;
+        if (!is_replacement_temp_name(it->path().filename().string())) continue;
+        if (!fs::is_regular_file(it->symlink_status(entry_ec)) || entry_ec) continue;
+        fs::remove(it->path(), entry_ec);
+    }
 }
 
 std::optional<FileError> write_file_replacing(const fs::path& path, std::span<const uint8_t> bytes) {
-    return write_via_temp(path, [&](std::FILE* f) -> std::optional<FileError> {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return errno_error(errno);
-        return std::nullopt;
+    return write_via_temp(path, [&](int fd) {
+        return write_all(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size());
     });
 }
 
@@ -266,43 +437,27 @@ std::optional<FileError> copy_file_replacing(const fs::path& source, const fs::p
     auto opened = RegularFileReader::open(source, UINT64_MAX);
     if (auto* err = std::get_if<FileError>(&opened)) return *err;
     RegularFileReader& reader = std::get<RegularFileReader>(opened);
-    return write_via_temp(target, [&](std::FILE* f) {
-        return drain(reader, [&](const char* chunk, size_t n) -> std::optional<FileError> {
-            if (std::fwrite(chunk, 1, n, f) != n) return errno_error(errno);
-            return std::nullopt;
-        });
+    return write_via_temp(target, [&](int fd) {
+        return drain(reader, [&](const char* chunk, size_t n) { return write_all(fd, chunk, n); });
     });
 }
 
-std::optional<FileError> sync_replacement(const fs::path& target) {
+std::optional<FileError> sync_file(const fs::path& file) {
     errno = 0;
-    FileHandle f = open_file(replacement_temp_path(target), "r+b");
+    FileHandle f = open_file(file, "r+b");
     const bool synced = f && flush_to_disk(f.get());
-    const int err = errno;
-    f.reset();
-    if (synced) return std::nullopt;
-    discard_replacement(target);
-    return errno_error(err);
+    return synced ? std::nullopt : std::optional(errno_error(errno));
 }
 
-std::optional<FileError> commit_replacement(const fs::path& target) {
-    if (std::optional<FileError> e = sync_replacement(target)) return e;
-    return rename_into_place(replacement_temp_path(target), target);
-}
-
-void start_replacement_writeback(const fs::path& target) {
+void start_writeback(const fs::path& file) {
 #ifdef __linux__
-    const int fd = ::open(replacement_temp_path(target).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
     (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     ::close(fd);
 #else
-    (void)target;
+    (void)file;
 #endif
-}
-
-std::optional<FileError> rename_replacement(const fs::path& target) {
-    return rename_over(replacement_temp_path(target), target);
 }
 
 // Best effort: some file systems cannot sync a folder, and the data is already safe under one of the
@@ -317,11 +472,6 @@ void sync_folder_of(const fs::path& file) {
 #else
     (void)file;
 #endif
-}
-
-void discard_replacement(const fs::path& target) {
-    std::error_code ignored;
-    fs::remove(replacement_temp_path(target), ignored);
 }
 
 }  // namespace kilnmoth

@@ -16,8 +16,9 @@ namespace {
 constexpr int OUTPUT_RATE = 48000;
 constexpr size_t WRITE_CHUNK_SAMPLES = 4096;
 
-// libsndfile writes the temporary file beside the target; only a finished, flushed file is renamed
-// into place, so an interrupted or failed write never leaves a partial WAV under the final name.
+// libsndfile writes a temporary file of this writer's own beside the target; only a finished, flushed
+// file is renamed into place, so an interrupted or failed write never leaves a partial WAV under the
+// final name, and two writers of one name never share a file.
 WavWriteError write_pcm16(const std::filesystem::path& path, std::span<const float> samples, int channels) {
     // The file goes in beside the target first, so a folder in its place must be refused here.
     std::error_code ec;
@@ -27,7 +28,10 @@ WavWriteError write_pcm16(const std::filesystem::path& path, std::span<const flo
     info.samplerate = OUTPUT_RATE;
     info.channels = channels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(replacement_temp_path(path).c_str(), SFM_WRITE, &info);
+    auto created = ReplacementFile::create(path);
+    if (auto* e = std::get_if<FileError>(&created)) return "WAV CREATE ERR: " + e->description;
+    ReplacementFile& temp = std::get<ReplacementFile>(created);
+    SNDFILE* file = sf_open_fd(temp.release_fd(), SFM_WRITE, &info, SF_TRUE);  // closes the descriptor
     if (!file) return "WAV CREATE ERR: " + std::string(sf_strerror(nullptr));
 
     std::array<int16_t, WRITE_CHUNK_SAMPLES> chunk{};
@@ -38,16 +42,12 @@ WavWriteError write_pcm16(const std::filesystem::path& path, std::span<const flo
         if (written != static_cast<sf_count_t>(count)) {
             std::string error = "WAV WRITE ERR: " + std::string(sf_strerror(file));
             sf_close(file);
-            discard_replacement(path);
             return error;
         }
     }
     const int close_error = sf_close(file);
-    if (close_error != 0) {
-        discard_replacement(path);
-        return "WAV FINALIZE ERR: " + std::string(sf_error_number(close_error));
-    }
-    if (std::optional<FileError> e = commit_replacement(path)) return "WAV FINALIZE ERR: " + e->description;
+    if (close_error != 0) return "WAV FINALIZE ERR: " + std::string(sf_error_number(close_error));
+    if (std::optional<FileError> e = temp.commit()) return "WAV FINALIZE ERR: " + e->description;
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include "persistence/project_folders.h"
 #include "persistence/project_persistence.h"
 #include "sampler/default_wav_bank.h"
+#include "state/project_claim.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
@@ -37,6 +38,32 @@ bool restore_failed(const RestoreAttempt& attempt) {
     return attempt.state_file_found && std::holds_alternative<PersistResult>(attempt.plan);
 }
 
+// The demo's name, or "<name>_2", "<name>_3", ... when a folder of that name is there already: a
+// start that has no project to restore never writes over one.
+std::string free_demo_name(const std::string& name) {
+    const std::filesystem::path base(PROJECTS_BASE_FOLDER);
+    std::string candidate = name;
+    for (int n = 2;; ++n) {
+        std::error_code ec;
+        const auto status = std::filesystem::symlink_status(base / candidate, ec);
+        // A folder that cannot even be looked into fails the save that follows, saying why.
+        if (status.type() == std::filesystem::file_type::not_found || (ec && !std::filesystem::exists(status)))
+            return candidate;
+        candidate = name + "_" + std::to_string(n);
+    }
+}
+
+// Saves the demo under a free name. Returns the status text.
+std::string save_demo(TrackerModel& m, const std::string& fallback_reason) {
+    m.project.project_name = free_demo_name(m.project.project_name);
+    const PersistResult saved = m.save_bundle();
+    // An unwritable working folder must not be reported as a created project.
+    if (!saved.ok) return (fallback_reason.empty() ? "" : fallback_reason + ": ") + "SAVE ERR: " + saved.text;
+    const std::string folder = active_project_folder(m).generic_string();
+    if (fallback_reason.empty()) return "INITIALIZED " + folder + "/ (song.kmb + project.json + state.toml)";
+    return fallback_reason + ": DEMO SAVED AS " + folder + "/";
+}
+
 TrackerModel start_up(ModelPlatform platform, const RestoreAttempt& attempt) {
     // 1. The bank's files are written when missing; a slot that cannot be read stays empty.
     SampleBank bank = ensure_default_wav_bank(SAMPLE_BANK_FOLDER);
@@ -54,17 +81,15 @@ TrackerModel start_up(ModelPlatform platform, const RestoreAttempt& attempt) {
 
     // 4./5. Restore the last project, or save the demo so the next start finds it.
     if (!attempt.state_file_found) {
-        const PersistResult saved = m.save_bundle();
-        // An unwritable working folder must not be reported as a created project.
-        m.status_line = saved.ok
-                            ? "INITIALIZED projects/CHIP_SYNTH_16/ (song.kmb + project.json + state.toml)"
-                            : m.save_error;
+        m.status_line = save_demo(m, "");
     } else if (const auto* plan = std::get_if<RestorePlan>(&attempt.plan)) {
         m.status_line = apply_restore_plan(*plan, m);
+        // The restored project is the one this program writes from now on.
+        if (auto refused = claim_project_folder(m, active_project_folder(m))) m.status_line = *refused;
     } else {
-        // The demo stays and the broken file is left until the next save, which keeps the song
-        // it would replace as a backup.
-        m.status_line = fallback_text(attempt);
+        // The state file names nothing that can be restored: the demo is saved beside the projects
+        // there, never over one of them, and the state file then names the demo.
+        m.status_line = save_demo(m, fallback_text(attempt));
     }
 
     // 6.

@@ -2,6 +2,7 @@
 
 #include "midi/midi_io_router.h"
 #include "midi/midi_port_library.h"
+#include "persistence/project_folder_claim.h"
 #include "sampler/mic_capture_manager.h"
 #include "steam/steam_input_manager.h"
 
@@ -34,6 +35,8 @@ ModelServices open_model_services(ModelPlatform platform) {
     if (platform.environment)
         services.steam_input =
             std::make_unique<SteamInputManager>(*platform.environment, platform.steam_loader);
+    if (platform.project_folder_lock_wait)
+        services.project_claim = std::make_unique<ProjectFolderClaim>(*platform.project_folder_lock_wait);
     return services;
 }
 

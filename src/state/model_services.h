@@ -4,8 +4,10 @@
 // offline export's working copy) has none.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "steam/steam_api.h"  // SteamApiLoader
 
@@ -16,6 +18,7 @@ class Environment;
 class MicCaptureManager;
 class MidiIoRouter;
 class MidiPortLibrary;
+class ProjectFolderClaim;
 class SteamInputManager;
 
 // What the services are built from. Every member may be left empty.
@@ -36,6 +39,9 @@ struct ModelPlatform {
     // Null: no SteamInputManager (nothing reads controller actions or glyph profiles).
     Environment* environment = nullptr;
     SteamApiLoader steam_loader;  // called only when a Steam start condition holds
+    // Set: the model locks the project folder it writes, waiting this long for another program that
+    // holds it. Unset: no locks (a test's model, a working copy).
+    std::optional<std::chrono::milliseconds> project_folder_lock_wait;
 };
 
 // The services themselves. A null member means the model runs without that device: the operations
@@ -44,6 +50,7 @@ struct ModelServices {
     std::unique_ptr<MicCaptureManager> mic_capture;
     std::unique_ptr<MidiIoRouter> midi_router;
     std::unique_ptr<SteamInputManager> steam_input;
+    std::unique_ptr<ProjectFolderClaim> project_claim;  // the lock on the project folder written
 
     ModelServices();
     ~ModelServices();

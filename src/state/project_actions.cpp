@@ -6,6 +6,7 @@
 #include "persistence/project_folder_names.h"
 #include "persistence/project_folders.h"
 #include "persistence/project_persistence.h"
+#include "state/project_claim.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
@@ -60,10 +61,11 @@ void TrackerModel::load_selected_project() {
     if (project_list.empty()) refresh_project_list();
     if (project_list_index >= project_list.size()) return;
     const std::string& name = project_list[project_list_index];
-    const PersistResult r =
-        is_plain_folder_name(name)
-            ? load_project_folder(*this, std::filesystem::path(PROJECTS_BASE_FOLDER) / name)
-            : PersistResult::failure("INVALID PROJECT NAME");
+    // The lock moves to the project about to be loaded; a project another program writes stays closed.
+    const std::filesystem::path folder = std::filesystem::path(PROJECTS_BASE_FOLDER) / name;
+    const std::optional<std::string> refused =
+        is_plain_folder_name(name) ? claim_project_folder(*this, folder) : std::string("INVALID PROJECT NAME");
+    const PersistResult r = refused ? PersistResult::failure(*refused) : load_project_folder(*this, folder);
     if (!r.ok) {
         status_line = "LOAD ERR: " + r.text;
         return;
@@ -78,6 +80,11 @@ void TrackerModel::load_selected_project() {
 }
 
 PersistResult TrackerModel::save_bundle() {
+    // Only the program holding the project folder's lock writes it; another's hold is a failed save.
+    if (std::optional<std::string> refused = claim_project_folder(*this, active_project_folder(*this))) {
+        save_error = "SAVE ERR: " + *refused;
+        return PersistResult::failure(*refused);
+    }
     SampleFilenames stored;
     PersistResult r = save_project_bundle(*this, PROJECTS_BASE_FOLDER, STATE_FILE_PATH, &stored);
     const std::filesystem::path samples_dir =
@@ -132,7 +139,13 @@ void TrackerModel::confirm_delete_project() {
     // The list holds folder names: the active project is the one whose folder it saves to, which for a
     // copied folder is not the folder its name would give.
     const bool was_active = delete_target == project_folder_of(*this);
-    const PersistResult r = delete_project_by_name(PROJECTS_BASE_FOLDER, delete_target);
+    // A folder another program writes is not pulled away from under it.
+    const std::optional<std::string> in_use =
+        is_plain_folder_name(delete_target)
+            ? release_for_delete(*this, std::filesystem::path(PROJECTS_BASE_FOLDER) / delete_target)
+            : std::nullopt;
+    const PersistResult r = in_use ? PersistResult::failure(*in_use)
+                                   : delete_project_by_name(PROJECTS_BASE_FOLDER, delete_target);
     if (!r.ok) {
         status_line = "DELETE ERR: " + r.text;
         return;

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "persistence/file_io.h"
 #include "persistence/kilnmoth_process.h"
+#include "platform/folder_lock.h"
 #include "persistence/project_persistence.h"
 #include "persistence/song_file_codec.h"
 #include "support/temp_dir.h"
@@ -124,6 +126,9 @@ TEST_F(DataSafety, SongFilesThatAreNotPlainFilesOrTooLargeAreRefused) {
         fs::remove_all(project("ODD"));
         fs::create_directories(project("ODD"));
         c.make(song);
+        // The lock files are the program's own, made once by the first run in a folder.
+        std::ofstream(work / FOLDER_LOCK_FILE_NAME).flush();
+        std::ofstream(project("ODD") / FOLDER_LOCK_FILE_NAME).flush();
         const auto before = snapshot_tree(work);
 
         const CommandRun restore = run({"--export"});

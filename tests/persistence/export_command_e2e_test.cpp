@@ -203,8 +203,8 @@ TEST_F(ExportCommandTest, ASignalCancelsARunningExportAndLeavesNoFile) {
         " --export --song projects/CHIP_SYNTH_16 >" + testing::shell_quoted(out.string()) + " 2>" +
         testing::shell_quoted(err.string()) + " &\n" +
         "pid=$!\n"
-        "for i in $(seq 600); do [ -e projects/CHIP_SYNTH_16/exports/master_mix.wav.tmp ] && break; sleep "
-        "0.05; done\n"
+        "for i in $(seq 600); do ls projects/CHIP_SYNTH_16/.exports-new-*/master_mix.wav >/dev/null 2>&1 && "
+        "break; sleep 0.05; done\n"
         "kill -TERM $pid\n"
         "wait $pid\n";
     const int status = std::system(("timeout -s KILL 120 sh -c " + testing::shell_quoted(script)).c_str());
@@ -212,7 +212,10 @@ TEST_F(ExportCommandTest, ASignalCancelsARunningExportAndLeavesNoFile) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << testing::text_of(err);
     EXPECT_EQ(testing::text_of(err), "EXPORT ERR: CANCELLED\n");
     EXPECT_EQ(testing::text_of(out), "");
-    EXPECT_TRUE(fs::is_empty(project / "exports"));
+    // Neither an "exports" folder nor the staging folder it was rendering into is left.
+    EXPECT_FALSE(fs::exists(project / "exports"));
+    for (const auto& e : fs::directory_iterator(project))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".exports-")) << e.path();
 }
 
 TEST_F(ExportCommandTest, FailedExportPrintsTheErrorAndExitsWithOne) {

@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "persistence/boot_state_toml.h"
+#include "persistence/export_set_swap.h"
 #include "persistence/file_io.h"
 #include "persistence/kilnmoth_process.h"
 #include "persistence/project_persistence.h"
 #include "persistence/smf_test_reader.h"
 #include "persistence/song_file_codec.h"
+#include "platform/folder_lock.h"
 #include "support/temp_dir.h"
 #include "sampler/default_wav_bank.h"
 #include "state/tracker_model.h"
@@ -97,9 +99,18 @@ pid_t spawn_export(const fs::path& work, const fs::path& log) {
     return pid;
 }
 
-// Every file under the working directory, except the temporary files of unfinished writes, is
-// complete: samples equal their sources, WAVs hold every frame their header promises, and the
-// song, metadata, state and MIDI files parse.
+// Whether the path lies in a folder of an export that was cut short (its staging folder, or a set
+// on its way in or out of "exports"), which the next run finishes or removes.
+bool inside_export_swap_folder(const fs::path& rel) {
+    for (const fs::path& part : rel.parent_path())
+        if (is_export_swap_folder_name(part.string())) return true;
+    return false;
+}
+
+// Every file under the working directory, except the temporary files of unfinished writes, the
+// folders of an unfinished export and the (empty) lock files, is complete: samples equal their
+// sources, WAVs hold every frame their header promises, and the song, metadata, state and MIDI
+// files parse.
 void expect_every_file_absent_or_complete(const fs::path& work) {
     const fs::path bank = work / "samples";
     for (const auto& entry : fs::recursive_directory_iterator(work)) {
@@ -107,7 +118,9 @@ void expect_every_file_absent_or_complete(const fs::path& work) {
         const fs::path& p = entry.path();
         const std::string name = p.filename().string();
         const std::string rel = fs::relative(p, work).string();
-        if (name.ends_with(".tmp")) continue;
+        if (is_replacement_temp_name(name) || name == FOLDER_LOCK_FILE_NAME ||
+            inside_export_swap_folder(fs::relative(p, work)))
+            continue;
         SCOPED_TRACE(rel);
         if (p.parent_path().filename() == "samples" && p.parent_path() != bank) {
             EXPECT_EQ(bytes_of(p), bytes_of(bank / name)) << "a sample copy is not whole";
@@ -196,12 +209,15 @@ TEST(KilledSave, EveryFileIsAbsentOrCompleteAndTheNextRunFinishes) {
             EXPECT_TRUE(load_project_folder(m, project).ok);
         }
 
-        // The next run completes the save and the export and leaves no temporary file behind.
+        // The next run completes the save and the export and leaves no temporary file or export
+        // folder behind.
         const testing::CommandRun next = testing::run_kilnmoth(work, outside.path() / "logs", {"--export"});
         EXPECT_EQ(next.exit_code, 0) << next.err;
         expect_every_file_absent_or_complete(work);
-        for (const auto& e : fs::recursive_directory_iterator(work))
-            EXPECT_FALSE(e.path().string().ends_with(".tmp")) << e.path();
+        for (const auto& e : fs::recursive_directory_iterator(work)) {
+            EXPECT_FALSE(is_replacement_temp_name(e.path().filename().string())) << e.path();
+            EXPECT_FALSE(is_export_swap_folder_name(e.path().filename().string())) << e.path();
+        }
         EXPECT_EQ(bytes_of(project / "samples" / "mic_take_01.wav"), bytes_of(bank / "mic_take_01.wav"));
         fs::remove_all(work);
     }

@@ -2,7 +2,9 @@
 // driver armed, and takes snapshots of the files it leaves.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +55,37 @@ inline CommandRun run_kilnmoth(const std::filesystem::path& work, const std::fil
     r.out = text_of(out);
     r.err = text_of(err);
     return r;
+}
+
+// The binary started in `work` without a shell (so signals reach the program itself), with the same
+// environment as run_kilnmoth; stdout and stderr go to `log`. Returns its process id.
+inline pid_t spawn_kilnmoth(const std::filesystem::path& work, const std::filesystem::path& log,
+                            const std::vector<std::string>& args) {
+    std::vector<std::string> argv_text = {KILNMOTH_BINARY_PATH};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    const std::string audio = "SDL_DISKAUDIOFILE=" + (log.parent_path() / "audio_out.raw").string();
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (::chdir(work.c_str()) != 0 || out < 0) ::_exit(127);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::putenv(const_cast<char*>(audio.c_str()));
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
+// The exit code of a spawned run once it ends; -1 when a signal ended it.
+inline int wait_for_exit(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Every entry under root by relative path: a file's bytes, "<dir>" for a folder, "<other>" for

@@ -261,21 +261,28 @@ TEST_F(OfflineExportTest, FailuresReportTheStepThatFailed) {
         EXPECT_FALSE(s.ok);
         EXPECT_TRUE(s.text.starts_with("EXPORT ERR: MKDIR EXPORT ERR: ")) << s.text;
     }
-    {  // a folder where stem 3 goes: said before rendering, and nothing is written
-        fs::create_directories(exports / "03_Track03.wav");
+    {  // "exports" is a file: refused before rendering, and the file stays
+        fs::create_directories(exports.parent_path());
+        ASSERT_FALSE(write_file_replacing(exports, std::string_view("a file of the user's")));
         ExportResult r = export_offline_bundle(model, base, 2);
         ASSERT_TRUE(std::holds_alternative<std::string>(r));
-        EXPECT_EQ(std::get<std::string>(r), "WAV CREATE ERR: 03_Track03.wav is a folder");
-        EXPECT_EQ(std::distance(fs::directory_iterator(exports), fs::directory_iterator()), 1);
-        fs::remove(exports / "03_Track03.wav");
+        EXPECT_EQ(std::get<std::string>(r), "MKDIR EXPORT ERR: Not a directory");
+        EXPECT_EQ(std::get<std::string>(read_file_text(exports)), "a file of the user's");
+        EXPECT_EQ(std::distance(fs::directory_iterator(exports.parent_path()), fs::directory_iterator()), 1);
     }
-    {  // a non-empty folder where the MIDI file goes
-        fs::create_directories(exports / "song.mid" / "inside");
-        const ExportStatus s = run_offline_export(model, base);
-        EXPECT_FALSE(s.ok);
-        EXPECT_TRUE(s.text.starts_with("EXPORT ERR: MIDI SAVE ERR: ")) << s.text;
-        EXPECT_EQ(std::distance(fs::directory_iterator(exports), fs::directory_iterator()), 1);
-    }
+}
+
+// The new export replaces the old set as a whole; folders in the way of its names go with the old
+// set, while files of the user's own with other names stay in "exports".
+TEST_F(OfflineExportTest, ANewExportReplacesTheOldSetAndKeepsTheUsersOwnFiles) {
+    const fs::path exports = dir.path() / "projects" / "Demo_Song" / "exports";
+    fs::create_directories(exports / "03_Track03.wav" / "inside");
+    ASSERT_FALSE(write_file_replacing(exports / "mix notes.txt", std::string_view("louder")));
+    const ExportReport r = export_ok();
+    EXPECT_EQ(read_wav(r.stem_wavs[2]).frames(), r.frames);
+    EXPECT_EQ(std::get<std::string>(read_file_text(exports / "mix notes.txt")), "louder");
+    EXPECT_EQ(std::distance(fs::directory_iterator(exports), fs::directory_iterator()), 19);
+    EXPECT_EQ(std::distance(fs::directory_iterator(exports.parent_path()), fs::directory_iterator()), 1);
 }
 
 // A disk that fills up while the blocks are written (a file size limit in a child process, so the
@@ -286,8 +293,8 @@ TEST_F(OfflineExportTest, FailuresReportTheStepThatFailed) {
     setrlimit(RLIMIT_FSIZE, &limit);
     const ExportResult r = export_offline_bundle(model, base, 8);
     const auto* error = std::get_if<std::string>(&r);
-    const fs::path exports = base / "Demo_Song" / "exports";
-    const bool nothing_left = fs::is_empty(exports);
+    const fs::path project = base / "Demo_Song";
+    const bool nothing_left = fs::is_empty(project);  // no staging folder, no "exports"
     std::_Exit(error != nullptr && error->starts_with("WAV WRITE ERR: ") && nothing_left ? 0 : 1);
 }
 

@@ -28,16 +28,31 @@ TEST(ListSavedProjects, SortsByteWiseAndSkipsFoldersWithoutSongFile) {
     EXPECT_TRUE(list_saved_projects(dir.path() / "missing").empty());
 }
 
-TEST(DeleteProjectByName, TrimsTheNameAndRemovesTheWholeFolder) {
+// The name is the folder's own, byte for byte, as the list shows it: names that differ only by
+// spaces or case are other projects, and deleting one leaves the others.
+TEST(DeleteProjectByName, RemovesExactlyTheFolderOfThatName) {
+    const std::vector<std::string> folders = {"lead", " lead", "lead ", "Lead", "le ad"};
+    for (const std::string& target : folders) {
+        TempDir dir;
+        for (const std::string& name : folders) make_project(dir.path() / name);
+        make_project(dir.path() / target / "samples");
+        const PersistResult r = delete_project_by_name(dir.path(), target);
+        EXPECT_TRUE(r.ok) << "[" << target << "]";
+        EXPECT_EQ(r.text, "DELETED projects/" + target);
+        for (const std::string& name : folders)
+            EXPECT_EQ(fs::exists(dir.path() / name), name != target) << "[" << target << "] [" << name << "]";
+    }
+}
+
+TEST(DeleteProjectByName, ANameOnlyNearAFolderFindsNothing) {
     TempDir dir;
-    make_project(dir.path() / "demo" / "samples");
     make_project(dir.path() / "demo");
-    make_project(dir.path() / "other");
-    const PersistResult r = delete_project_by_name(dir.path(), "  demo \t");
-    EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.text, "DELETED projects/demo");
-    EXPECT_FALSE(fs::exists(dir.path() / "demo"));
-    EXPECT_TRUE(fs::exists(dir.path() / "other" / "song.kmb"));
+    for (const char* name : {"  demo \t", " demo", "DEMO", "Demo"}) {
+        const PersistResult r = delete_project_by_name(dir.path(), name);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.text, std::string("PROJECT NOT FOUND: ") + name);
+    }
+    EXPECT_TRUE(fs::exists(dir.path() / "demo" / "song.kmb"));
 }
 
 TEST(DeleteProjectByName, RefusesNamesOutsideTheBaseFolder) {
@@ -54,13 +69,6 @@ TEST(DeleteProjectByName, RefusesNamesOutsideTheBaseFolder) {
     }
     EXPECT_TRUE(fs::exists(dir.path() / "x" / "song.kmb"));
     EXPECT_TRUE(fs::exists(base / "x" / "song.kmb"));
-}
-
-TEST(DeleteProjectByName, MissingFolderIsReportedByItsTrimmedName) {
-    TempDir dir;
-    const PersistResult r = delete_project_by_name(dir.path(), " ghost ");
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.text, "PROJECT NOT FOUND: ghost");
 }
 
 TEST(DeleteProjectByName, ALinkIsRemovedWithoutTouchingWhatItPointsAt) {

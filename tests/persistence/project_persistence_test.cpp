@@ -96,7 +96,8 @@ TEST_F(ProjectFolderTest, SaveWritesTheFolderAndReportsItsSongSize) {
     ASSERT_TRUE(std::holds_alternative<BootStateToml>(boot));
     EXPECT_EQ(std::get<BootStateToml>(boot).last_project_dir, folder.string());
     // No temporary file is left behind.
-    for (const auto& e : fs::directory_iterator(folder)) EXPECT_NE(e.path().extension(), ".tmp");
+    for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_FALSE(is_replacement_temp_name(e.path().filename().string())) << e.path();
 }
 
 TEST_F(ProjectFolderTest, FolderNameComesFromTheProjectName) {
@@ -273,24 +274,28 @@ TEST_F(ProjectFolderTest, ASaveThatFailsPartWayLeavesTheOldSongFileWhole) {
     ASSERT_TRUE(save_project_bundle(m, base(), state()).ok);
     const ProjectBinaryBundle old = decode_file(base() / "keep" / "song.kmb");
 
-    // The temporary song file cannot be created: the write fails after the samples step.
-    fs::create_directory(base() / "keep" / "song.kmb.tmp");
+    // The user made the song file read only: the save refuses before it writes anything, and
+    // neither replaces the file nor makes it writable.
+    const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(base() / "keep" / "song.kmb", read_only);
     m.project.bpm = 99.0f;
     const PersistResult r = save_project_bundle(m, base(), state());
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.text.rfind("WRITE KMB ERR: ", 0), 0u) << r.text;
+    EXPECT_EQ(r.text, "READ ONLY");
     EXPECT_EQ(decode_file(base() / "keep" / "song.kmb"), old);
+    EXPECT_EQ(fs::status(base() / "keep" / "song.kmb").permissions(), read_only);
+    EXPECT_FALSE(fs::exists(base() / "keep" / "backups"));
 
-    // The same for the metadata and the state file: the old ones stay readable.
-    fs::remove(base() / "keep" / "song.kmb.tmp");
+    // The metadata and the state file: the save fails at their step and the old ones stay.
+    fs::permissions(base() / "keep" / "song.kmb", fs::perms::owner_write, fs::perm_options::add);
     const std::string old_json = file_text(base() / "keep" / "project.json");
-    fs::create_directory(base() / "keep" / "project.json.tmp");
-    EXPECT_EQ(save_project_bundle(m, base(), state()).text.rfind("WRITE JSON ERR: ", 0), 0u);
+    fs::permissions(base() / "keep" / "project.json", read_only);
+    EXPECT_EQ(save_project_bundle(m, base(), state()).text, "WRITE JSON ERR: READ ONLY");
     EXPECT_EQ(file_text(base() / "keep" / "project.json"), old_json);
-    fs::remove(base() / "keep" / "project.json.tmp");
+    fs::permissions(base() / "keep" / "project.json", fs::perms::owner_write, fs::perm_options::add);
     const std::string old_state = file_text(state());
-    fs::create_directory(root() / "state.toml.tmp");
-    EXPECT_EQ(save_project_bundle(m, base(), state()).text.rfind("WRITE STATE.TOML ERR: ", 0), 0u);
+    fs::permissions(state(), read_only);
+    EXPECT_EQ(save_project_bundle(m, base(), state()).text, "WRITE STATE.TOML ERR: READ ONLY");
     EXPECT_EQ(file_text(state()), old_state);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <system_error>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -78,9 +79,14 @@ class WholeSongExportTest : public ::testing::Test {
                 std::get<std::vector<uint8_t>>(read_file_bytes(entry.path()));
         return files;
     }
+    // Files the export left in the project folder: in "exports", or in a staging folder beside it.
     long files_in_exports() const {
-        const fs::path exports = dir.path() / "projects" / "Whole" / "exports";
-        return std::distance(fs::directory_iterator(exports), fs::directory_iterator());
+        long files = 0;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(dir.path() / "projects" / "Whole", ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file()) ++files;
+        return files;
     }
 
     TempDir dir;

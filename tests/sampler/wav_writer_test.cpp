@@ -123,9 +123,9 @@ TEST(WavWriter, ReportsFolderAndCreateFailures) {
     const WavWriteError e = save_wav_48k(path, std::vector<float>(48000, 0.5f));
     const bool reported = e && e->rfind("WAV WRITE ERR: ", 0) == 0;
     const bool old_kept = std::filesystem::file_size(path) == 44u + 200u;
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    std::_Exit(old_written && reported && old_kept && !std::filesystem::exists(temp) ? 0 : 1);
+    const auto files = std::distance(std::filesystem::directory_iterator(path.parent_path()),
+                                     std::filesystem::directory_iterator());
+    std::_Exit(old_written && reported && old_kept && files == 1 ? 0 : 1);
 }
 
 TEST(WavWriter, AFailedWriteLeavesThePreviousFileWhole) {
@@ -142,9 +142,9 @@ TEST(WavWriter, ReplacesAnExistingFileWhole) {
     const auto loaded = load_wav_resampled_48k(path);
     ASSERT_TRUE(std::holds_alternative<std::vector<float>>(loaded));
     EXPECT_EQ(std::get<std::vector<float>>(loaded).size(), 10u);
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    EXPECT_FALSE(std::filesystem::exists(temp));
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+        1);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "persistence/file_io.h"
 #include "persistence/project_persistence.h"
@@ -63,14 +65,13 @@ TEST_F(LoadOrDefault, NextStartRestoresTheSavedProjectAndScreen) {
     EXPECT_NE(m.status_line.find("(SCREEN: PHRASE)"), std::string::npos);
 }
 
-TEST_F(LoadOrDefault, ABrokenStateFileFallsBackToTheDemoAndIsKept) {
+TEST_F(LoadOrDefault, ABrokenStateFileFallsBackToTheDemoAndSavesIt) {
     write_text("state.toml", "last_project_dir = 'projects/X'\n");
     TrackerModel m = TrackerModel::load_or_default({});
     EXPECT_EQ(m.status_line.rfind("RESTORE FALLBACK (PARSE STATE.TOML ERR: ", 0), 0u) << m.status_line;
+    EXPECT_TRUE(m.status_line.ends_with("): DEMO SAVED AS projects/CHIP_SYNTH_16/")) << m.status_line;
     EXPECT_EQ(m.project, demo_project());
-    std::ifstream in("state.toml");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "last_project_dir = 'projects/X'\n");
+    EXPECT_TRUE(std::holds_alternative<TrackerModel>(TrackerModel::load_or_refuse({})));  // restorable now
 }
 
 TEST_F(LoadOrDefault, AStateFileNamingAMissingProjectKeepsTheDemo) {
@@ -89,28 +90,46 @@ TEST_F(LoadOrDefault, AFirstSaveThatFailsIsNotReportedAsInitialized) {
     EXPECT_FALSE(fs::exists("state.toml"));
 }
 
-// The closing save after a fallback writes the demo over the project the state file named; the
-// song it replaces is kept in the project's backups.
-TEST_F(LoadOrDefault, SavingAfterAFallbackKeepsTheReplacedSongAsABackup) {
-    {
-        TrackerModel first = TrackerModel::load_or_default({});
-        first.project.phrases[0x30][2].note = 0x51;
-        first.save_project();
+// A start with nothing to restore (an empty or broken state file, or none) saves the demo under a
+// name no folder has yet: the user's project of the demo's name is never written over, not even
+// into its backups.
+TEST_F(LoadOrDefault, AStartThatFallsBackNeverWritesOverAProject) {
+    struct Case {
+        const char* label;
+        std::optional<std::string> state_file;  // none: the file is gone
+        const char* status_start;
+    };
+    const Case cases[] = {
+        {"empty", "", "RESTORE FALLBACK (PARSE STATE.TOML ERR: "},
+        {"broken", "not toml at all = = =", "RESTORE FALLBACK (PARSE STATE.TOML ERR: "},
+        {"missing", std::nullopt, "INITIALIZED "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all("projects");
+        {
+            TrackerModel first = TrackerModel::load_or_default({});
+            first.project.phrases[0x30][2].note = 0x51;
+            first.save_project();
+        }
+        const auto users_song = read_file_bytes("projects/CHIP_SYNTH_16/song.kmb");
+        fs::remove_all("projects/CHIP_SYNTH_16/backups");
+        for (const char* expected : {"CHIP_SYNTH_16_2", "CHIP_SYNTH_16_3"}) {
+            if (c.state_file)
+                write_text("state.toml", *c.state_file);
+            else
+                fs::remove("state.toml");
+            TrackerModel m = TrackerModel::load_or_default({});
+            EXPECT_EQ(m.status_line.rfind(c.status_start, 0), 0u) << m.status_line;
+            EXPECT_NE(m.status_line.find(std::string("projects/") + expected + "/"), std::string::npos)
+                << m.status_line;
+            EXPECT_EQ(m.project.project_name, expected);
+            m.save_project();  // what closing the window does
+            EXPECT_TRUE(fs::exists(std::string("projects/") + expected + "/song.kmb"));
+        }
+        EXPECT_EQ(read_file_bytes("projects/CHIP_SYNTH_16/song.kmb"), users_song);
+        EXPECT_FALSE(fs::exists("projects/CHIP_SYNTH_16/backups"));
     }
-    const auto users_song = read_file_bytes("projects/CHIP_SYNTH_16/song.kmb");
-    write_text("state.toml", "not toml at all = = =");
-    TrackerModel m = TrackerModel::load_or_default({});
-    ASSERT_EQ(m.status_line.rfind("RESTORE FALLBACK (PARSE STATE.TOML ERR: ", 0), 0u) << m.status_line;
-
-    m.save_project();  // what closing the window does
-    ASSERT_EQ(m.status_line.rfind("SAVED BUNDLE: ", 0), 0u) << m.status_line;
-    std::vector<std::variant<std::vector<uint8_t>, FileError>> backups;
-    for (const auto& e : fs::directory_iterator("projects/CHIP_SYNTH_16/backups"))
-        backups.push_back(read_file_bytes(e.path()));
-    // The demo the first start saved, then the user's song.
-    ASSERT_EQ(backups.size(), 2u);
-    EXPECT_TRUE(backups[0] == users_song || backups[1] == users_song);
-    EXPECT_EQ(m.project_list, std::vector<std::string>{"CHIP_SYNTH_16"});
 }
 
 TEST_F(LoadOrDefault, StartUpThatMustNotFallBackRefusesBeforeWritingAnything) {

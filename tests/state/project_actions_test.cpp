@@ -276,6 +276,21 @@ TEST_F(ProjectActions, DeleteTellsTheActiveProjectByItsFolder) {
     EXPECT_NE(m.project.project_name, "MY SONG");  // replaced by a blank song
 }
 
+// The list shows folder names byte for byte: " lead" is another project than "lead".
+TEST_F(ProjectActions, DeleteRemovesExactlyTheFolderTheListShows) {
+    save_other("lead");
+    fs::copy("projects/lead", "projects/ lead", fs::copy_options::recursive);
+    m.refresh_project_list();
+    ASSERT_EQ(m.project_list, (std::vector<std::string>{" lead", "CHIP_SYNTH_16", "lead"}));
+    m.project_list_index = 0;
+    m.prompt_delete_project();
+    ASSERT_EQ(m.delete_target, " lead");
+    m.confirm_delete_project();
+    EXPECT_EQ(m.status_line, "DELETED projects/ lead");
+    EXPECT_FALSE(fs::exists("projects/ lead"));
+    EXPECT_TRUE(fs::exists("projects/lead/song.kmb"));
+}
+
 TEST_F(ProjectActions, CancelDeletesNothing) {
     m.save_project();
     m.prompt_delete_project();
@@ -400,7 +415,10 @@ TEST_F(ProjectActions, OneExportRunsAtATimeAndCancellingLeavesNoFile) {
     m.cancel_export();
     EXPECT_FALSE(m.export_percent().has_value());
     EXPECT_FALSE(m.poll_export());
-    EXPECT_TRUE(fs::is_empty("projects/CHIP_SYNTH_16/exports"));
+    // No "exports" was made, and no staging folder is left beside where it would be.
+    EXPECT_FALSE(fs::exists("projects/CHIP_SYNTH_16/exports"));
+    for (const auto& e : fs::directory_iterator("projects/CHIP_SYNTH_16"))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".exports-")) << e.path();
     EXPECT_TRUE(fs::exists("projects/CHIP_SYNTH_16/song.kmb"));  // it saved before it started
 }
 
