@@ -38,19 +38,27 @@ bool restore_failed(const RestoreAttempt& attempt) {
     return attempt.state_file_found && std::holds_alternative<PersistResult>(attempt.plan);
 }
 
-// The demo's name, or "<name>_2", "<name>_3", ... when a folder of that name is there already: a
+// Whether projects/<name> holds anything a save of the demo could overwrite: a song, or something
+// that is not a folder. A folder without a song (a first start killed before its song was written)
+// is no one's project, and the demo's save finishes it.
+bool project_name_taken(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(PROJECTS_BASE_FOLDER) / name;
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(folder, ec);
+    // A folder that cannot even be looked into fails the save that follows, saying why.
+    if (status.type() == std::filesystem::file_type::not_found || (ec && !std::filesystem::exists(status)))
+        return false;
+    if (status.type() != std::filesystem::file_type::directory) return true;
+    const auto song = std::filesystem::symlink_status(folder / SONG_FILE_NAME, ec);
+    return song.type() != std::filesystem::file_type::not_found;
+}
+
+// The demo's name, or "<name>_2", "<name>_3", ... when a project of that name is there already: a
 // start that has no project to restore never writes over one.
 std::string free_demo_name(const std::string& name) {
-    const std::filesystem::path base(PROJECTS_BASE_FOLDER);
     std::string candidate = name;
-    for (int n = 2;; ++n) {
-        std::error_code ec;
-        const auto status = std::filesystem::symlink_status(base / candidate, ec);
-        // A folder that cannot even be looked into fails the save that follows, saying why.
-        if (status.type() == std::filesystem::file_type::not_found || (ec && !std::filesystem::exists(status)))
-            return candidate;
-        candidate = name + "_" + std::to_string(n);
-    }
+    for (int n = 2; project_name_taken(candidate); ++n) candidate = name + "_" + std::to_string(n);
+    return candidate;
 }
 
 // Saves the demo under a free name. Returns the status text.

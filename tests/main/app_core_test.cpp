@@ -214,7 +214,10 @@ TEST(AppCoreClose, CancelsARunningExportThenSaves) {
         rig.core->close_requested();
         EXPECT_FALSE(rig.model().export_percent().has_value());
     }
-    EXPECT_TRUE(std::filesystem::is_empty(folder / "exports"));
+    // A cancelled export leaves nothing: no set, and no staging folder beside it.
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(e.path().filename().string().find("exports"), std::string::npos) << e.path();
+    EXPECT_FALSE(std::filesystem::exists(folder / "exports") && !std::filesystem::is_empty(folder / "exports"));
     const auto song = read_song_file(folder / SONG_FILE_NAME);
     ASSERT_TRUE(std::holds_alternative<ProjectBinaryBundle>(song));
     EXPECT_EQ(std::get<ProjectBinaryBundle>(song).song_chains.at(5).at(3), OptByte{0x42});
