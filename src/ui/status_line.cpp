@@ -52,7 +52,7 @@ void draw_status_line(Painter& p, const Rect& band, float text_size, const Theme
 std::string recording_clock(std::chrono::steady_clock::duration elapsed) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
     const long long s = seconds < 0 ? 0 : seconds;
-    char buf[24];
+    char buf[48];  // room for any minute count the clock can hold
     std::snprintf(buf, sizeof buf, "REC %02lld:%02lld", s / 60, s % 60);
     return buf;
 }
