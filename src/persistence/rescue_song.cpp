@@ -13,6 +13,7 @@
 #include "persistence/project_binary_bundle.h"
 #include "persistence/project_folder_names.h"
 #include "persistence/project_persistence.h"
+#include "persistence/song_backups.h"
 #include "persistence/song_file_codec.h"
 #include "state/tracker_model.h"
 
@@ -71,18 +72,7 @@ int write_new_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
 
 std::string rescue_file_name(std::string_view project_folder, std::chrono::system_clock::time_point when,
                              int attempt) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(when);
-    std::tm utc{};
-#ifdef _WIN32
-    gmtime_s(&utc, &t);
-#else
-    gmtime_r(&t, &utc);
-#endif
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    std::string name = std::string(project_folder) + "-" + stamp;
-    if (attempt > 1) name += "-" + std::to_string(attempt);
-    return name + ".kmb";
+    return timestamped_file_name(std::string(project_folder) + "-", when, attempt, ".kmb");
 }
 
 std::variant<fs::path, std::string> write_rescue_song(const TrackerModel& model, const fs::path& rescue_dir,

@@ -78,7 +78,8 @@ void prune_backups(const fs::path& folder, const std::string& just_made) {
 
 }  // namespace
 
-std::string song_backup_file_name(std::chrono::system_clock::time_point when, int attempt) {
+std::string timestamped_file_name(std::string_view stem, std::chrono::system_clock::time_point when, int attempt,
+                                  std::string_view extension) {
     const std::time_t t = std::chrono::system_clock::to_time_t(when);
     std::tm utc{};
 #ifdef _WIN32
@@ -88,9 +89,13 @@ std::string song_backup_file_name(std::chrono::system_clock::time_point when, in
 #endif
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    std::string name = std::string(PREFIX) + stamp;
+    std::string name = std::string(stem) + stamp;
     if (attempt > 1) name += "-" + std::to_string(attempt);
-    return name + std::string(EXTENSION);
+    return name + std::string(extension);
+}
+
+std::string song_backup_file_name(std::chrono::system_clock::time_point when, int attempt) {
+    return timestamped_file_name(PREFIX, when, attempt, EXTENSION);
 }
 
 std::optional<FileError> keep_song_backup(const fs::path& project_folder, std::span<const uint8_t> new_song,
