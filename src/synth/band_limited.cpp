@@ -36,9 +36,11 @@ double partial_amplitude(Wavetable table, int n) {
 }  // namespace
 
 std::shared_ptr<const BandLimitedWavetables> BandLimitedWavetables::shared() {
-    static const std::shared_ptr<const BandLimitedWavetables> tables =
-        std::make_shared<const BandLimitedWavetables>();
-    return tables;
+    // Never destroyed: an engine built on a detached clock thread while the process exits must not
+    // find the tables' holder already gone.
+    static const auto* const tables =
+        new std::shared_ptr<const BandLimitedWavetables>(std::make_shared<const BandLimitedWavetables>());
+    return *tables;
 }
 
 BandLimitedWavetables::BandLimitedWavetables()
