@@ -1,13 +1,10 @@
 #include "ui/mapping_screen.h"
 
 #include <algorithm>
-#include <cmath>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "steam/steam_input_manager.h"
-#include "ui/list_window.h"
 #include "ui/mapping_rows.h"
 #include "ui/param_list.h"
 
@@ -47,18 +44,9 @@ void draw_mapping_screen_for_profile(Painter& p, const Rect& body, const Tracker
         .left = "HARDWARE PROFILE: " + s(c.platform) + "  |  VULKAN FORCED",
         .right = "LEFT/RIGHT OR " + keys_for(KeyRole::GlyphProfile) + ": CYCLE PROFILES  |  SHIFT+RIGHT: PROJECT",
     };
-    // Rows that do not fit at the smallest row height scroll with the cursor, as the browsers do.
-    const ParamListLayout full = compute_param_list_layout(body, rows.size(), 1.0f, true);
-    const float list_height = full.footer->y - full.list_top;
-    const auto fitting = static_cast<std::size_t>(std::max(1.0f, std::floor(list_height / full.row_height)));
     const std::size_t cursor = std::min(model.mapping_cursor_row, rows.size() - 1);
-    const std::size_t first = list_window_start(cursor, rows.size(), fitting);
-    const std::size_t shown = std::min(fitting, rows.size() - first);
-    std::string title = "CONTROLLER MAPPINGS & SHORTCUTS   [" + s(c.name) + "]   (LEFT/RIGHT: SWITCH PROFILE)";
-    if (shown < rows.size())
-        title += "   " + std::to_string(first + 1) + "-" + std::to_string(first + shown) + "/" +
-                 std::to_string(rows.size());
-    draw_param_list_screen_with_ratio(p, body, title, std::span(rows).subspan(first, shown), cursor - first,
+    const std::string title = "CONTROLLER MAPPINGS & SHORTCUTS   [" + s(c.name) + "]   (LEFT/RIGHT: SWITCH PROFILE)";
+    draw_param_list_screen_with_ratio(p, body, title, rows, cursor,
                                       model, 1.0f, footer);
 }
 

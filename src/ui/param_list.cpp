@@ -1,9 +1,11 @@
 #include "ui/param_list.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/fitted_text.h"
 #include "ui/grid_cell.h"
+#include "ui/list_window.h"
 #include "ui/titled_panel.h"
 
 namespace kilnmoth {
@@ -52,29 +54,45 @@ ParamListLayout compute_param_list_layout(const Rect& r, std::size_t row_count, 
     return l;
 }
 
+ParamListWindow param_list_window(const ParamListLayout& l, std::size_t row_count, std::size_t selected_row) {
+    const float list_bottom = l.footer ? l.footer->y : l.panel.bottom();
+    const auto fitting =
+        static_cast<std::size_t>(std::max(1.0f, std::floor((list_bottom - l.list_top) / l.row_height)));
+    const std::size_t first = list_window_start(selected_row, row_count, fitting);
+    return {first, std::min(fitting, row_count - std::min(first, row_count))};
+}
+
 ParamListLayout draw_param_list_screen_with_ratio(Painter& p, const Rect& r, std::string_view title,
                                                   std::span<const ParamListRow> rows,
                                                   std::size_t selected_row, const TrackerModel& model,
                                                   float ratio, const std::optional<ParamListFooter>& footer) {
     const ThemeColours th = derive_theme_colours(model.project.theme);
     const ParamListLayout l = compute_param_list_layout(r, rows.size(), ratio, footer.has_value());
-    draw_titled_panel(p, r, title, th);
+    // Rows that do not fit at the smallest row height scroll with the cursor, as the browsers do, and
+    // the title says which of them are shown.
+    const ParamListWindow window = param_list_window(l, rows.size(), selected_row);
+    std::string full_title(title);
+    if (window.shown < rows.size())
+        full_title += "   " + std::to_string(window.first + 1) + "-" + std::to_string(window.first + window.shown) +
+                      "/" + std::to_string(rows.size());
+    draw_titled_panel(p, r, full_title, th);
+    const std::span<const ParamListRow> visible = rows.subspan(window.first, window.shown);
     // Labels that do not fit beside the values make all labels of the list a little smaller (never
     // below a legible size); one still too long is cut with "...".
     float label_size = l.text_size;
-    for (const ParamListRow& row : rows)
+    for (const ParamListRow& row : visible)
         label_size = size_to_fit(p, row.label, label_size, l.label_clip(0).w, LABEL_FLOOR);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const bool selected = i == selected_row;
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        const bool selected = window.first + i == selected_row;
         const Rect row = l.row(i);
         if (selected)
             p.rect(row, 0, at_opacity(th[CURSOR], 0.12f));
-        else if (i % 2 == 0)
+        else if ((window.first + i) % 2 == 0)
             p.rect(row, 0, th[BEAT_HIGHLIGHT]);
         const Rect clip = l.label_clip(i);
-        p.text({clip.x, row.centre().y}, TextAlign::LeftCentre, fitted_text(p, rows[i].label, label_size, clip.w),
+        p.text({clip.x, row.centre().y}, TextAlign::LeftCentre, fitted_text(p, visible[i].label, label_size, clip.w),
                label_size, selected ? th[CURSOR] : th[TEXT_PRIMARY], &clip);
-        draw_grid_cell_with_playhead(p, l.value_cell(i), rows[i].value, l.text_size,
+        draw_grid_cell_with_playhead(p, l.value_cell(i), visible[i].value, l.text_size,
                                      {.is_cursor = selected, .is_playhead = false, .active = true}, th);
     }
     if (footer && l.footer) {

@@ -32,7 +32,7 @@ struct ParamListLayout {
     Rect panel;
     float title_bottom = 0;
     float list_top = 0;
-    float row_height = 0;     // clamp(list height / rows, 20, 44): long lists run past the bottom
+    float row_height = 0;     // clamp(list height / rows, 20, 44): long lists scroll
     float text_size = 0;      // clamp(0.54 row height, 10, 20)
     float content_width = 0;  // clamp(ratio, 0.45, 1) x panel width
     float value_left = 0;
@@ -46,8 +46,17 @@ struct ParamListLayout {
 
 ParamListLayout compute_param_list_layout(const Rect& r, std::size_t row_count, float ratio, bool has_footer);
 
-// Draws the list. `selected_row` gets the cursor (a value past the rows selects none); the theme
-// comes from the model. Returns the layout it used.
+// The rows on screen when a list is longer than its panel holds: `shown` rows from `first`, always
+// including the selected row.
+struct ParamListWindow {
+    std::size_t first = 0;
+    std::size_t shown = 0;
+};
+ParamListWindow param_list_window(const ParamListLayout& l, std::size_t row_count, std::size_t selected_row);
+
+// Draws the list, scrolled so that the selected row is on screen. `selected_row` gets the cursor (a
+// value past the rows selects none); the theme comes from the model. Returns the layout it used (its
+// row(i) is the i-th row on screen).
 ParamListLayout draw_param_list_screen_with_ratio(
     Painter& painter, const Rect& r, std::string_view title, std::span<const ParamListRow> rows,
     std::size_t selected_row, const TrackerModel& model, float ratio,

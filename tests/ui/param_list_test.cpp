@@ -18,7 +18,7 @@ std::vector<ParamListRow> numbered_rows(int n) {
     return rows;
 }
 
-TEST(ParamList, RowHeightClampsAndLongListsRunPastTheBottom) {
+TEST(ParamList, RowHeightClampsAtTwentyPoints) {
     // 200 pt high: title bar 26, list from 30 to 200 = 170 pt; 12 rows would be 14.2 pt, clamped to 20.
     const ParamListLayout short_body = compute_param_list_layout({0, 0, 600, 200}, 12, 1.0f, false);
     EXPECT_EQ(short_body.list_top, 30);
@@ -75,6 +75,41 @@ TEST(ParamList, SelectedRowIsTintedAndItsValueIsTheCursorCell) {
     EXPECT_EQ(row_fills, (std::vector<Colour>{THEME[BEAT_HIGHLIGHT], THEME[BEAT_HIGHLIGHT],
                                               at_opacity(THEME[CURSOR], 0.12f), THEME[BEAT_HIGHLIGHT]}));
     EXPECT_EQ(p.find_text("MADE"), nullptr);  // no footer asked for
+}
+
+TEST(ParamList, ALongListScrollsToKeepTheSelectedRowOnScreen) {
+    // 200 pt high: rows from 30 at 20 pt each, so 8 of 12 rows fit.
+    TrackerModel model;
+    const auto rows = numbered_rows(12);
+    struct Case {
+        std::size_t selected;
+        const char* range;
+        int first_shown, last_shown;
+    } cases[] = {
+        {0, "T   1-8/12", 0, 7},
+        {7, "T   1-8/12", 0, 7},
+        {9, "T   3-10/12", 2, 9},
+        {11, "T   5-12/12", 4, 11},
+        {99, "T   5-12/12", 4, 11},  // no selection: the list's end stays put
+    };
+    for (const Case& c : cases) {
+        RecordingPainter p;
+        draw_param_list_screen_with_ratio(p, {0, 0, 600, 200}, "T", rows, c.selected, model, 1.0f);
+        EXPECT_NE(p.find_text(c.range), nullptr) << c.selected;
+        for (int i = 0; i < 12; ++i) {
+            const DrawnText* label = p.find_text("LABEL " + std::to_string(i));
+            const bool shown = i >= c.first_shown && i <= c.last_shown;
+            ASSERT_EQ(label != nullptr, shown) << c.selected << " row " << i;
+            if (!shown) continue;
+            EXPECT_LE(label->at.y, 200) << c.selected << " row " << i;
+            EXPECT_EQ(label->colour, static_cast<std::size_t>(i) == c.selected ? THEME[CURSOR] : THEME[TEXT_PRIMARY]);
+        }
+    }
+    // A list that fits keeps its plain title.
+    RecordingPainter p;
+    draw_param_list_screen_with_ratio(p, {0, 0, 600, 400}, "T", rows, 11, model, 1.0f);
+    EXPECT_NE(p.find_text("T"), nullptr);
+    EXPECT_NE(p.find_text("LABEL 0"), nullptr);
 }
 
 TEST(ParamList, FooterTextsSitInTheBottomBand) {
