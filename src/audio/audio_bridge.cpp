@@ -54,9 +54,11 @@ StreamConfig choose_output_config(const DeviceConfig& device_default,
     return config;
 }
 
-AudioBridge::AudioBridge(std::unique_ptr<AudioHost> host, std::shared_ptr<MidiOutputPort> midi_port)
-    : host_(std::move(host)), midi_port_(std::move(midi_port)) {
+AudioBridge::AudioBridge(std::unique_ptr<AudioHost> host, std::shared_ptr<MidiOutputPort> midi_port,
+                         std::shared_ptr<MidiEngineInput> midi_in)
+    : host_(std::move(host)), midi_port_(std::move(midi_port)), midi_in_(std::move(midi_in)) {
     EngineQueues queues = make_engine_queues();
+    queues.engine.midi_in = midi_in_;
     CallbackTimingRing timings = make_callback_timing_ring();
     const std::string label = host_->host_label();
     if (!host_->has_default_output()) {
@@ -75,6 +77,7 @@ AudioBridge::AudioBridge(std::unique_ptr<AudioHost> host, std::shared_ptr<MidiOu
     auto engine = std::make_shared<AudioEngineCore>(config.sample_rate, std::move(queues.engine));
     AudioCallback callback = [engine, timing = timings.producer](AudioBuffer& buffer) mutable {
         const uint64_t first_frame = engine->next_frame();
+        engine->begin_buffer(buffer.callback_time, static_cast<uint32_t>(buffer.frames));
         {
             const ScopedFlushDenormals flush_denormals;
             if (engine->render_idle_silence(static_cast<uint32_t>(buffer.frames))) {
@@ -87,8 +90,9 @@ AudioBridge::AudioBridge(std::unique_ptr<AudioHost> host, std::shared_ptr<MidiOu
         // Where this buffer falls in time, for the MIDI output thread, once its MIDI is in the ring
         // (full ring: skipped).
         if (buffer.callback_time) {
-            timing.push(CallbackTiming{first_frame, *buffer.callback_time,
-                                       static_cast<uint32_t>(buffer.frames), engine->idle()});
+            // With an input port open a note may make MIDI at any buffer: the output thread keeps looking.
+            timing.push(CallbackTiming{first_frame, *buffer.callback_time, static_cast<uint32_t>(buffer.frames),
+                                       engine->idle() && !engine->listening_for_midi()});
         }
     };
     engine.reset();  // the callback owns the engine from here on
@@ -119,6 +123,7 @@ AudioBridge::~AudioBridge() {
 void AudioBridge::start_fallback(const std::string& failure) {
     stream_.reset();
     EngineQueues queues = make_engine_queues();
+    queues.engine.midi_in = midi_in_;
     CallbackTimingRing timings = make_callback_timing_ring();
     take_ui_ends(std::move(queues.ui), std::move(timings.consumer), FALLBACK_SAMPLE_RATE,
                  FALLBACK_MIDI_DELAY_FRAMES);
@@ -131,6 +136,7 @@ void AudioBridge::take_ui_ends(UiQueueEnds ends, RingConsumer<CallbackTiming> ti
                                uint32_t midi_delay_frames) {
     feed_ = EngineFeed(std::move(ends.commands), std::move(ends.uploads));
     telemetry_ = std::move(ends.telemetry);
+    played_in_ = std::move(ends.played_in);
     const auto latency = std::chrono::nanoseconds(
         static_cast<int64_t>(static_cast<double>(midi_delay_frames) * 1e9 / sample_rate));
     midi_output_ = std::make_unique<MidiOutputThread>(

@@ -27,9 +27,10 @@ class AudioBridge {
   public:
     // UI thread. Never fails: device problems end in the fallback clock and a "CLOCK (...)" status.
     // The bridge keeps the host for as long as the stream lives. The engine's MIDI is sent through
-    // `midi_port` (the router's); without one it is only passed on to midi_out().
-    explicit AudioBridge(std::unique_ptr<AudioHost> host,
-                         std::shared_ptr<MidiOutputPort> midi_port = nullptr);
+    // `midi_port` (the router's); without one it is only passed on to midi_out(). Inbound MIDI from
+    // `midi_in` (the router's engine_input()) plays in the engine one device buffer after it arrived.
+    explicit AudioBridge(std::unique_ptr<AudioHost> host, std::shared_ptr<MidiOutputPort> midi_port = nullptr,
+                         std::shared_ptr<MidiEngineInput> midi_in = nullptr);
     ~AudioBridge();  // stops the stream and the MIDI output thread; a fallback clock thread is told to stop
     AudioBridge(const AudioBridge&) = delete;
     AudioBridge& operator=(const AudioBridge&) = delete;
@@ -49,7 +50,11 @@ class AudioBridge {
     bool using_fallback_clock() const { return fallback_stop_ != nullptr; }
     // UI thread; the packets the MIDI output thread has handled, drained by the MIDI router's monitor.
     RingConsumer<MidiPacket>& midi_out() { return midi_output_->monitor(); }
+    // UI thread; delays from a note's arrival at the MIDI input to its echo at the output, in ns.
+    RingConsumer<int64_t>& midi_in_out_delays() { return midi_output_->in_out_delays(); }
     const EngineFeed& feed() const { return feed_; }
+    // UI thread; the next note the engine played from MIDI input while the song ran, with its step.
+    bool pop_played_input(RecordedInputNote& out) { return played_in_.pop(out); }
 
   private:
     void start_fallback(const std::string& failure);
@@ -60,7 +65,9 @@ class AudioBridge {
     std::unique_ptr<AudioStream> stream_;
     EngineFeed feed_;
     RingConsumer<AudioTelemetry> telemetry_;
+    RingConsumer<RecordedInputNote> played_in_;
     std::shared_ptr<MidiOutputPort> midi_port_;
+    std::shared_ptr<MidiEngineInput> midi_in_;
     std::unique_ptr<MidiOutputThread> midi_output_;
     std::shared_ptr<std::atomic<bool>> fallback_stop_;
     std::string status_text_;

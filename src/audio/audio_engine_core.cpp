@@ -72,6 +72,8 @@ AudioEngineCore::AudioEngineCore(uint32_t sample_rate, EngineQueueEnds queues,
     : sample_rate_(std::max(sample_rate, MIN_ENGINE_SAMPLE_RATE)),
       telemetry_period_(telemetry_period_for(sample_rate_)),
       queues_(std::move(queues)),
+      midi_in_(static_cast<double>(sample_rate_), queues_.midi_in),
+      follower_(static_cast<double>(sample_rate_)),
       pool_(pool ? std::move(pool) : PreallocatedSamplePool::create()),
       sequencer_(static_cast<double>(sample_rate_), *this),
       global_fx_(std::make_unique<GlobalFxProcessor>(static_cast<float>(sample_rate_))) {
@@ -91,8 +93,10 @@ const MultiSynthVoice& AudioEngineCore::voice(int track) const {
 EngineFrame AudioEngineCore::render_stereo_frame_with_stems() {
     current_frame_ = next_frame_++;  // the MIDI packets of this frame carry its number
     take_uploads();
+    frame_input_arrived_ns_ = 0;
     const std::size_t commands =
-        queues_.commands.consume_all([this](const EngineCommand& c) { apply_command(c); });
+        queues_.commands.consume_all([this](const EngineCommand& c) { apply_command(c); }) +
+        midi_in_.take_due(current_frame_, [this](const PlacedMidiInput& m) { play_midi_input(m); });
     advance_sequencer(commands);
 
     EngineFrame frame;
@@ -113,7 +117,9 @@ EngineFrame AudioEngineCore::render_stereo_frame_with_stems() {
 }
 
 bool AudioEngineCore::render_idle_silence(uint32_t frames) {
-    if (!idle_ || queues_.commands.read_available() > 0 || queues_.uploads.read_available() > 0) return false;
+    if (!idle_ || queues_.commands.read_available() > 0 || queues_.uploads.read_available() > 0 ||
+        midi_in_.due_before(next_frame_ + frames))
+        return false;
     if (silence_settled()) {
         advance_settled_silence(frames);
         return true;
@@ -187,8 +193,17 @@ void AudioEngineCore::apply_command(const EngineCommand& command) {
             using C = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<C, cmd::Transport>) {
                 sequencer_.transport(c);
+                restart_step_marks();
             } else if constexpr (std::is_same_v<C, cmd::SetTempo>) {
-                sequencer_.set_tempo(c);
+                song_tempo_ = c;
+                if (following_clock_) {
+                    // The groove is the song's; the tempo stays the followed one.
+                    cmd::SetTempo groove = c;
+                    groove.bpm = sequencer_.tempo();
+                    sequencer_.set_tempo(groove);
+                } else {
+                    sequencer_.set_tempo(c);
+                }
             } else if constexpr (std::is_same_v<C, cmd::SetSongCell>) {
                 if (c.row < SONG_ROWS && c.track < NUM_TRACKS) project.song[c.row][c.track] = c.chain;
             } else if constexpr (std::is_same_v<C, cmd::SetChainRow>) {
@@ -221,14 +236,122 @@ void AudioEngineCore::apply_command(const EngineCommand& command) {
                 sequencer_.live_note_on(c);
             } else if constexpr (std::is_same_v<C, cmd::NoteOff>) {
                 sequencer_.live_note_off(c);
+            } else if constexpr (std::is_same_v<C, cmd::SetLiveInput>) {
+                live_input_ = c;
+            } else if constexpr (std::is_same_v<C, cmd::SetClockSource>) {
+                set_clock_source(c.follow_midi_in);
             }
         },
         command);
 }
 
+void AudioEngineCore::restart_step_marks() {
+    marked_step_ = NO_STEP;
+    previous_step_known_ = false;
+}
+
+void AudioEngineCore::set_clock_source(bool follow_midi_in) {
+    if (follow_midi_in == following_clock_) return;
+    following_clock_ = follow_midi_in;
+    follower_.reset();
+    sequencer_.set_external_clock(follow_midi_in);
+    if (!follow_midi_in) sequencer_.set_tempo(song_tempo_);  // back to the song's own tempo
+}
+
+void AudioEngineCore::follow_clock_message(const MidiPacket& packet) {
+    switch (packet.status) {
+        case MIDI_CLOCK_PULSE:
+            switch (follower_.pulse(current_frame_)) {
+                case PulseAction::Start:
+                    sequencer_.transport(cmd::Transport{0, true});
+                    restart_step_marks();
+                    break;
+                case PulseAction::Continue:
+                    sequencer_.continue_from(follower_.position_ticks());
+                    restart_step_marks();
+                    break;
+                case PulseAction::Tick:
+                    sequencer_.external_tick();
+                    break;
+                case PulseAction::None:
+                    break;
+            }
+            sequencer_.follow_tempo(follower_.bpm());
+            break;
+        case MIDI_CLOCK_START:
+            follower_.start();
+            break;
+        case MIDI_CLOCK_CONTINUE:
+            follower_.continue_playing();
+            break;
+        case MIDI_CLOCK_STOP:
+            follower_.stop();
+            if (sequencer_.playing()) sequencer_.transport(cmd::Transport{0, false});
+            break;
+        case MIDI_SONG_POSITION:
+            if (packet.count >= 3)
+                follower_.song_position(static_cast<uint16_t>((packet.data1 & 0x7F) | (packet.data2 & 0x7F) << 7));
+            break;
+        default:
+            break;
+    }
+}
+
+void AudioEngineCore::play_midi_input(const PlacedMidiInput& input) {
+    if (input.packet.status >= 0xF0) {  // system messages: the clock, for the follower alone
+        if (following_clock_) follow_clock_message(input.packet);
+        return;
+    }
+    const std::optional<ParsedMidiInput> event = decode_midi_packet(input.packet);
+    if (!event || !live_input_) return;
+    const cmd::SetLiveInput& route = *live_input_;
+    const uint8_t channel = std::visit([](const auto& e) { return e.channel; }, *event);
+    if (!midi_input_channel_accepts(route.channel_setting, channel + 1)) return;
+    if (const auto* on = std::get_if<midi_in::NoteOn>(&*event)) {
+        sequencer_.live_note_on(cmd::NoteOn{route.track, route.instrument, on->note, on->velocity});
+        live_note_ = on->note;
+        frame_input_arrived_ns_ = input.arrived_ns;
+        if (sequencer_.playing() && marked_step_ != NO_STEP) report_played_note(input, *on);
+    } else if (const auto* off = std::get_if<midi_in::NoteOff>(&*event)) {
+        // Only the note still sounding: letting go of an earlier key of a legato line keeps the new one.
+        if (off->note == live_note_) sequencer_.live_note_off(cmd::NoteOff{route.track});
+    }
+    // Controllers edit the instrument on the UI side, which sends it as a command.
+}
+
+void AudioEngineCore::report_played_note(const PlacedMidiInput& input, const midi_in::NoteOn& on) {
+    const std::size_t t = live_input_->track % NUM_TRACKS;
+    TimedStep playing{step_play_[t].phrase, step_play_[t].step, step_start_};
+    TimedStep next;
+    if (input.played_frame >= static_cast<double>(step_start_) || !previous_step_known_) {
+        const TrackPlayState coming = sequencer_.next_play_state(static_cast<int>(t));
+        const double length = sequencer_.ticks_this_step() * sequencer_.samples_per_tick();
+        next = TimedStep{coming.phrase, coming.step, step_start_ + static_cast<uint64_t>(std::llround(length))};
+    } else {
+        next = playing;
+        playing = TimedStep{previous_step_play_[t].phrase, previous_step_play_[t].step, previous_step_start_};
+    }
+    const TimedStep& chosen = nearest_step(playing, next, input.played_frame);
+    queues_.played_in.push(RecordedInputNote{on.note, on.velocity, chosen.phrase, chosen.step});  // full: lost
+}
+
+void AudioEngineCore::mark_step() {
+    marked_step_ = sequencer_.step_count();
+    previous_step_known_ = true;
+    previous_step_start_ = step_start_;
+    previous_step_play_ = step_play_;
+    step_start_ = current_frame_;
+    for (int t = 0; t < NUM_TRACKS; ++t) step_play_[static_cast<size_t>(t)] = sequencer_.track(t).play;
+}
+
 void AudioEngineCore::advance_sequencer(std::size_t commands) {
     const uint64_t ticks = sequencer_.tick_count();
     sequencer_.advance_clock();
+    if (sequencer_.playing() && sequencer_.step_count() != marked_step_) {
+        const bool first = marked_step_ == NO_STEP;
+        mark_step();
+        previous_step_known_ = !first;
+    }
     // Only a command or a sequencer tick changes a track's send levels.
     if (commands > 0 || sequencer_.tick_count() != ticks) sends_stale_ = true;
 }
@@ -393,6 +516,8 @@ void AudioEngineCore::publish_telemetry() {
     m.drum_hits = sequencer_.drum_hits();
     m.playing = sequencer_.playing();
     m.nonfinite_resets = nonfinite_resets_;
+    m.following_clock = following_clock_;
+    m.followed_bpm = following_clock_ ? follower_.bpm() : 0.0f;
     if (queues_.telemetry.push(m)) sequencer_.clear_drum_hits();
 }
 
@@ -439,7 +564,7 @@ void AudioEngineCore::emit_midi(const MidiPacket& packet) {
         recording_->global.push_back({recording_->recording, packet});
         return;
     }
-    queues_.midi_out.push(StampedMidiPacket{packet, current_frame_});  // full: dropped
+    queues_.midi_out.push(StampedMidiPacket{packet, current_frame_, frame_input_arrived_ns_});  // full: dropped
 }
 void AudioEngineCore::tempo_changed(float bpm) {
     if (recording_ != nullptr) {

@@ -14,6 +14,9 @@
 
 #include "audio/audio_telemetry.h"
 #include "audio/engine_queues.h"
+#include "audio/external_clock_follower.h"
+#include "audio/midi_input_placer.h"
+#include "midi/parsed_midi_input.h"
 #include "audio/sequencer.h"
 #include "dsp_mixer/insert_rack_lanes.h"
 #include "sampler/preallocated_sample_pool.h"
@@ -96,6 +99,14 @@ class AudioEngineCore final : private SequencerOutputs {
     // Tests and benchmarks compare the idle fast path with the full render; on by default.
     void set_idle_fast_path(bool enabled) { idle_fast_path_ = enabled; }
 
+    // The device's thread, before each buffer of `frames` frames: takes the inbound MIDI that arrived
+    // and places it on the engine's clock (see MidiInputPlacer), from when the device called back.
+    void begin_buffer(std::optional<MonotonicTime> called_at, uint32_t frames) {
+        midi_in_.begin_buffer(next_frame_, called_at, frames);
+    }
+    // An input port is open, so inbound MIDI may make sound with no command from the UI.
+    bool listening_for_midi() const { return midi_in_.listening(); }
+
     // Frames rendered since construction: the number the next frame's MIDI packets will carry.
     // Owning thread only (the device callback reads it to time its buffer).
     uint64_t next_frame() const { return next_frame_; }
@@ -117,6 +128,8 @@ class AudioEngineCore final : private SequencerOutputs {
     float track_peak(int track) const { return track_peaks_[static_cast<size_t>(track)]; }
     const std::array<float, 4>& bus_peaks() const { return bus_peaks_; }
     bool idle() const { return idle_; }
+    bool following_clock() const { return following_clock_; }
+    const ExternalClockFollower& clock_follower() const { return follower_; }
     uint64_t full_render_frames() const { return full_render_frames_; }  // frames that ran voices and effects
     uint32_t nonfinite_resets() const { return nonfinite_resets_; }
 
@@ -125,6 +138,13 @@ class AudioEngineCore final : private SequencerOutputs {
     bool silence_settled() const;
     void advance_settled_silence(uint32_t frames);
     void apply_command(const EngineCommand& command);
+    void play_midi_input(const PlacedMidiInput& input);
+    // A note played from MIDI input while the song runs: its step goes to the UI for recording.
+    void report_played_note(const PlacedMidiInput& input, const midi_in::NoteOn& on);
+    void mark_step();  // a step began in this frame
+    void follow_clock_message(const MidiPacket& packet);  // while following the MIDI input's clock
+    void set_clock_source(bool follow_midi_in);
+    void restart_step_marks();
     void mix_tracks(EngineFrame& frame);
     // The track's voice is at rest with no MIDI to send: its frames are silence until a change to the
     // voice, and neither the voice nor the rack needs to run for them.
@@ -176,6 +196,22 @@ class AudioEngineCore final : private SequencerOutputs {
     uint32_t sample_rate_;
     uint32_t telemetry_period_;
     EngineQueueEnds queues_;
+    MidiInputPlacer midi_in_;
+    std::optional<cmd::SetLiveInput> live_input_;  // none: inbound notes are not played
+    uint8_t live_note_ = 0;                         // the inbound note the live track plays
+    int64_t frame_input_arrived_ns_ = 0;            // this frame plays an inbound note that arrived then
+    ExternalClockFollower follower_;
+    bool following_clock_ = false;
+    cmd::SetTempo song_tempo_{};  // the song's own tempo, restored when following ends
+    // Where the last two steps began and what each track played in them, so that a played note finds
+    // its step even when it was played just before the current one began.
+    static constexpr uint64_t NO_STEP = ~uint64_t{0};
+    uint64_t marked_step_ = NO_STEP;  // the sequencer's step count when a step was last marked
+    uint64_t step_start_ = 0;
+    uint64_t previous_step_start_ = 0;
+    bool previous_step_known_ = false;
+    std::array<TrackPlayState, NUM_TRACKS> step_play_{};
+    std::array<TrackPlayState, NUM_TRACKS> previous_step_play_{};
     std::shared_ptr<PreallocatedSamplePool> pool_;
     Sequencer sequencer_;
     std::vector<MultiSynthVoice> voices_;

@@ -34,6 +34,8 @@ struct AudioTelemetry {
     uint16_t drum_hits = 0;                         // bit n: pad n struck since the previous message
     bool playing = false;
     uint32_t nonfinite_resets = 0;  // voices, racks and send effects reset after NaN or infinity, ever
+    bool following_clock = false;   // the MIDI input's clock drives the song
+    float followed_bpm = 0.0f;      // its estimated tempo; 0 while unknown
 };
 
 struct SampleUploadChunk {

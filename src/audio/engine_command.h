@@ -70,13 +70,23 @@ struct NoteOn {           // live note: track mod 16, instrument mod 64, velocit
 struct NoteOff {          // releases the track's voice (track mod 16)
     uint8_t track = 0;
 };
+struct SetLiveInput {     // inbound MIDI notes play the instrument (mod 64) on the track (mod 16), from
+    uint8_t track = 0;    // the channels the input channel setting (the project byte) accepts
+    uint8_t instrument = 0;
+    uint8_t channel_setting = 0;
+    bool operator==(const SetLiveInput&) const = default;
+};
+struct SetClockSource {   // follow the MIDI input's clock (tempo, Start, Continue, Stop) or the song's tempo
+    bool follow_midi_in = false;
+};
 }  // namespace cmd
 
 // Tag order matters: it is the variant index.
 using EngineCommand = std::variant<cmd::Transport, cmd::SetTempo, cmd::SetSongCell, cmd::SetChainRow,
                                    cmd::SetPhraseStep, cmd::SetInstrument, cmd::SetDrumKit,
                                    cmd::SetMixerChannel, cmd::SetTrackFx, cmd::SetGlobalFx, cmd::SetTableRow,
-                                   cmd::NoteOn, cmd::NoteOff>;
+                                   cmd::NoteOn, cmd::NoteOff, cmd::SetLiveInput,
+                                   cmd::SetClockSource>;
 
 static_assert(std::is_trivially_copyable_v<EngineCommand>);
 

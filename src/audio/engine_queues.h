@@ -10,6 +10,8 @@
 
 #include "audio/audio_telemetry.h"
 #include "audio/engine_command.h"
+#include "audio/recorded_input_note.h"
+#include "midi/midi_inbound_ring.h"
 #include "midi/midi_packet.h"
 
 namespace kilnmoth {
@@ -55,6 +57,7 @@ struct QueueCapacities {
     std::size_t uploads = 16384;
     std::size_t telemetry = 64;
     std::size_t midi_out = 2048;
+    std::size_t played_in = 256;
 };
 
 // One outgoing MIDI message with the engine frame it belongs to: the MIDI output thread sends it when
@@ -62,10 +65,13 @@ struct QueueCapacities {
 struct StampedMidiPacket {
     MidiPacket packet;
     uint64_t frame = 0;  // frames rendered by the engine before this one
+    // When the inbound MIDI message this answers (a note played through) arrived, in monotonic
+    // nanoseconds; 0 for everything else. The output thread measures the delay from it.
+    int64_t input_arrived_ns = 0;
 };
 
 // Capacities of the offline export's private engine: a whole project sync fits its command ring.
-inline constexpr QueueCapacities EXPORT_QUEUE_CAPACITIES{8192, 16384, 64, 1024};
+inline constexpr QueueCapacities EXPORT_QUEUE_CAPACITIES{8192, 16384, 64, 1024, 1};
 
 // What the audio thread holds: it pops commands and uploads and pushes telemetry and MIDI.
 struct EngineQueueEnds {
@@ -73,6 +79,9 @@ struct EngineQueueEnds {
     RingConsumer<SampleUploadChunk> uploads;
     RingProducer<AudioTelemetry> telemetry;
     RingProducer<StampedMidiPacket> midi_out;
+    RingProducer<RecordedInputNote> played_in;  // notes played from MIDI input while the song ran
+    // Inbound MIDI straight from the input callback; null when nothing plays into this engine.
+    std::shared_ptr<MidiEngineInput> midi_in;
 };
 
 // What the UI thread holds: the mirror image.
@@ -81,6 +90,7 @@ struct UiQueueEnds {
     RingProducer<SampleUploadChunk> uploads;
     RingConsumer<AudioTelemetry> telemetry;
     RingConsumer<StampedMidiPacket> midi_out;
+    RingConsumer<RecordedInputNote> played_in;
 };
 
 struct EngineQueues {
@@ -88,7 +98,7 @@ struct EngineQueues {
     EngineQueueEnds engine;
 };
 
-// UI thread; allocates the four rings (a telemetry ring of 64 is about 280 KB).
+// UI thread; allocates the rings (a telemetry ring of 64 is about 280 KB).
 EngineQueues make_engine_queues(const QueueCapacities& capacities = {});
 
 }  // namespace kilnmoth

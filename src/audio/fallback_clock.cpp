@@ -42,11 +42,13 @@ void start_fallback_clock_thread(EngineQueueEnds ends, RingProducer<CallbackTimi
             while (!stop->load(std::memory_order_relaxed)) {
                 const uint64_t first_frame = engine->next_frame();
                 const MonotonicTime called_at = std::chrono::steady_clock::now();
+                engine->begin_buffer(called_at, FALLBACK_BLOCK_FRAMES);
                 if (!engine->render_idle_silence(FALLBACK_BLOCK_FRAMES)) {
                     for (int i = 0; i < FALLBACK_BLOCK_FRAMES; ++i) engine->render_stereo_frame_with_stems();
                 }
                 // After the block: its MIDI is in the ring when the MIDI output thread sees this.
-                timings.push(CallbackTiming{first_frame, called_at, FALLBACK_BLOCK_FRAMES, engine->idle()});
+                timings.push(CallbackTiming{first_frame, called_at, FALLBACK_BLOCK_FRAMES,
+                                            engine->idle() && !engine->listening_for_midi()});
                 deadline += block;
                 // Far behind (a stall, or a machine too slow for the song): start afresh a block from
                 // now rather than race to catch up, so a real-time thread never renders without rest.

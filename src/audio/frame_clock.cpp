@@ -106,4 +106,9 @@ MonotonicTime FrameClock::time_of(uint64_t frame) const {
     return MonotonicTime(std::chrono::duration_cast<MonotonicTime::duration>(std::chrono::nanoseconds(ns)));
 }
 
+double FrameClock::frame_at(MonotonicTime t) const {
+    const auto ns = static_cast<double>(to_ns(t) - anchor_ns_);
+    return static_cast<double>(anchor_frame_) + ns / period_ns_;
+}
+
 }  // namespace kilnmoth

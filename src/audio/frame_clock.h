@@ -4,7 +4,8 @@
 // tracks both the offset and the true frame period (a device crystal is never exactly 48 kHz):
 // a callback late by e moves the estimate by only a few percent of e.
 //
-// Plain logic on whichever thread owns it (the MIDI output thread); nothing here reads a clock.
+// Plain logic on whichever thread owns it (the MIDI output thread, and the audio thread for inbound
+// MIDI); nothing here reads a clock, allocates or calls the system.
 #pragma once
 
 #include <chrono>
@@ -37,6 +38,8 @@ class FrameClock {
     bool locked() const { return observations_ > 0; }
     // When `frame` is at the callback point; extrapolated past the newest observation. Needs locked().
     MonotonicTime time_of(uint64_t frame) const;
+    // The inverse: the (fractional) engine frame at the callback point at time `t`. Needs locked().
+    double frame_at(MonotonicTime t) const;
     double frame_period_ns() const { return period_ns_; }  // filtered nanoseconds per frame
 
   private:

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <deque>
 #include <optional>
+#include <type_traits>
 
 #include "audio/engine_queues.h"
 #include "audio/frame_clock.h"
@@ -53,23 +54,32 @@ class MidiOutputSchedule {
     std::optional<MonotonicTime> next_due() const;
     // When to take the rings again, given the newest time the UI sent the engine commands.
     MidiWake next_wake(MonotonicTime now, MonotonicTime commands_sent) const;
-    // Hands every packet due by `now` to send(const MidiPacket&), oldest first.
+    // Hands every packet due by `now` to send(const MidiPacket&), or send(const StampedMidiPacket&),
+    // oldest first.
     template <typename Send>
     void take_due(MonotonicTime now, Send&& send) {
         while (!waiting_.empty() && due(waiting_.front()) <= now) {
-            send(waiting_.front().stamped.packet);
+            hand_over(waiting_.front().stamped, send);
             waiting_.pop_front();
         }
     }
     template <typename Send>
     void take_all(Send&& send) {
-        for (const Waiting& w : waiting_) send(w.stamped.packet);
+        for (const Waiting& w : waiting_) hand_over(w.stamped, send);
         waiting_.clear();
     }
     std::size_t waiting() const { return waiting_.size(); }
     const FrameClock& clock() const { return clock_; }
 
   private:
+    template <typename Send>
+    static void hand_over(const StampedMidiPacket& stamped, Send& send) {
+        if constexpr (std::is_invocable_v<Send&, const StampedMidiPacket&>) {
+            send(stamped);
+        } else {
+            send(stamped.packet);
+        }
+    }
     struct Waiting {
         StampedMidiPacket stamped;
         MonotonicTime arrived;

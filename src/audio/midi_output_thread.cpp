@@ -15,6 +15,9 @@ MidiOutputThread::MidiOutputThread(MidiOutputFeed feed, std::shared_ptr<MidiOutp
     auto monitor = std::make_shared<SpscRing<MidiPacket>>(MIDI_MONITOR_CAPACITY);
     monitor_producer_ = RingProducer<MidiPacket>(monitor);
     monitor_consumer_ = RingConsumer<MidiPacket>(monitor);
+    auto delays = std::make_shared<SpscRing<int64_t>>(MIDI_DELAY_CAPACITY);
+    delays_producer_ = RingProducer<int64_t>(delays);
+    delays_consumer_ = RingConsumer<int64_t>(delays);
     thread_ = std::thread([this, feed = std::move(feed)]() mutable { run(std::move(feed)); });
 }
 
@@ -59,9 +62,15 @@ void MidiOutputThread::run(MidiOutputFeed feed) {
     name_current_thread(MIDI_OUTPUT_THREAD_NAME);
     request_realtime_scheduling(MIDI_OUTPUT_PRIORITY_RANK);
     MidiOutputSchedule schedule(feed.sample_rate, feed.output_latency);
-    const auto send = [this](const MidiPacket& p) {
-        port_->send(p);
-        monitor_producer_.push(p);  // full: the monitor misses it, the port did not
+    const auto send = [this](const StampedMidiPacket& s) {
+        port_->send(s.packet);
+        monitor_producer_.push(s.packet);  // full: the monitor misses it, the port did not
+        const bool note_on = (s.packet.status & 0xF0) == 0x90 && s.packet.data2 != 0;
+        if (note_on && s.input_arrived_ns != 0) {
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            delays_producer_.push(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() -
+                                  s.input_arrived_ns);
+        }
     };
     while (!stop_.load(std::memory_order_relaxed)) {
         wakeups_.fetch_add(1, std::memory_order_relaxed);

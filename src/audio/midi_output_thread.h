@@ -33,6 +33,7 @@ inline constexpr const char* MIDI_OUTPUT_THREAD_NAME = "kilnmoth_midi_out";
 inline constexpr int MIDI_OUTPUT_PRIORITY_RANK = 19;
 inline constexpr std::size_t MIDI_TIMING_CAPACITY = 256;  // callbacks; about 1.4 s of 256-frame buffers
 inline constexpr std::size_t MIDI_MONITOR_CAPACITY = 2048;
+inline constexpr std::size_t MIDI_DELAY_CAPACITY = 256;
 
 struct MidiOutputFeed {
     RingConsumer<StampedMidiPacket> packets;  // the engine's MIDI-out ring
@@ -51,6 +52,9 @@ class MidiOutputThread {
 
     // UI thread: the packets handled so far, in the order sent (full: the newest are dropped).
     RingConsumer<MidiPacket>& monitor() { return monitor_consumer_; }
+    // UI thread: for each note played through from MIDI input, nanoseconds from its arrival to its
+    // echo leaving the port (full: the newest are dropped).
+    RingConsumer<int64_t>& in_out_delays() { return delays_consumer_; }
     // UI thread, after commands went into the engine's ring: the next buffer may carry MIDI.
     void commands_sent();
     // Times the thread woke up so far (tests of its quiet).
@@ -64,6 +68,8 @@ class MidiOutputThread {
     std::shared_ptr<MidiOutputPort> port_;
     RingProducer<MidiPacket> monitor_producer_;
     RingConsumer<MidiPacket> monitor_consumer_;
+    RingProducer<int64_t> delays_producer_;
+    RingConsumer<int64_t> delays_consumer_;
     std::atomic<bool> stop_{false};
     std::atomic<int64_t> commands_sent_ns_{0};  // monotonic nanoseconds
     std::atomic<uint64_t> wakeups_{0};

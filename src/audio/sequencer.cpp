@@ -31,7 +31,6 @@ Sequencer::Sequencer(double sample_rate, SequencerOutputs& outputs)
     : sample_rate_(sample_rate), out_(outputs), samples_per_tick_(samples_per_tick_at(sample_rate, 120.0f)) {}
 
 void Sequencer::transport(const cmd::Transport& c) {
-    playing_ = c.playing;
     if (c.playing) {
         start(static_cast<uint8_t>(c.start_row % SONG_ROWS));
     } else {
@@ -40,6 +39,13 @@ void Sequencer::transport(const cmd::Transport& c) {
 }
 
 void Sequencer::start(uint8_t start_row) {
+    reset_tracks_to(start_row);
+    trigger_current_step();
+    out_.emit_midi(MidiPacket::one(MIDI_START));
+}
+
+void Sequencer::reset_tracks_to(uint8_t start_row) {
+    playing_ = true;
     // The frame that applies Start is sample 0 of the first step, and its own clock advance follows
     // in the same frame: starting one below zero makes that advance land on 0, so the first step lasts
     // its full length like every other.
@@ -61,11 +67,48 @@ void Sequencer::start(uint8_t start_row) {
         out_.voice_apply_instrument(t, project_.instruments[s.instrument]);
         out_.voice_set_fx_state(t, s.fx);
     }
-    trigger_current_step();
-    out_.emit_midi(MidiPacket::one(MIDI_START));
+}
+
+void Sequencer::continue_from(uint64_t ticks) {
+    reset_tracks_to(0);
+    uint64_t steps = 0;
+    while (ticks >= ticks_this_step() && steps < MAX_CONTINUE_STEPS) {
+        ticks -= ticks_this_step();
+        tick_count_ += ticks_this_step();
+        ++step_count_;
+        ++steps;
+        for (int t = 0; t < NUM_TRACKS; ++t) advance_track(tracks_[static_cast<size_t>(t)], t);
+    }
+    if (steps == MAX_CONTINUE_STEPS) ticks = 0;
+    // Mid-step, the step already began before the position: it is not sounded again.
+    tick_within_step_ = static_cast<uint8_t>(std::min<uint64_t>(ticks, 255));
+    tick_count_ += tick_within_step_;
+    if (tick_within_step_ == 0) trigger_current_step();
+    out_.emit_midi(MidiPacket::one(MIDI_CONTINUE));
+}
+
+void Sequencer::set_external_clock(bool on) {
+    external_clock_ = on;
+    tick_phase_ = 0.0;
+}
+
+void Sequencer::external_tick() {
+    if (playing_) tick();
+}
+
+void Sequencer::follow_tempo(float bpm) {
+    if (!(bpm > 0.0f)) return;
+    const float clamped = std::clamp(bpm, MIN_TEMPO_BPM, MAX_TEMPO_BPM);
+    samples_per_tick_ = samples_per_tick_at(sample_rate_, clamped);
+    // The synced delay follows whole changes, not every wobble of the estimate.
+    if (std::fabs(clamped - tempo_) >= 0.5f) {
+        tempo_ = clamped;
+        out_.tempo_changed(tempo_);
+    }
 }
 
 void Sequencer::stop() {
+    playing_ = false;
     for (int t = 0; t < NUM_TRACKS; ++t) {
         tracks_[static_cast<size_t>(t)].play.playing = false;
         out_.voice_note_off(t);
@@ -128,21 +171,24 @@ void Sequencer::mark_drum_hit(uint8_t instrument, uint8_t note) {
 }
 
 void Sequencer::advance_clock() {
-    if (!playing_) return;
+    if (!playing_ || external_clock_) return;
     tick_phase_ += 1.0;
     if (tick_phase_ < samples_per_tick_) return;
     tick_phase_ -= samples_per_tick_;
+    tick();
+}
+
+void Sequencer::tick() {
     ++tick_count_;
     tick_within_step_ = saturating_increment(tick_within_step_);
     out_.emit_midi(MidiPacket::one(MIDI_CLOCK));
-    const uint8_t ticks_this_step = (step_count_ % 2 == 0) ? groove_even_ : groove_odd_;
-    if (tick_within_step_ < ticks_this_step) {
+    if (tick_within_step_ < ticks_this_step()) {
         per_tick_pass();
         return;
     }
     tick_within_step_ = 0;
     ++step_count_;
-    for (int t = 0; t < NUM_TRACKS; ++t) advance_track(t);
+    for (int t = 0; t < NUM_TRACKS; ++t) advance_track(tracks_[static_cast<size_t>(t)], t);
     trigger_current_step();
 }
 
@@ -220,7 +266,7 @@ uint8_t Sequencer::next_song_row(int t, uint8_t row) const {
     return next;
 }
 
-void Sequencer::enter_song_row(TrackSequencerState& s, int t, uint8_t row) {
+void Sequencer::enter_song_row(TrackSequencerState& s, int t, uint8_t row) const {
     const OptByte cell = project_.song[row][static_cast<size_t>(t)];
     if (row <= s.play.song_row) ++s.column_loops;
     s.play.song_row = row;
@@ -229,8 +275,13 @@ void Sequencer::enter_song_row(TrackSequencerState& s, int t, uint8_t row) {
     s.play.phrase = cell ? project_.chains[*cell][0].phrase : OptByte{};
 }
 
-void Sequencer::advance_track(int t) {
-    TrackSequencerState& s = tracks_[static_cast<size_t>(t)];
+TrackPlayState Sequencer::next_play_state(int t) const {
+    TrackSequencerState copy = tracks_[static_cast<size_t>(t % NUM_TRACKS)];
+    advance_track(copy, t % NUM_TRACKS);
+    return copy.play;
+}
+
+void Sequencer::advance_track(TrackSequencerState& s, int t) const {
     TrackPlayState& p = s.play;
     const bool hop = s.hop_requested;
     const uint8_t target = s.hop_target;

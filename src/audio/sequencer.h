@@ -36,6 +36,10 @@ inline constexpr int TICKS_PER_QUARTER = 24;
 inline constexpr uint8_t MIDI_CLOCK = 0xF8;
 inline constexpr uint8_t MIDI_START = 0xFA;
 inline constexpr uint8_t MIDI_STOP = 0xFC;
+inline constexpr uint8_t MIDI_CONTINUE = 0xFB;
+// At most this many steps are walked to reach a Song Position Pointer (a Continue costs the audio
+// thread a few microseconds a step); a position further on starts there.
+inline constexpr uint64_t MAX_CONTINUE_STEPS = 4096;
 
 struct TrackSequencerState {
     TrackPlayState play;
@@ -68,7 +72,18 @@ class Sequencer {
     const EngineProject& project() const { return project_; }
 
     // Once per frame after the commands: a frame without a tick costs one addition and compare.
+    // Does nothing while an external clock drives the ticks.
     void advance_clock();
+
+    // An external clock (MIDI in) makes the ticks instead of the tempo: one external_tick per pulse.
+    void set_external_clock(bool on);
+    bool external_clock() const { return external_clock_; }
+    void external_tick();
+    // The followed tempo, for the step lengths and the synced delay; never the song's tempo setting.
+    void follow_tempo(float bpm);
+    // Plays from `ticks` ticks after the start of song row 0 (a Song Position Pointer), walking the
+    // tracks there without sounding the steps passed; sends Continue on MIDI out.
+    void continue_from(uint64_t ticks);
     // Plays the current step of every track (and the idle arpeggio of an empty song).
     void trigger_current_step();
     // One effect slot coming from a table row (HOP moves the table position).
@@ -82,15 +97,21 @@ class Sequencer {
     uint8_t groove_odd() const { return groove_odd_; }
     double samples_per_tick() const { return samples_per_tick_; }
     const TrackSequencerState& track(int t) const { return tracks_[static_cast<size_t>(t)]; }
+    // Where track t goes at the next step, as things stand (a later edit may still change it).
+    TrackPlayState next_play_state(int t) const;
+    // Ticks the current step lasts, by the groove.
+    uint8_t ticks_this_step() const { return step_count_ % 2 == 0 ? groove_even_ : groove_odd_; }
     uint16_t drum_hits() const { return drum_hits_; }
     void clear_drum_hits() { drum_hits_ = 0; }
 
   private:
     void start(uint8_t start_row);
+    void reset_tracks_to(uint8_t start_row);  // every track at the row's first step, nothing sounded
     void stop();
+    void tick();  // one tick of the clock: the per-tick pass, or the next step
     void per_tick_pass();
-    void advance_track(int t);
-    void enter_song_row(TrackSequencerState& s, int t, uint8_t row);
+    void advance_track(TrackSequencerState& s, int t) const;  // moves s on by one step of track t
+    void enter_song_row(TrackSequencerState& s, int t, uint8_t row) const;
     uint8_t next_song_row(int t, uint8_t row) const;
     bool apply_table_row(int t);  // true when the track's state changed
     void trigger_track(int t, bool& any_note);
@@ -104,6 +125,7 @@ class Sequencer {
     std::array<TrackSequencerState, NUM_TRACKS> tracks_{};
 
     bool playing_ = false;
+    bool external_clock_ = false;
     double tick_phase_ = 0.0;
     double samples_per_tick_;
     uint64_t tick_count_ = 0;

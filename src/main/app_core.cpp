@@ -40,6 +40,32 @@ std::string_view AppCore::audio_status() const {
     return bridge_ ? std::string_view(bridge_->status_text()) : "";
 }
 
+void AppCore::sync_live_input() {
+    const cmd::SetLiveInput route{static_cast<uint8_t>(std::min(model_.active_track, ACTIVE_TRACK_MAX)),
+                                  static_cast<uint8_t>(model_.active_instrument % NUM_INSTRUMENTS),
+                                  model_.project.project_params[PARAM_MIDI_INPUT_CHANNEL]};
+    if (live_input_sent_ != route) {
+        bridge_->send(route);
+        live_input_sent_ = route;
+    }
+    // A loaded project or an undo may change where the tempo comes from, too.
+    const bool follow = model_.project.clock_source == ClockSource::MidiIn;
+    if (clock_source_sent_ != follow) {
+        bridge_->send(cmd::SetClockSource{follow});
+        clock_source_sent_ = follow;
+    }
+}
+
+bool AppCore::take_played_input() {
+    bool any = false;
+    RecordedInputNote note;
+    while (bridge_ && bridge_->pop_played_input(note)) {
+        model_.record_played_input_note(note);
+        any = true;
+    }
+    return any;
+}
+
 void AppCore::flush_audio_commands() {
     if (bridge_) {
         // Samples first: a command queued after an upload may already play the slot.
@@ -53,6 +79,7 @@ void AppCore::flush_audio_commands() {
                 bridge_->upload_sample_slot(s, data.samples);
         }
         for (const EngineCommand& command : model_.pending_commands) bridge_->send(command);
+        sync_live_input();
     }
     model_.pending_uploads.clear();
     model_.pending_commands.clear();
@@ -64,7 +91,14 @@ void AppCore::window_created() {
 
 bool AppCore::flush_midi_out() {
     MidiIoRouter* router = model_.services.midi_router.get();
-    return router != nullptr && bridge_ && router->flush_outbound(bridge_->midi_out());
+    if (router == nullptr || !bridge_) return false;
+    bool measured = false;
+    int64_t delay_ns = 0;
+    while (bridge_->midi_in_out_delays().pop(delay_ns)) {
+        router->record_in_out_delay(std::chrono::nanoseconds(delay_ns));
+        measured = true;
+    }
+    return router->flush_outbound(bridge_->midi_out()) || measured;
 }
 
 bool AppCore::handle_key_event(const KeyEvent& event) {
@@ -100,7 +134,11 @@ bool AppCore::about_to_wait() {
     }
     if (MidiIoRouter* router = services.midi_router.get())
         activity.midi_port_changed = router->poll_hotplug();
-    activity.midi_input = model_.poll_midi_input();
+    // The input callback raises the flag after queueing; a message that arrives after the check is
+    // read next pass.
+    MidiIoRouter* router = services.midi_router.get();
+    if (router == nullptr || router->take_input_waiting()) activity.midi_input = model_.poll_midi_input();
+    activity.midi_input |= take_played_input();
     const bool export_progress = model_.poll_export();  // its percent in the header, then its result
     flush_audio_commands();
     activity.midi_output = flush_midi_out();
@@ -112,6 +150,11 @@ bool AppCore::about_to_wait() {
         const AudioTelemetry& latest = bridge_->latest();
         telemetry_visible = telemetry_changes_view(model_.telemetry, latest);
         model_.telemetry = latest;
+        // Following the MIDI input's clock, the other end starts and stops the song.
+        if (latest.following_clock && model_.playing != latest.playing) {
+            model_.playing = latest.playing;
+            telemetry_visible = true;
+        }
         for (std::size_t pad = 0; pad < model_.pad_flash.size(); ++pad)
             if (latest.drum_hits & (1u << pad)) model_.pad_flash[pad] = 1.0f;
     }
@@ -130,6 +173,11 @@ bool AppCore::at_rest() const {
     const bool sending = bridge_ && !bridge_->feed().idle();
     return !model_.playing && !model_.splash_visible && !model_.export_percent() && !recording && !steam &&
            !input_.gamepad_connected && !sending;
+}
+
+bool AppCore::listening_for_midi() const {
+    const MidiIoRouter* router = model_.services.midi_router.get();
+    return router != nullptr && router->input_connected();
 }
 
 bool AppCore::close_requested() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "audio/audio_bridge.h"
@@ -57,6 +58,9 @@ class AppCore {
     // Nothing here moves without input: stopped, no export, recording, splash, gamepad, Steam
     // controller or engine sends still waiting. The loop may then wake less often.
     bool at_rest() const;
+    // A MIDI input port is open: the loop looks for its messages every pass (the input callback only
+    // raises a flag, it never wakes the loop), so it must not drop to the quiet pass rate.
+    bool listening_for_midi() const;
     // The window is closing (close button, SIGTERM or SIGINT): cancel a running export, save the
     // project. When that save fails, says so on stderr, writes the song to a new file under
     // "rescue/" (and says where) and returns false: the program must not exit with 0.
@@ -64,11 +68,16 @@ class AppCore {
 
   private:
     bool flush_midi_out();  // the MIDI the output thread sent, to the router's monitor; true when any
+    // Tells the engine where inbound notes play and whether it follows the MIDI clock, when that changed.
+    void sync_live_input();
+    bool take_played_input();  // records the notes the engine played from MIDI input; true when any
 
     TrackerModel model_;
     InputSystem input_;
     std::unique_ptr<AudioBridge> bridge_;
     const Clock& clock_;
+    std::optional<cmd::SetLiveInput> live_input_sent_;
+    std::optional<bool> clock_source_sent_;
 };
 
 }  // namespace kilnmoth

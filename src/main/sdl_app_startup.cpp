@@ -27,19 +27,6 @@ bool is_headless_video_driver(const char* driver) {
     return name == "offscreen" || name == "dummy";
 }
 
-// Wakes the event loop from another thread with an event of a type of its own. One such event
-// waiting is enough: the pass it wakes reads everything that arrived before it.
-std::function<void()> event_loop_wakeup() {
-    const Uint32 type = SDL_RegisterEvents(1);
-    if (type == static_cast<Uint32>(-1)) return {};
-    return [type] {
-        if (SDL_HasEvent(type) == SDL_TRUE) return;
-        SDL_Event event{};
-        event.type = type;
-        SDL_PushEvent(&event);
-    };
-}
-
 }  // namespace
 
 int run_tracker_window() {
@@ -79,7 +66,6 @@ int run_tracker_window() {
         platform.audio_host = &microphone_host;
         std::string midi_status;  // printed after the back end's line, the first of our own
         platform.midi_ports = make_rtmidi_port_library(MidiSystemChoice::DefaultThenJack, &midi_status);
-        platform.midi_input_arrived = event_loop_wakeup();  // a note played into a quiet loop goes at once
         platform.environment = &env;
         platform.steam_loader = make_steam_api_loader(env);
         platform.project_folder_lock_wait = std::chrono::milliseconds{0};  // the UI never waits
@@ -87,10 +73,12 @@ int run_tracker_window() {
         // 3. The input system, which opens the gamepad library.
         InputSystem input(SdlGamepadSource::open());
         // 4. The engine bridge: the default output, or the fallback clock when none opens. Its MIDI
-        // output thread sends the engine's MIDI through the router's output port.
+        // output thread sends the engine's MIDI through the router's output port; inbound MIDI goes
+        // from the router's input callback straight to the engine.
         MidiIoRouter* router = model.services.midi_router.get();
         auto bridge = std::make_unique<AudioBridge>(std::make_unique<SdlAudioHost>(),
-                                                    router != nullptr ? router->output_port() : nullptr);
+                                                    router != nullptr ? router->output_port() : nullptr,
+                                                    router != nullptr ? router->engine_input() : nullptr);
         // 5. The application, with no window yet.
         KilnmothApp app(AppCore(std::move(model), std::move(input), std::move(bridge), clock));
         app.print_after_backend_line(midi_status);

@@ -79,7 +79,7 @@ bool KilnmothApp::resumed() {
 
 void KilnmothApp::new_events() {
     const steady_clock::time_point now = steady_clock::now();
-    const bool quiet = quiet_since_ && now - *quiet_since_ >= QUIET_AFTER;
+    const bool quiet = quiet_since_ && now - *quiet_since_ >= QUIET_AFTER && !core_.listening_for_midi();
     wake_at_ = now + (quiet ? QUIET_PASS_INTERVAL : PASS_INTERVAL);
 }
 

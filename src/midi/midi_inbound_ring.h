@@ -1,7 +1,11 @@
-// The ring between the MIDI library's input thread (producer) and the router (consumer).
+// The rings between the MIDI library's input thread (producer) and its two readers: the router on the
+// UI thread (monitor, status, recording, controller edits) and the engine on the audio thread, which
+// plays notes and follows an external clock at a fixed delay after their arrival.
 #pragma once
 
+#include <atomic>
 #include <boost/lockfree/spsc_queue.hpp>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -12,9 +16,32 @@ namespace kilnmoth {
 
 inline constexpr std::size_t MIDI_IN_RING_CAPACITY = 1024;
 inline constexpr uint8_t MIDI_ACTIVE_SENSING = 0xFE;
+inline constexpr uint8_t MIDI_TIMING_CLOCK = 0xF8;
 
 using MidiInboundRing =
     boost::lockfree::spsc_queue<MidiPacket, boost::lockfree::capacity<MIDI_IN_RING_CAPACITY>>;
+
+// One inbound message as the engine receives it: stamped with the monotonic time it arrived.
+struct StampedMidiInput {
+    MidiPacket packet;
+    int64_t arrived_ns = 0;  // steady_clock nanoseconds since its epoch
+};
+
+using MidiEngineInputRing =
+    boost::lockfree::spsc_queue<StampedMidiInput, boost::lockfree::capacity<MIDI_IN_RING_CAPACITY>>;
+
+// What the engine shares with the router: the ring the input callback fills, and whether an input
+// port is open at all (while one is, the engine's MIDI may start without a command from the UI).
+struct MidiEngineInput {
+    MidiEngineInputRing ring;
+    std::atomic<bool> port_open{false};
+};
+
+inline int64_t monotonic_now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The first min(length, 3) bytes of a message, missing bytes 0; an empty message gives an empty packet.
 constexpr MidiPacket packet_from_message(std::span<const uint8_t> message) {

@@ -1,5 +1,6 @@
 #include "midi/midi_io_router.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -33,11 +34,9 @@ std::optional<std::size_t> first_unfiltered(const std::vector<std::string>& name
 
 }  // namespace
 
-MidiIoRouter::MidiIoRouter(std::unique_ptr<MidiPortLibrary> library, Clock clock,
-                           std::function<void()> input_arrived)
+MidiIoRouter::MidiIoRouter(std::unique_ptr<MidiPortLibrary> library, Clock clock)
     : library_(library ? std::move(library) : std::make_unique<NullMidiPortLibrary>()),
       clock_(clock ? std::move(clock) : Clock(&std::chrono::steady_clock::now)),
-      input_arrived_(std::move(input_arrived)),
       inbound_(std::make_shared<MidiInboundRing>()),
       last_hotplug_check_(clock_()) {
     rescan_and_autoconnect();
@@ -70,15 +69,21 @@ void MidiIoRouter::autoconnect_input() {
         const std::string name = library_->input_port_name(index).value_or(port_fallback_name(index));
         // A fresh ring for the new connection; the callback holds its own reference.
         auto ring = std::make_shared<MidiInboundRing>();
-        MidiInputCallback callback = [ring, arrived = input_arrived_](double,
-                                                                      std::span<const uint8_t> message) {
-            if (push_midi_message(*ring, message) && arrived) arrived();
+        MidiInputCallback callback = [ring, engine = engine_input_, waiting = input_waiting_](
+                                         double, std::span<const uint8_t> message) {
+            if (message.empty() || message[0] == MIDI_ACTIVE_SENSING) return;
+            // Stamped first: the engine plays the message a fixed time after this (full ring: dropped).
+            engine->ring.push(StampedMidiInput{packet_from_message(message), monotonic_now_ns()});
+            // The clock's 24 pulses a quarter note are the engine's alone: nothing on screen shows them.
+            if (message[0] == MIDI_TIMING_CLOCK) return;
+            if (push_midi_message(*ring, message)) waiting->store(true, std::memory_order_release);
         };
         auto opened = library_->open_input(index, MIDI_IN_CONNECTION_NAME, std::move(callback));
         if (auto* connection = std::get_if<std::unique_ptr<MidiInputConnection>>(&opened)) {
             close_input();
             input_connection_ = std::move(*connection);
             inbound_ = std::move(ring);  // packets left in the old ring are dropped with it
+            engine_input_->port_open.store(true, std::memory_order_relaxed);
             input_index_ = index;
             in_status_ = connected_status("IN", index, name);
         }
@@ -119,6 +124,7 @@ void MidiIoRouter::close_input() {
     // Destroying the connection stops its callback; the callback's ring dies with the last reference.
     input_connection_.reset();
     input_index_.reset();
+    engine_input_->port_open.store(false, std::memory_order_relaxed);
 }
 
 bool MidiIoRouter::input_is_healthy() {
@@ -177,6 +183,18 @@ bool MidiIoRouter::flush_outbound(const std::function<bool(MidiPacket&)>& pop_ne
 void MidiIoRouter::record_in_packet(const MidiPacket& packet) {
     ++packets_in_;
     append_log_line(in_log_, packet.describe());
+}
+
+void MidiIoRouter::record_in_out_delay(std::chrono::nanoseconds delay) {
+    in_out_delays_[in_out_delay_count_++ % in_out_delays_.size()] = delay;
+}
+
+std::optional<double> MidiIoRouter::in_out_delay_ms() const {
+    const std::size_t n = std::min(in_out_delay_count_, in_out_delays_.size());
+    if (n == 0) return std::nullopt;
+    std::chrono::nanoseconds sum{0};
+    for (std::size_t i = 0; i < n; ++i) sum += in_out_delays_[i];
+    return static_cast<double>(sum.count()) / static_cast<double>(n) / 1e6;
 }
 
 ParsedMidiInput MidiIoRouter::inject_virtual_midi_note(uint8_t channel) {

@@ -1,11 +1,13 @@
 // One external MIDI input and one external MIDI output: port discovery and automatic connection,
 // hot-plug, decoding of inbound bytes, and the two monitor logs.
 // Everything here runs on the UI thread, with two exceptions: the input callback runs on the library's
-// thread and only pushes into the inbound ring; and the engine's MIDI is sent on time by the MIDI
-// output thread (audio/midi_output_thread.h) through output_port(), which this router connects.
+// thread, stamps each message with its arrival time and only pushes into two rings (the engine's, read
+// by the audio thread, and the router's own) and raises a flag; and the engine's MIDI is sent on time by
+// the MIDI output thread (audio/midi_output_thread.h) through output_port(), which this router connects.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <concepts>
 #include <cstddef>
@@ -32,6 +34,7 @@ inline constexpr std::size_t MIDI_LOG_LINES = 10;
 // The simulated keyboard walks this phrase, repeating: C-5 D#5 F-5 G-5 A#5 C-6 D#6 G-6.
 inline constexpr std::array<uint8_t, 8> SIMULATED_NOTES = {0x3C, 0x3F, 0x41, 0x43, 0x46, 0x48, 0x4B, 0x4F};
 inline constexpr uint8_t SIMULATED_VELOCITY = 0x70;
+inline constexpr std::size_t IN_OUT_DELAY_NOTES = 8;
 
 inline constexpr const char* MIDI_IN_STATUS_INITIAL = "NO USB MIDI IN";
 inline constexpr const char* MIDI_OUT_STATUS_INITIAL = "VIRTUAL MIDI MONITOR";
@@ -43,10 +46,7 @@ class MidiIoRouter {
     using Clock = std::function<std::chrono::steady_clock::time_point()>;  // monotonic time for hot-plug
 
     // Scans and connects once before returning. The clock defaults to std::chrono::steady_clock.
-    // `input_arrived`, when given, runs on the library's thread after each message is queued, so that
-    // a sleeping UI loop can wake for it; it must be thread-safe and must not block.
-    explicit MidiIoRouter(std::unique_ptr<MidiPortLibrary> library, Clock clock = {},
-                          std::function<void()> input_arrived = {});
+    explicit MidiIoRouter(std::unique_ptr<MidiPortLibrary> library, Clock clock = {});
     ~MidiIoRouter();  // closes both connections
     MidiIoRouter(const MidiIoRouter&) = delete;
     MidiIoRouter& operator=(const MidiIoRouter&) = delete;
@@ -56,6 +56,17 @@ class MidiIoRouter {
     void cycle_output_port();                     // rescan, then the next output port (wraps)
     bool poll_hotplug();                          // every 200 ms at most; true when a status text changed
     std::vector<ParsedMidiInput> poll_inbound();  // drains the inbound ring, in arrival order
+    // True once since messages arrived for poll_inbound: the UI loop checks it on each pass instead of
+    // being woken from the library's thread (which must not block).
+    bool take_input_waiting() { return input_waiting_->exchange(false, std::memory_order_acquire); }
+
+    // The engine's end of the inbound MIDI: every message (notes, controllers, the clock) stamped with
+    // its arrival. Handing it out means an engine plays inbound notes itself (engine_plays_input()).
+    std::shared_ptr<MidiEngineInput> engine_input() {
+        engine_plays_input_ = true;
+        return engine_input_;
+    }
+    bool engine_plays_input() const { return engine_plays_input_; }
 
     // Drains the packets the MIDI output thread has handled (sent when an output is connected):
     // `pop_next` fills its argument and returns true, or returns false when the queue is empty.
@@ -72,6 +83,10 @@ class MidiIoRouter {
     }
 
     void record_in_packet(const MidiPacket& packet);            // counts and logs one inbound packet
+    // One note's measured delay from its arrival at the input to its echo leaving the output.
+    void record_in_out_delay(std::chrono::nanoseconds delay);
+    // The mean of the last IN_OUT_DELAY_NOTES delays in milliseconds; none before the first.
+    std::optional<double> in_out_delay_ms() const;
     ParsedMidiInput inject_virtual_midi_note(uint8_t channel);  // next simulated note, logged as inbound
 
     std::optional<std::size_t> input_index() const { return input_index_; }
@@ -100,7 +115,10 @@ class MidiIoRouter {
     // Declared first so it outlives the connections it opened.
     std::unique_ptr<MidiPortLibrary> library_;
     Clock clock_;
-    std::function<void()> input_arrived_;
+    // Both outlive any callback: the callbacks hold their own references.
+    std::shared_ptr<MidiEngineInput> engine_input_ = std::make_shared<MidiEngineInput>();
+    std::shared_ptr<std::atomic<bool>> input_waiting_ = std::make_shared<std::atomic<bool>>(false);
+    bool engine_plays_input_ = false;
     std::optional<std::size_t> input_index_;
     std::optional<std::size_t> output_index_;
     std::shared_ptr<MidiOutputPort> output_port_ = std::make_shared<MidiOutputPort>();
@@ -119,6 +137,8 @@ class MidiIoRouter {
     uint64_t notes_out_ = 0;
     uint64_t packets_in_ = 0;
     uint8_t virtual_note_step_ = 0;
+    std::array<std::chrono::nanoseconds, IN_OUT_DELAY_NOTES> in_out_delays_{};
+    std::size_t in_out_delay_count_ = 0;  // delays recorded ever
 };
 
 }  // namespace kilnmoth

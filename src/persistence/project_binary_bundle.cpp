@@ -24,6 +24,7 @@ ProjectBinaryBundle make_project_bundle(const ProjectData& project, const Sample
     b.sample_filenames.reserve(NUM_SAMPLE_SLOTS);
     for (const std::string& name : sample_filenames) b.sample_filenames.push_back(lossy_utf8(name));
     b.drum_kits = project.drum_kits;
+    b.clock_source = static_cast<uint8_t>(project.clock_source);
     return b;
 }
 
@@ -36,6 +37,8 @@ void apply_project_bundle(const ProjectBinaryBundle& bundle, ProjectData& projec
     project.project_name = bundle.project_name;
     project.bpm = loaded_bpm(bundle.bpm, bundle.project_params);
     project.project_params = bundle.project_params;
+    project.clock_source = bundle.clock_source == static_cast<uint8_t>(ClockSource::MidiIn) ? ClockSource::MidiIn
+                                                                                          : ClockSource::Internal;
 
     project.song_chains = SongGrid{};
     const size_t rows = std::min<size_t>(bundle.song_chains.size(), SONG_ROWS);

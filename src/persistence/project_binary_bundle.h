@@ -30,6 +30,7 @@ struct ProjectBinaryBundle {
     ThemePalette theme{};
     std::vector<std::string> sample_filenames;
     std::vector<DrumKit> drum_kits;  // absent from the older 13-field file
+    uint8_t clock_source = 0;        // ClockSource; absent from files written before it (internal)
     bool operator==(const ProjectBinaryBundle&) const = default;
 };
 
@@ -42,7 +43,7 @@ inline constexpr float MAX_LOADED_BPM = 255.9f;
 ProjectBinaryBundle make_project_bundle(const ProjectData& project, const SampleFilenames& sample_filenames);
 
 // Applies a decoded record to the project: name, parameters, mixer, inserts, sends and theme
-// always; tempo clamped to 30.0..255.9; song grid cleared and refilled from at most 32 rows;
+// always; tempo clamped to 30.0..255.9; a clock source other than 1 (MIDI in) is internal; song grid cleared and refilled from at most 32 rows;
 // chains, phrases, instruments and tables only at their exact counts (else kept); drum kits
 // at exactly 64, else 64 default kits. Sample file names are not project fields: see below.
 void apply_project_bundle(const ProjectBinaryBundle& bundle, ProjectData& project);

@@ -153,6 +153,7 @@ template <class Sink>
 void write_bundle(Sink& s, const ProjectBinaryBundle& b) {
     write_first_13_fields(s, b);
     write(s, b.drum_kits);
+    s.put(b.clock_source);
 }
 
 // ---- Decoding: each reader returns false once the cursor has failed. ----
@@ -339,6 +340,8 @@ SongDecodeResult decode_project_bundle(std::span<const uint8_t> bytes) {
     ProjectBinaryBundle bundle;
     if (!read_first_13_fields(cursor, bundle) || !read(cursor, bundle.drum_kits))
         return SongDecodeError{cursor.error()};
+    // The clock source came later: a file without it follows its own tempo.
+    if (cursor.remaining() > 0 && !read(cursor, bundle.clock_source)) return SongDecodeError{cursor.error()};
     return bundle;
 }
 

@@ -160,6 +160,10 @@ using Table = std::array<TableRow, ROWS_PER_BLOCK>;
 using SongGrid = std::array<std::array<OptByte, NUM_TRACKS>, SONG_ROWS>;
 
 // The project's own records, in song-file order. Lists always hold exactly the fixed counts.
+// Where the song's tempo and transport come from: its own tempo, or the clock of the MIDI input
+// (24 pulses a quarter note, Start, Continue, Stop and Song Position Pointer).
+enum class ClockSource : uint8_t { Internal = 0, MidiIn = 1 };
+
 struct ProjectData {
     std::string project_name = DEFAULT_PROJECT_NAME;
     float bpm = DEFAULT_BPM;
@@ -174,6 +178,7 @@ struct ProjectData {
     GlobalFxParams global_fx = DEFAULT_GLOBAL_FX;
     ThemePalette theme{};
     std::vector<DrumKit> drum_kits;  // filled with default_kit() by the constructor
+    ClockSource clock_source = ClockSource::Internal;
     ProjectData();
     bool operator==(const ProjectData&) const = default;
 };

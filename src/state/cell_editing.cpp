@@ -93,7 +93,7 @@ void TrackerModel::edit_step(int delta) {
             }
             break;
         case ScreenId::Project:
-            if (project_cursor_row >= PROJECT_ROW_BROWSE) {
+            if (project_cursor_row >= PROJECT_ROW_BROWSE && project_cursor_row < PROJECT_ROW_CLOCK_SOURCE) {
                 const std::size_t row = std::min(project_cursor_row, PROJECT_ROW_MAX);
                 if (row == PROJECT_ROW_BROWSE || row == PROJECT_ROW_DELETE)
                     cycle_project_slot(delta < 0 ? -1 : +1);
@@ -209,6 +209,10 @@ bool TrackerModel::tap_edit_project() {
         case PROJECT_ROW_EXPORT:
             run_offline_export();
             return true;
+        case PROJECT_ROW_CLOCK_SOURCE:
+            project.clock_source =
+                project.clock_source == ClockSource::MidiIn ? ClockSource::Internal : ClockSource::MidiIn;
+            return false;  // synced like a value row
         default:
             return false;
     }

@@ -335,6 +335,16 @@ constexpr CellField PROJECT_PARAM_FIELD = {
     },
 };
 
+// 0 follows the song's own tempo, anything else the MIDI input's clock; clearing goes back to internal.
+constexpr CellField CLOCK_SOURCE_FIELD = {
+    [](const TrackerModel& m, CellAt) -> OptByte { return static_cast<uint8_t>(m.project.clock_source); },
+    [](TrackerModel& m, CellAt, OptByte v) {
+        m.project.clock_source = v && *v != 0 ? ClockSource::MidiIn : ClockSource::Internal;
+    },
+    nullptr,
+    [](TrackerModel& m, CellAt) { m.project.clock_source = ClockSource::Internal; },
+};
+
 // Clearing any channel returns the whole colour to its default.
 constexpr CellField THEME_FIELD = {
     [](const TrackerModel& m, CellAt a) -> OptByte { return m.project.theme.rgb[a.row][a.col]; },
@@ -389,6 +399,7 @@ const CellField* cell_field(const TrackerModel& m, ScreenId screen, CellAt at) {
         case ScreenId::Mapping:
             return nullptr;
         case ScreenId::Project:
+            if (at.row == PROJECT_ROW_CLOCK_SOURCE) return &CLOCK_SOURCE_FIELD;
             return at.row < NUM_PROJECT_PARAMS ? &PROJECT_PARAM_FIELD : nullptr;
         case ScreenId::Theme:
             return at.row < NUM_THEME_COLOURS && at.col <= THEME_COL_MAX ? &THEME_FIELD : nullptr;

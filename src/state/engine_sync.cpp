@@ -39,6 +39,7 @@ void TrackerModel::sync_cell_to_audio() {
         case ScreenId::Theme:
             return;  // nothing the engine plays
         case ScreenId::Project:
+            pending_commands.emplace_back(clock_source_command(project));
             pending_commands.emplace_back(tempo_command(project));
             return;
         case ScreenId::Mixer: {

@@ -37,11 +37,12 @@ constexpr std::array<ControllerTarget, 4> CONTROLLER_TARGETS = {{
 bool TrackerModel::poll_midi_input() {
     if (!services.midi_router) return false;
     const std::vector<ParsedMidiInput> events = services.midi_router->poll_inbound();
-    for (const ParsedMidiInput& e : events) handle_inbound_midi_event(e);
+    const bool engine_played = services.midi_router->engine_plays_input();
+    for (const ParsedMidiInput& e : events) handle_inbound_midi_event(e, engine_played);
     return !events.empty();
 }
 
-void TrackerModel::handle_inbound_midi_event(const ParsedMidiInput& event) {
+void TrackerModel::handle_inbound_midi_event(const ParsedMidiInput& event, bool engine_played) {
     const uint8_t channel = std::visit([](const auto& e) { return e.channel; }, event);
     if (!midi_input_channel_accepts(project.project_params[PARAM_MIDI_INPUT_CHANNEL], channel + 1)) return;
     const EditScope scope(*this);  // a recorded step or a controller change is one undo step
@@ -52,8 +53,9 @@ void TrackerModel::handle_inbound_midi_event(const ParsedMidiInput& event) {
         Overloaded{
             [&](const midi_in::NoteOn& on) {
                 const auto v = static_cast<uint8_t>(std::clamp<int>(on.velocity, 1, 127));
-                pending_commands.emplace_back(cmd::NoteOn{track, inst, on.note, v});
-                if (active_screen != ScreenId::Phrase) {
+                if (!engine_played) pending_commands.emplace_back(cmd::NoteOn{track, inst, on.note, v});
+                // While the song plays, the engine reports the step the note was played on.
+                if (active_screen != ScreenId::Phrase || (engine_played && playing)) {
                     activity_line = "MIDI IN " + channel_text(channel) + " NOTE ON: " + format_note(on.note) +
                                     " VEL:" + hex_byte(v) + " -> INST " + hex_byte(inst);
                     return;
@@ -70,7 +72,7 @@ void TrackerModel::handle_inbound_midi_event(const ParsedMidiInput& event) {
                                 format_note(on.note) + " VEL:" + hex_byte(v) + " INST:" + hex_byte(inst);
             },
             [&](const midi_in::NoteOff& off) {
-                pending_commands.emplace_back(cmd::NoteOff{track});
+                if (!engine_played) pending_commands.emplace_back(cmd::NoteOff{track});
                 activity_line = "MIDI IN " + channel_text(channel) + " NOTE OFF: " + format_note(off.note);
             },
             [&](const midi_in::ControlChange& cc) {
@@ -84,6 +86,22 @@ void TrackerModel::handle_inbound_midi_event(const ParsedMidiInput& event) {
             },
         },
         event);
+}
+
+void TrackerModel::record_played_input_note(const RecordedInputNote& played) {
+    if (active_screen != ScreenId::Phrase) return;
+    if (played.phrase && *played.phrase >= project.phrases.size()) return;
+    const EditScope scope(*this);
+    const uint8_t phrase = played.phrase.value_or(active_phrase);
+    const auto step = static_cast<uint8_t>(std::min<std::size_t>(played.step, PHRASE_STEP_MAX));
+    const uint8_t inst = active_instrument;
+    PhraseStep& s = project.phrases[phrase][step];
+    s.note = played.note;
+    s.velocity = played.velocity;
+    s.instrument = inst;
+    pending_commands.emplace_back(cmd::SetPhraseStep{phrase, step, s});
+    activity_line = "MIDI IN REC " + hex_byte(phrase) + " STEP " + hex_byte(step) + ": " +
+                    format_note(played.note) + " VEL:" + hex_byte(played.velocity) + " INST:" + hex_byte(inst);
 }
 
 void TrackerModel::trigger_virtual_midi_input() {

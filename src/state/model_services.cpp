@@ -30,8 +30,7 @@ ModelServices open_model_services(ModelPlatform platform) {
     services.mic_capture = std::make_unique<MicCaptureManager>(platform.audio_host);
     std::unique_ptr<MidiPortLibrary> ports = std::move(platform.midi_ports);
     if (!ports) ports = std::make_unique<NullMidiPortLibrary>();
-    services.midi_router = std::make_unique<MidiIoRouter>(std::move(ports), MidiIoRouter::Clock{},
-                                                          std::move(platform.midi_input_arrived));
+    services.midi_router = std::make_unique<MidiIoRouter>(std::move(ports));
     if (platform.environment)
         services.steam_input =
             std::make_unique<SteamInputManager>(*platform.environment, platform.steam_loader);

@@ -33,8 +33,6 @@ struct ModelPlatform {
     AudioHost* audio_host = nullptr;
     // MIDI port library for the router. Null: no MIDI system, the router finds no ports.
     std::unique_ptr<MidiPortLibrary> midi_ports;
-    // Runs on the MIDI library's thread after each inbound message (the router's `input_arrived`).
-    std::function<void()> midi_input_arrived;
     // Environment for Steam Input and platform detection, used only while the services are built.
     // Null: no SteamInputManager (nothing reads controller actions or glyph profiles).
     Environment* environment = nullptr;

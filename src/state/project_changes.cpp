@@ -204,12 +204,14 @@ struct RecordOps<GlobalFxRecord> : WholeRecordOps<GlobalFxRecord, ScreenId::Glob
 
 template <>
 struct RecordOps<TempoRecord> : WholeRecordOps<TempoRecord, ScreenId::Project> {
-    static TempoSettings read(const ProjectData& p, Key) { return {p.project_params, p.bpm}; }
+    static TempoSettings read(const ProjectData& p, Key) { return {p.project_params, p.bpm, p.clock_source}; }
     static void write(ProjectData& p, Key, const TempoSettings& v) {
         p.project_params = v.params;
         p.bpm = v.bpm;
+        p.clock_source = v.clock_source;
     }
     static void sync(std::vector<EngineCommand>& out, const ProjectData& p, Key) {
+        out.emplace_back(clock_source_command(p));
         out.emplace_back(tempo_command(p));
     }
 };
@@ -253,6 +255,10 @@ cmd::SetTempo tempo_command(const ProjectData& p) {
     // The engine counts at least one tick per step.
     return cmd::SetTempo{std::max<uint8_t>(p.project_params[PARAM_GROOVE_EVEN], 1),
                          std::max<uint8_t>(p.project_params[PARAM_GROOVE_ODD], 1), p.bpm};
+}
+
+cmd::SetClockSource clock_source_command(const ProjectData& p) {
+    return cmd::SetClockSource{p.clock_source == ClockSource::MidiIn};
 }
 
 bool ProjectChanges::empty() const {

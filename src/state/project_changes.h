@@ -23,10 +23,11 @@ struct EditPlace {
     bool operator==(const EditPlace&) const = default;
 };
 
-// The tempo bytes and the tempo derived from them travel together.
+// The tempo bytes and the tempo derived from them travel together, with where the tempo comes from.
 struct TempoSettings {
     ProjectParams params{};
     float bpm = 0.0f;
+    ClockSource clock_source = ClockSource::Internal;
     bool operator==(const TempoSettings&) const = default;
 };
 
@@ -153,5 +154,7 @@ EditPlace place_showing(const ProjectChanges& changes, EditPlace where);
 
 // The tempo command with the engine's tick counts (0 ticks are sent as 1).
 cmd::SetTempo tempo_command(const ProjectData& project);
+// Whether the engine follows the MIDI input's clock.
+cmd::SetClockSource clock_source_command(const ProjectData& project);
 
 }  // namespace kilnmoth

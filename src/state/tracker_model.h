@@ -17,6 +17,7 @@
 
 #include "audio/audio_telemetry.h"
 #include "audio/engine_command.h"
+#include "audio/recorded_input_note.h"
 #include "midi/parsed_midi_input.h"
 #include "persistence/offline_export.h"
 #include "persistence/persist_result.h"
@@ -202,8 +203,14 @@ class TrackerModel {
     // ---- MIDI input ----
     bool poll_midi_input();  // apply every inbound MIDI event in arrival order; true when there was one
     // Plays it on active_track when its channel passes the input filter (project_params byte 7);
-    // records notes into the phrase under the cursor while the Phrase screen is active.
-    void handle_inbound_midi_event(const ParsedMidiInput& event);
+    // records notes into the phrase under the cursor while the Phrase screen is active. With
+    // `engine_played` the engine has already played the note from its own input ring, on time: no
+    // command is queued for it, and while the song plays the engine's report records it instead
+    // (record_played_input_note).
+    void handle_inbound_midi_event(const ParsedMidiInput& event, bool engine_played = false);
+    // A note the engine played from MIDI input while the song ran: on the Phrase screen it is recorded
+    // on the step nearest to when it was played, in the phrase the live track played there.
+    void record_played_input_note(const RecordedInputNote& note);
     void trigger_virtual_midi_input();  // the next simulated note, as if it came from a MIDI keyboard
 
     // ---- Default project ----

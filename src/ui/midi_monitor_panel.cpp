@@ -3,6 +3,7 @@
 // names and messages are cut with "...", so no line runs past the panel's edge.
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "midi/midi_io_router.h"
@@ -68,8 +69,14 @@ void draw_midi_monitor(Painter& p, const Rect& panel, const TrackerModel& model,
     const std::string in_status = router ? router->in_status() : MIDI_IN_STATUS_STANDBY;
     const std::string out_status = router ? router->out_status() : MIDI_OUT_STATUS_NO_PORT;
     const unsigned long long ticks = router ? router->clock_ticks_out() : 0;
-    p.text({x, top + 30}, TextAlign::LeftCentre, fitted_text(p, "IN  PORT: " + in_status, HEADING_SIZE, width),
-           HEADING_SIZE, th[SCOPE], &panel);
+    std::string in_line = "IN  PORT: " + in_status;
+    if (const std::optional<double> delay = router ? router->in_out_delay_ms() : std::nullopt) {
+        char figure[32];
+        std::snprintf(figure, sizeof figure, " | IN->OUT %.1f MS", *delay);
+        in_line += figure;
+    }
+    p.text({x, top + 30}, TextAlign::LeftCentre, fitted_text(p, in_line, HEADING_SIZE, width), HEADING_SIZE,
+           th[SCOPE], &panel);
     p.text({x, top + 45}, TextAlign::LeftCentre, out_port_line(p, out_status, ticks, width), HEADING_SIZE,
            th[ACCENT], &panel);
     p.line({panel.x + 8, top + 58}, {panel.right() - 8, top + 58}, 1, th.grid_line);

@@ -76,6 +76,7 @@ std::vector<ParamListRow> project_rows(const TrackerModel& model, std::string_vi
         {"DELETE PROJECT", "DELETE projects/" + selected + active_mark},
         {"OFFLINE EXPORT ENGINE", "master_mix.wav + 16 STEMS + song.mid"},
         {"UI SCALE", ui_scale_text(model)},
+        {"CLOCK SOURCE", model.project.clock_source == ClockSource::MidiIn ? "MIDI IN" : "INTERNAL"},
     };
 }
 

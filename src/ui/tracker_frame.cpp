@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "audio/external_clock_follower.h"
 #include "state/screen_map.h"
 #include "ui/status_line.h"
 
@@ -107,7 +108,11 @@ void draw_header(Painter& p, const FrameLayout& l, const ThemeColours& th, const
                 th[TEXT_PRIMARY]);
 
     char bpm[16];
-    std::snprintf(bpm, sizeof bpm, "%.1f", static_cast<double>(v.bpm));
+    if (tel.following_clock) {
+        followed_tempo_text(tel.followed_bpm, bpm);  // the MIDI input's tempo, never the song's
+    } else {
+        std::snprintf(bpm, sizeof bpm, "%.1f", static_cast<double>(v.bpm));
+    }
     draw_column(p, l, l.bpm_left, nullptr, "BPM", th[TEXT_MUTED], bpm, th[ACCENT]);
     draw_column(p, l, l.context_left, nullptr, "CONTEXT", th[TEXT_MUTED],
                 context_line(v.active_track, v.active_chain, v.active_phrase, v.active_instrument),

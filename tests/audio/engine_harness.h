@@ -1,4 +1,5 @@
-// A private engine at a chosen rate with its four rings and an EngineFeed, as the export builds one.
+// A private engine at a chosen rate with its rings and an EngineFeed, as the export builds one, and
+// an inbound MIDI ring as the router gives the real one.
 #pragma once
 
 #include <memory>
@@ -12,13 +13,20 @@ namespace kilnmoth::test {
 
 struct EngineHarness {
     EngineQueues queues;
+    std::shared_ptr<MidiEngineInput> midi_in;  // as the router's input callback fills it
     std::unique_ptr<AudioEngineCore> engine;
     EngineFeed feed;
 
     explicit EngineHarness(uint32_t rate = 48000, const QueueCapacities& capacities = {})
         : queues(make_engine_queues(capacities)),
-          engine(std::make_unique<AudioEngineCore>(rate, queues.engine)),
+          midi_in(std::make_shared<MidiEngineInput>()),
+          engine(std::make_unique<AudioEngineCore>(rate, with_midi_in(queues.engine, midi_in))),
           feed(queues.ui.commands, queues.ui.uploads) {}
+
+    static EngineQueueEnds with_midi_in(EngineQueueEnds ends, std::shared_ptr<MidiEngineInput> in) {
+        ends.midi_in = std::move(in);
+        return ends;
+    }
 
     void send(const EngineCommand& c) { feed.send(c); }
     EngineFrame frame() {

@@ -1,7 +1,9 @@
 // The audio thread never allocates: ten seconds of a busy song (every engine, inserts, sends,
-// uploads, live notes and record edits flowing) rendered under a counting operator new.
+// uploads, live notes, record edits, and MIDI input with its clock flowing) rendered under a counting
+// operator new.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -37,11 +39,21 @@ TEST(EngineRealTime, TenSecondsOfABusySongAllocateNothing) {
         cmd::SetChainRow{4, 1, 20, 7},
         cmd::SetSongCell{1, 9, std::nullopt},
         cmd::SetTempo{5, 7, 171.0f},
+        cmd::SetClockSource{true},
+        cmd::SetLiveInput{3, 2, 0},
+        cmd::SetClockSource{false},
     };
+    h.send(cmd::SetLiveInput{2, 5, 0});
+    // Inbound MIDI as the input callback stamps it: notes, controllers and a clock with its transport.
+    const std::vector<MidiPacket> inbound = {
+        MidiPacket::one(0xFA),          MidiPacket::three(0x90, 48, 100), MidiPacket::one(0xF8),
+        MidiPacket::three(0xB0, 74, 9), MidiPacket::three(0x80, 48, 0),   MidiPacket::three(0xF2, 8, 0),
+        MidiPacket::one(0xFC),          MidiPacket::one(0xFB),            MidiPacket::three(0x90, 55, 1)};
 
     long frames_with_sound = 0;
     uint16_t tracks_heard = 0;
     long midi_packets = 0;
+    long notes_recorded = 0;
     long total_allocations = 0;
     constexpr int FRAMES = 48000 * 10;
     for (int i = 0; i < FRAMES; ++i) {
@@ -53,6 +65,18 @@ TEST(EngineRealTime, TenSecondsOfABusySongAllocateNothing) {
         if (i % 53 == 0) {
             h.queues.ui.uploads.push(
                 make_upload_chunk(static_cast<uint8_t>(i % 8), take, static_cast<uint32_t>(i / 53) % 40));
+        }
+        if (i % 256 == 0) {
+            // A device buffer begins: the callback's time, and what arrived during the last buffer.
+            const int64_t called_ns = 1'000'000'000 + static_cast<int64_t>(i / 256) * 5'333'333;
+            for (int k = 0; k < 3; ++k) {
+                const MidiPacket& p = inbound[static_cast<size_t>(i / 256 * 3 + k) % inbound.size()];
+                h.midi_in->ring.push(StampedMidiInput{p, called_ns - 4'000'000 + k * 1'000'000});
+            }
+            const test::AllocationCounter counter;
+            h.engine->begin_buffer(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(called_ns)),
+                                   256);
+            total_allocations += counter.count();
         }
         if (i == FRAMES / 2) h.queues.ui.commands.push(cmd::Transport{0, false});
         if (i == FRAMES / 2 + 4800) h.queues.ui.commands.push(cmd::Transport{1, true});
@@ -75,6 +99,8 @@ TEST(EngineRealTime, TenSecondsOfABusySongAllocateNothing) {
             }
             StampedMidiPacket p;
             while (h.queues.ui.midi_out.pop(p)) ++midi_packets;
+            RecordedInputNote played;
+            while (h.queues.ui.played_in.pop(played)) ++notes_recorded;
         }
     }
     EXPECT_EQ(total_allocations, 0);
@@ -82,6 +108,7 @@ TEST(EngineRealTime, TenSecondsOfABusySongAllocateNothing) {
     EXPECT_GT(frames_with_sound, FRAMES / 2);
     EXPECT_EQ(tracks_heard, 0xFFFF);
     EXPECT_GT(midi_packets, 1000);
+    EXPECT_GT(notes_recorded, 10);
 }
 
 TEST(EngineRealTime, ResettingAVoiceAfterANanAllocatesNothing) {

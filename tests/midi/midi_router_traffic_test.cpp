@@ -47,18 +47,42 @@ TEST_F(RouterTest, InboundPacketsBecomeEventsInArrivalOrderAndAreLogged) {
     EXPECT_TRUE(r.poll_inbound().empty());
 }
 
-// The loop that sleeps between passes is woken by every queued message, never by Active Sensing.
-TEST_F(RouterTest, EachQueuedInboundMessageCallsTheArrivalHook) {
+// The input callback only queues and raises a flag the loop checks: every message goes to the
+// engine's ring stamped with its arrival, the UI's ring gets all but the clock pulses, and Active
+// Sensing goes nowhere.
+TEST_F(RouterTest, InboundMessagesGoStampedToTheEngineAndRaiseTheUisFlag) {
     system_->inputs = {{"USB Keyboard"}};
-    int arrivals = 0;
-    MidiIoRouter r(
-        std::make_unique<FakeMidiPortLibrary>(system_), [this] { return clock_.now; },
-        [&arrivals] { ++arrivals; });
-    ASSERT_TRUE(system_->deliver({0x90, 0x3C, 0x64}));
+    MidiIoRouter& r = start_router();
+    std::shared_ptr<MidiEngineInput> engine = r.engine_input();
+    EXPECT_TRUE(r.engine_plays_input());
+    EXPECT_TRUE(engine->port_open.load());
+    EXPECT_FALSE(r.take_input_waiting());
+    const int64_t before = monotonic_now_ns();
     ASSERT_TRUE(system_->deliver({0xFE}));
     ASSERT_TRUE(system_->deliver({0xF8}));
-    EXPECT_EQ(arrivals, 2);
-    EXPECT_EQ(r.poll_inbound().size(), 1u);  // the note; the clock byte is counted, not an event
+    EXPECT_FALSE(r.take_input_waiting());  // a clock pulse is the engine's alone
+    ASSERT_TRUE(system_->deliver({0x90, 0x3C, 0x64}));
+    const int64_t after = monotonic_now_ns();
+    EXPECT_TRUE(r.take_input_waiting());
+    EXPECT_FALSE(r.take_input_waiting());  // once
+
+    std::vector<StampedMidiInput> taken;
+    StampedMidiInput in;
+    while (engine->ring.pop(in)) taken.push_back(in);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].packet, MidiPacket::one(0xF8));
+    EXPECT_EQ(taken[1].packet, MidiPacket::three(0x90, 0x3C, 0x64));
+    for (const StampedMidiInput& t : taken) {
+        EXPECT_GE(t.arrived_ns, before);
+        EXPECT_LE(t.arrived_ns, after);
+    }
+    EXPECT_EQ(r.poll_inbound().size(), 1u);  // the note
+
+    // The engine hears when the port goes: it need not wait for MIDI that cannot come.
+    system_->inputs.clear();
+    clock_.now += MIDI_HOTPLUG_INTERVAL;
+    r.poll_hotplug();
+    EXPECT_FALSE(engine->port_open.load());
 }
 
 TEST_F(RouterTest, InLogKeepsTheTenNewestLines) {

@@ -107,7 +107,8 @@ TEST(SongFileEncode, SizeOfAFreshProjectAddsUpFieldByField) {
     p.project_name = "AB";
     const ProjectBinaryBundle b = make_project_bundle(p, some_sample_names());
     const size_t expected = (8 + 2) + 4 + 8 + (8 + 32 * 16) + (8 + 256 * 32) + (8 + 256 * 144) +
-                            (8 + 64 * 35) + (8 + 64 * 128) + 340 + (8 + 16 * 8 + 8 + 11) + (8 + 64 * 112);
+                            (8 + 64 * 35) + (8 + 64 * 128) + 340 + (8 + 16 * 8 + 8 + 11) + (8 + 64 * 112) +
+                            1;  // the clock source
     EXPECT_EQ(encoded_song_size(b), expected);
     EXPECT_EQ(encode_song_file(b).size(), expected);
 }
@@ -126,10 +127,31 @@ TEST(SongFileDecode, ExtraBytesAfterTheLastFieldAreIgnored) {
     EXPECT_EQ(decoded(decode_song_file(bytes)), original);
 }
 
+TEST(SongFileDecode, TheClockSourceRoundTripsAndAFileWithoutItFollowsItsOwnTempo) {
+    ProjectData following = varied_project();
+    following.clock_source = ClockSource::MidiIn;
+    const ProjectBinaryBundle original = make_project_bundle(following, some_sample_names());
+    Bytes bytes = encode_song_file(original);
+    EXPECT_EQ(bytes.back(), 0x01);
+    ProjectData loaded;
+    apply_project_bundle(decoded(decode_song_file(bytes)), loaded);
+    EXPECT_EQ(loaded.clock_source, ClockSource::MidiIn);
+
+    bytes.pop_back();  // a file written before the clock source existed
+    const ProjectBinaryBundle older = decoded(decode_project_bundle(bytes));
+    EXPECT_EQ(older.drum_kits, original.drum_kits);
+    apply_project_bundle(older, loaded);
+    EXPECT_EQ(loaded.clock_source, ClockSource::Internal);
+    // An unknown value from a newer or damaged file follows the song's own tempo too.
+    bytes.push_back(0x07);
+    apply_project_bundle(decoded(decode_project_bundle(bytes)), loaded);
+    EXPECT_EQ(loaded.clock_source, ClockSource::Internal);
+}
+
 TEST(SongFileDecode, ThirteenFieldLayoutLoadsWithDefaultDrumKits) {
     ProjectBinaryBundle original = make_project_bundle(varied_project(), some_sample_names());
     Bytes bytes = encode_song_file(original);
-    bytes.resize(bytes.size() - (8 + 64 * 112));  // an old file has no drum kit list
+    bytes.resize(bytes.size() - (8 + 64 * 112) - 1);  // an old file has no drum kit list, no clock source
 
     EXPECT_FALSE(error_of(decode_project_bundle(bytes)).empty());
     const ProjectBinaryBundle legacy = decoded(decode_song_file(bytes));
@@ -164,7 +186,7 @@ TEST(SongFileDecode, BadTagsBooleansAndTextFailBothLayouts) {
 
 TEST(SongFileDecode, TruncatedFilesFail) {
     const Bytes good = encode_song_file(make_project_bundle(varied_project(), some_sample_names()));
-    const size_t legacy_end = good.size() - (8 + 64 * 112);
+    const size_t legacy_end = good.size() - (8 + 64 * 112) - 1;  // less the kits and the clock source
     for (size_t cut :
          {size_t{0}, size_t{1}, size_t{7}, size_t{9}, size_t{30}, good.size() / 2, legacy_end - 1}) {
         const Bytes part(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));

@@ -90,6 +90,64 @@ TEST_F(MidiInput, OnThePhraseScreenNotesAreRecordedAndTheCursorWraps) {
     EXPECT_EQ(m.activity_line, "MIDI IN CH01 REC STEP 0F: C-4 30 VEL:50 INST:03");
 }
 
+TEST_F(MidiInput, NotesTheEnginePlaysItselfQueueNoCommandAndAreRecordedFromItsReportWhilePlaying) {
+    m.services.midi_router->engine_input();  // an engine reads the inbound MIDI from now on
+    m.active_screen = ScreenId::Phrase;
+    m.active_phrase = 0x12;
+    m.active_instrument = 0x03;
+    m.phrase_cursor_step = 4;
+    deliver({0x90, 0x3C, 0x7F});
+    deliver({0x80, 0x3C, 0x00});
+    EXPECT_TRUE(m.poll_midi_input());
+    // Stopped: still recorded under the cursor, but the engine sounded the note already.
+    EXPECT_EQ(m.project.phrases[0x12][4].note, 0x3C);
+    EXPECT_EQ(last_command<cmd::NoteOn>(m), nullptr);
+    EXPECT_EQ(last_command<cmd::NoteOff>(m), nullptr);
+    EXPECT_EQ(m.phrase_cursor_step, 5u);
+
+    // Playing: the UI's copy records nothing; the engine's report names the step, in the phrase the
+    // live track played (here the next phrase of the chain), velocity as played.
+    m.playing = true;
+    m.pending_commands.clear();
+    deliver({0x90, 0x40, 0x21});
+    EXPECT_TRUE(m.poll_midi_input());
+    EXPECT_FALSE(m.project.phrases[0x12][5].note.has_value());
+    EXPECT_TRUE(m.pending_commands.empty());
+    m.record_played_input_note(RecordedInputNote{0x40, 0x21, 0x13, 0});
+    EXPECT_EQ(m.project.phrases[0x13][0], (PhraseStep{0x40, 0x21, 0x03, {}}));
+    ASSERT_NE(last_command<cmd::SetPhraseStep>(m), nullptr);
+    EXPECT_EQ(last_command<cmd::SetPhraseStep>(m)->phrase, 0x13);
+    EXPECT_EQ(m.phrase_cursor_step, 5u);
+    // Away from the Phrase screen nothing is recorded.
+    m.active_screen = ScreenId::Song;
+    m.record_played_input_note(RecordedInputNote{0x41, 0x22, 0x13, 1});
+    EXPECT_FALSE(m.project.phrases[0x13][1].note.has_value());
+}
+
+// The newest clock source command queued.
+const cmd::SetClockSource* clock_source_sent(const TrackerModel& m) {
+    for (auto c = m.pending_commands.rbegin(); c != m.pending_commands.rend(); ++c)
+        if (const auto* s = std::get_if<cmd::SetClockSource>(&*c)) return s;
+    return nullptr;
+}
+
+TEST_F(MidiInput, TheClockSourceRowTogglesFollowingTheMidiInputsClockAndUndoes) {
+    m.active_screen = ScreenId::Project;
+    m.project_cursor_row = PROJECT_ROW_CLOCK_SOURCE;
+    m.tap_edit();
+    EXPECT_EQ(m.project.clock_source, ClockSource::MidiIn);
+    ASSERT_NE(clock_source_sent(m), nullptr);
+    EXPECT_TRUE(clock_source_sent(m)->follow_midi_in);
+    m.edit_step(-1);
+    EXPECT_EQ(m.project.clock_source, ClockSource::Internal);
+    EXPECT_FALSE(clock_source_sent(m)->follow_midi_in);
+    m.undo();
+    EXPECT_EQ(m.project.clock_source, ClockSource::MidiIn);
+    EXPECT_TRUE(clock_source_sent(m)->follow_midi_in);
+    m.clear_cell();
+    EXPECT_EQ(m.project.clock_source, ClockSource::Internal);
+}
+
 TEST_F(MidiInput, ControllersEditTheActiveInstrument) {
     m.active_instrument = 0x06;
     struct Case {
