@@ -16,4 +16,7 @@ struct HeldControlFlags {
     bool operator==(const HeldControlFlags&) const = default;
 };
 
+// One of the flags above, as a key or button table names the flag its control holds.
+using HeldFlag = bool HeldControlFlags::*;
+
 }  // namespace kilnmoth

@@ -5,6 +5,8 @@
 #include <type_traits>
 
 #include "input/input_bindings.h"
+#include "input/key_actions.h"
+#include "input/key_table_file.h"
 #include "input/overlay_actions.h"
 #include "state/screen_layout.h"
 #include "state/tracker_model.h"
@@ -13,53 +15,18 @@ namespace kilnmoth {
 
 namespace {
 
-void run_ctrl_action(CtrlAction action, TrackerModel& model) {
-    switch (action) {
-        case CtrlAction::Undo:
-            model.undo();
-            break;
-        case CtrlAction::Redo:
-            model.redo();
-            break;
-        case CtrlAction::BlockSelect:
-            model.toggle_block_selection();
-            break;
-        case CtrlAction::Copy:
-            model.copy_block();
-            break;
-        case CtrlAction::Cut:
-            model.cut_block();
-            break;
-        case CtrlAction::Paste:
-            model.paste_block();
-            break;
-        case CtrlAction::Clone:
-            model.clone_at_cursor(false);
-            break;
-        case CtrlAction::DeepClone:
-            model.clone_at_cursor(true);
-            break;
-        case CtrlAction::ExportSong:
-            model.run_song_export();
-            break;
-    }
+// The hex digit a key types: 0..9 where the digits sit (the digit row types symbols on some
+// layouts), A..F by the layout's letters.
+std::optional<uint8_t> hex_entry_digit(const KeyEvent& event) {
+    if (event.key >= PhysicalKey::Digit0 && event.key <= PhysicalKey::Numpad9)
+        return keycode_to_hex(event.key);
+    const PhysicalKey typed = event.typed_key();
+    if (typed >= PhysicalKey::KeyA && typed <= PhysicalKey::KeyF) return keycode_to_hex(typed);
+    return std::nullopt;
 }
 
-// A letter or digit pressed with Ctrl: its shortcut, if it has one, and never its plain action or a
-// hex digit. Unhandled when the key has no shortcut.
-bool ctrl_key_pressed(const KeyEvent& event, bool shift, TrackerModel& model) {
-    for (const CtrlBinding& b : CTRL_BINDINGS) {
-        if (b.key != event.key) continue;
-        if (!event.repeat || b.repeats) run_ctrl_action(shift ? b.with_shift : b.action, model);
-        return true;
-    }
-    return false;
-}
-
-const KeyBinding* find_key_binding(PhysicalKey key) {
-    for (const KeyBinding& b : KEY_BINDINGS)
-        if (b.key == key) return &b;
-    return nullptr;
+bool ctrl_on_letter_or_digit(const KeyEvent& event) {
+    return event.ctrl && (is_letter_or_digit(event.key) || is_letter_or_digit(event.typed_key()));
 }
 
 const ButtonBinding* find_button_binding(GamepadButton button) {
@@ -77,6 +44,8 @@ bool tap_waits_for_release(const TrackerModel& model) {
 
 }  // namespace
 
+static_assert(MAPPING_RESET_KEYS_ROW == MAPPING_ROW_MAX, "RESET ALL KEYS is the Mapping screen's last row");
+
 InputSystem::InputSystem(std::unique_ptr<GamepadSource> gamepad) : gamepad_(std::move(gamepad)) {
     gamepad_connected = gamepad_ && gamepad_->connected_count() > 0;
     events_.reserve(64);
@@ -84,6 +53,10 @@ InputSystem::InputSystem(std::unique_ptr<GamepadSource> gamepad) : gamepad_(std:
 }
 
 void InputSystem::edit_pressed(TrackerModel& model) {
+    if (model.active_screen == ScreenId::Mapping && !model.overlay_open() && mapping_edit(model)) {
+        edit_tap_waiting_ = false;
+        return;
+    }
     if (held.opt_held) {
         edit_tap_waiting_ = false;
         model.clear_cell();
@@ -112,8 +85,7 @@ void InputSystem::dispatch_direction(TrackerModel& model, Direction d) {
     } else if (held.edit_held) {
         edit_tap_waiting_ = false;  // the hold became a value step
         model.edit_direction(d);
-    }
-    else if (held.opt_held) {
+    } else if (held.opt_held) {
         model.opt_direction(d);
     } else {
         model.move_cursor(d);
@@ -121,74 +93,107 @@ void InputSystem::dispatch_direction(TrackerModel& model, Direction d) {
 }
 
 bool InputSystem::handle_key_event(const KeyEvent& event, TrackerModel& model) {
-    const bool down = event.state == KeyState::Pressed;  // press or repeat
-    const bool press = down && !event.repeat;
-
     // The first key while the splash shows only dismisses it.
     if (model.splash_visible) {
-        if (!down) return false;
+        if (event.state != KeyState::Pressed) return false;
         dismiss_splash(model);
         return true;
     }
     if (event.key == PhysicalKey::Unidentified) return false;
-    const KeyBinding* binding = find_key_binding(event.key);
-    if (event.ctrl && is_letter_or_digit(event.key)) {
-        if (down) return ctrl_key_pressed(event, event.shift || held.shift_held, model);
-        // A release only lets go of a flag the key set before Ctrl went down.
-        if (binding == nullptr || binding->held == nullptr) return false;
-        held.*(binding->held) = false;
-        if (binding->role == KeyRole::Edit) edit_tap_waiting_ = false;  // a shortcut was meant
-        return true;
-    }
-    if (binding == nullptr) {
-        const std::optional<uint8_t> digit = keycode_to_hex(event.key);
-        if (!digit || !down || held.shift_held || held.opt_held) return false;
-        model.input_hex_nibble(*digit);
-        return true;
-    }
-    if (binding->held != nullptr) held.*(binding->held) = down;
+    if (waiting_for_key_) return capture_key(event, model);
+    return event.state == KeyState::Pressed ? key_pressed(event, model) : key_released(event, model);
+}
 
-    switch (binding->role) {
-        case KeyRole::Direction:
-            if (down) dispatch_direction(model, binding->direction);
+bool InputSystem::key_pressed(const KeyEvent& event, TrackerModel& model) {
+    const std::optional<KeyAction> action =
+        keys_.action_for(event.key, event.typed_key(), event.ctrl, event.shift || held.shift_held, event.alt);
+    if (action) return run_key_action(*action, event, model);
+    // Ctrl with a letter or digit is a shortcut or nothing; it never types.
+    if (ctrl_on_letter_or_digit(event)) return false;
+    const std::optional<uint8_t> digit = hex_entry_digit(event);
+    if (!digit || held.shift_held || held.opt_held) return false;
+    model.input_hex_nibble(*digit);
+    return true;
+}
+
+bool InputSystem::key_released(const KeyEvent& event, TrackerModel& model) {
+    // Every control this key holds, under any chord, is let go.
+    bool let_go = false;
+    bool edit_let_go = false;
+    for (KeyAction a : keys_.actions_on_key(event.key, event.typed_key())) {
+        const KeyActionInfo& info = key_action_info(a);
+        if (info.held == nullptr) continue;
+        held.*(info.held) = false;
+        let_go = true;
+        edit_let_go = edit_let_go || a == KeyAction::Edit;
+    }
+    if (ctrl_on_letter_or_digit(event)) {
+        // Only a flag the key set before Ctrl went down is let go; the tap was not meant.
+        if (edit_let_go) edit_tap_waiting_ = false;
+        return let_go;
+    }
+    const std::optional<KeyAction> action =
+        keys_.action_for(event.key, event.typed_key(), event.ctrl, event.shift || held.shift_held, event.alt);
+    if (!action) return let_go;
+    switch (*action) {
+        case KeyAction::Edit:
+            edit_released(model);
             return true;
-        case KeyRole::ModifierOnly:
+        case KeyAction::VirtualMidi:
+            model.pending_commands.push_back(cmd::NoteOff{static_cast<uint8_t>(model.active_track)});
             return true;
-        case KeyRole::Edit:
-            if (press)
-                edit_pressed(model);
-            else if (!down)
-                edit_released(model);
+        case KeyAction::CloseOverlay:  // actions of the press alone
+        case KeyAction::ConfirmDelete:
+            return let_go;
+        default:
             return true;
-        case KeyRole::Opt:
+    }
+}
+
+bool InputSystem::run_key_action(KeyAction action, const KeyEvent& event, TrackerModel& model) {
+    const KeyActionInfo& info = key_action_info(action);
+    const bool press = !event.repeat;
+    const bool runs = press || info.repeats;  // a repeat runs only the actions that repeat
+    if (info.held != nullptr) held.*(info.held) = true;
+
+    switch (action) {
+        case KeyAction::MoveUp:
+        case KeyAction::MoveDown:
+        case KeyAction::MoveLeft:
+        case KeyAction::MoveRight:
+            if (runs) dispatch_direction(model, info.direction);
+            return true;
+        case KeyAction::Shift:
+            return true;
+        case KeyAction::Edit:
+            if (press) edit_pressed(model);
+            return true;
+        case KeyAction::Opt:
             if (press) opt_pressed(model);
             return true;
-        case KeyRole::Play:
+        case KeyAction::Play:
             if (press) model.toggle_transport();
             return true;
-        case KeyRole::Clear:
-            if (down) model.clear_cell();
+        case KeyAction::Clear:
+            if (runs) model.clear_cell();
             return true;
-        case KeyRole::CloseOverlay:
+        case KeyAction::CloseOverlay:
             if (!press) return false;
             if (model.block_selection) {  // a selection ends before anything closes
                 model.end_block_selection();
                 return true;
             }
             return close_top_overlay(model);
-        case KeyRole::GlyphProfile:
+        case KeyAction::GlyphProfile:
             if (press) model.cycle_glyph_profile(true);
             return true;
-        case KeyRole::AutoSlice:
+        case KeyAction::AutoSlice:
             if (press) model.auto_slice_sampler_to_phrase();
             return true;
-        case KeyRole::VirtualMidi:
-            if (press)
-                model.trigger_virtual_midi_input();
-            else if (!down)
-                model.pending_commands.push_back(cmd::NoteOff{static_cast<uint8_t>(model.active_track)});
+        case KeyAction::VirtualMidi:
+            if (press) model.trigger_virtual_midi_input();
             return true;
-        case KeyRole::NewProject:
+        case KeyAction::NewProject:
             if (press) {
                 if (model.delete_confirm_open)
                     model.delete_confirm_open = false;
@@ -196,22 +201,22 @@ bool InputSystem::handle_key_event(const KeyEvent& event, TrackerModel& model) {
                     model.create_new_project();
             }
             return true;
-        case KeyRole::SlicePreview:
+        case KeyAction::SlicePreview:
             if (press) audition_or_preview(model, 1);
             return true;
-        case KeyRole::Preview:
+        case KeyAction::Preview:
             if (press) audition_or_preview(model, held.shift_held ? 1 : 0);
             return true;
-        case KeyRole::MicRecord:
+        case KeyAction::MicRecord:
             if (press) model.toggle_mic_recording();
             return true;
-        case KeyRole::Save:
+        case KeyAction::Save:
             if (press) model.save_project();
             return true;
-        case KeyRole::Export:
+        case KeyAction::Export:
             if (press) model.run_offline_export();
             return true;
-        case KeyRole::ConfirmDelete:
+        case KeyAction::ConfirmDelete:
             if (!press) return false;
             if (model.delete_confirm_open) {
                 model.confirm_delete_project();
@@ -222,8 +227,139 @@ bool InputSystem::handle_key_event(const KeyEvent& event, TrackerModel& model) {
                 return true;
             }
             return false;
+        case KeyAction::Undo:
+            if (runs) model.undo();
+            return true;
+        case KeyAction::Redo:
+            if (runs) model.redo();
+            return true;
+        case KeyAction::BlockSelect:
+            if (press) model.toggle_block_selection();
+            return true;
+        case KeyAction::Copy:
+            if (press) model.copy_block();
+            return true;
+        case KeyAction::Cut:
+            if (press) model.cut_block();
+            return true;
+        case KeyAction::Paste:
+            if (press) model.paste_block();
+            return true;
+        case KeyAction::Clone:
+            if (press) model.clone_at_cursor(false);
+            return true;
+        case KeyAction::DeepClone:
+            if (press) model.clone_at_cursor(true);
+            return true;
+        case KeyAction::ExportSong:
+            if (press) model.run_song_export();
+            return true;
     }
     return false;
+}
+
+std::optional<std::string> InputSystem::use_keys_file(const std::filesystem::path& path) {
+    keys_file_ = path;
+    KeyFileLoad loaded = load_key_file(path);
+    keys_ = std::move(loaded.table);
+    keys_file_damaged_ = loaded.error.has_value();
+    return loaded.error;
+}
+
+bool InputSystem::mapping_edit(TrackerModel& model) {
+    const std::size_t row = std::min(model.mapping_cursor_row, MAPPING_ROW_MAX);
+    if (row == MAPPING_RESET_KEYS_ROW) {
+        keys_.reset_all();
+        keys_changed(model, "ALL KEYS BACK TO THEIR DEFAULTS");
+        return true;
+    }
+    const std::optional<KeyAction> action = key_action_at_mapping_row(row);
+    if (!action) return false;
+    const std::string label(key_action_info(*action).label);
+    if (held.opt_held) {
+        for (const KeyChord& c : default_chords(*action))
+            if (std::optional<KeyRefusal> no = keys_.refusal(*action, c)) {
+                model.status_line = "KEY ERR: DEFAULT " + refusal_text(c, *no);
+                return true;
+            }
+        (void)keys_.restore(*action);
+        keys_changed(model, label + ": DEFAULT " + keys_text(keys_, *action));
+        return true;
+    }
+    waiting_for_key_ = action;
+    waiting_modifier_.reset();
+    model.status_line = "PRESS THE NEW KEY FOR " + label + "  (ESC: CANCEL)";
+    return true;
+}
+
+bool InputSystem::capture_key(const KeyEvent& event, TrackerModel& model) {
+    const KeyActionInfo& info = key_action_info(*waiting_for_key_);
+    const PhysicalKey key = info.match == KeyMatch::Position ? event.key : event.typed_key();
+    if (event.state == KeyState::Released) {
+        if (waiting_modifier_ == event.key) {  // Shift or Alt on its own
+            waiting_modifier_.reset();
+            bind_waiting_action(KeyChord{key}, model);
+        }
+        key_released(event, model);  // the EDIT that began the wait lets go of its flag as usual
+        return true;
+    }
+    if (event.repeat) return true;
+    const bool close_key = keys_.action_for(event.key, event.typed_key(), event.ctrl, event.shift,
+                                            event.alt) == KeyAction::CloseOverlay;
+    if (event.key == PhysicalKey::Escape || close_key) {
+        cancel_waiting(model);
+        return true;
+    }
+    if (event.key == PhysicalKey::CtrlLeft || event.key == PhysicalKey::CtrlRight)
+        return true;  // a chord follows
+    if (is_modifier_key(event.key)) {
+        waiting_modifier_ = event.key;
+        return true;
+    }
+    waiting_modifier_.reset();
+    bind_waiting_action(KeyChord{key, event.ctrl, event.shift, event.alt}, model);
+    return true;
+}
+
+void InputSystem::bind_waiting_action(const KeyChord& chord, TrackerModel& model) {
+    const KeyAction action = *waiting_for_key_;
+    // A refused key leaves the wait on: the next key may be free.
+    if (std::optional<KeyRefusal> no = keys_.bind(action, chord)) {
+        model.status_line = "KEY ERR: " + refusal_text(chord, *no) + "  (ESC: CANCEL)";
+        return;
+    }
+    waiting_for_key_.reset();
+    keys_changed(model, std::string(key_action_info(action).label) + ": " + keys_text(keys_, action));
+}
+
+void InputSystem::cancel_waiting(TrackerModel& model) {
+    waiting_for_key_.reset();
+    waiting_modifier_.reset();
+    model.status_line = "KEY CHANGE CANCELLED";
+}
+
+void InputSystem::keys_changed(TrackerModel& model, std::string done) {
+    if (keys_file_.empty()) {
+        model.status_line = done;
+        return;
+    }
+    if (keys_file_damaged_) {
+        // The ignored file is the user's: it is kept before the new keys replace it.
+        std::filesystem::path kept = keys_file_;
+        kept += ".damaged";
+        if (std::optional<FileError> error = copy_file_replacing(keys_file_, kept)) {
+            model.status_line = "KEYS.TOML ERR: the damaged file could not be kept: " + error->description +
+                                " (NEW KEYS NOT SAVED)";
+            return;
+        }
+        keys_file_damaged_ = false;
+        done += "  (OLD FILE KEPT AS " + kept.filename().string() + ")";
+    }
+    if (std::optional<FileError> error = save_key_file(keys_file_, keys_)) {
+        model.status_line = "KEYS.TOML ERR: " + error->description + " (NEW KEYS NOT SAVED)";
+        return;
+    }
+    model.status_line = done;
 }
 
 bool InputSystem::poll_gamepad(TrackerModel& model) {
@@ -270,7 +406,11 @@ void InputSystem::apply_gamepad_action(const GamepadAction& action, TrackerModel
 
 void InputSystem::apply_button(const GamepadButtonChange& change, TrackerModel& model) {
     const ButtonBinding* binding = find_button_binding(change.button);
-    if (binding == nullptr) return;  // C, Z, Mode, stick clicks and the rest do nothing
+    if (binding == nullptr) return;            // C, Z, Mode, stick clicks and the rest do nothing
+    if (waiting_for_key_ && change.pressed) {  // a key is bound from the keyboard only
+        cancel_waiting(model);
+        return;
+    }
     if (binding->held != nullptr) held.*(binding->held) = change.pressed;
     if (!change.pressed) {
         if (binding->role == ButtonRole::Edit) edit_released(model);

@@ -1,6 +1,7 @@
 // Keyboard events as the input system sees them: a layout-independent physical key position (named
-// after the key at that position on a US layout), press or release, and the OS auto-repeat flag.
-// The window adapter (sdl_keyboard.cpp) translates its own key codes into these.
+// after the key at that position on a US layout), the key the user's layout puts there, press or
+// release, and the OS auto-repeat flag. The window adapter (sdl_keyboard.cpp) translates its own
+// scancodes and key codes into these.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,12 @@ enum class PhysicalKey : uint8_t {
     Numpad0, Numpad1, Numpad2, Numpad3, Numpad4, Numpad5, Numpad6, Numpad7, Numpad8, Numpad9,
     KeyA, KeyB, KeyC, KeyD, KeyE, KeyF, KeyG, KeyH, KeyI, KeyJ, KeyK, KeyL, KeyM,
     KeyN, KeyO, KeyP, KeyQ, KeyR, KeyS, KeyT, KeyU, KeyV, KeyW, KeyX, KeyY, KeyZ,
+    // Further keys a user may bind an action to.
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Tab, Insert, Home, End, PageUp, PageDown,
+    Minus, Equals, LeftBracket, RightBracket, Backslash, Semicolon, Apostrophe, Grave, Comma, Period, Slash,
+    NumpadEnter, NumpadPlus, NumpadMinus, NumpadMultiply, NumpadDivide, NumpadPeriod,
+    CtrlLeft, CtrlRight,  // only ever a chord's modifier, never bound alone
     Other,  // a known position the tracker does not use
 };
 // clang-format on
@@ -25,7 +32,7 @@ enum class PhysicalKey : uint8_t {
 enum class KeyState : uint8_t { Pressed, Released };
 
 struct KeyEvent {
-    PhysicalKey key = PhysicalKey::Unidentified;
+    PhysicalKey key = PhysicalKey::Unidentified;  // where the key sits
     KeyState state = KeyState::Pressed;
     bool repeat = false;  // an auto-repeat of a held key (only with Pressed)
     // Modifier state as the window system tracks it (it survives focus changes, unlike a flag of
@@ -33,7 +40,19 @@ struct KeyEvent {
     // second action.
     bool ctrl = false;
     bool shift = false;
+    bool alt = false;  // kept so a key can be bound with Alt held
+    // The key the user's layout puts at that position, by its US name ("A" on a French keyboard is
+    // where a US keyboard has Q). Unidentified: the same as `key`, as on a US layout.
+    PhysicalKey layout_key = PhysicalKey::Unidentified;
+
+    PhysicalKey typed_key() const { return layout_key == PhysicalKey::Unidentified ? key : layout_key; }
 };
+
+// Shift, Alt and Ctrl: keys that make chords while held.
+constexpr bool is_modifier_key(PhysicalKey key) {
+    return (key >= PhysicalKey::ShiftLeft && key <= PhysicalKey::AltRight) || key == PhysicalKey::CtrlLeft ||
+           key == PhysicalKey::CtrlRight;
+}
 
 // Letters and digits: the keys that Ctrl turns into shortcuts and never lets type.
 constexpr bool is_letter_or_digit(PhysicalKey key) {

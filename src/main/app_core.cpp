@@ -36,6 +36,13 @@ HeldModifiers AppCore::held_modifiers() const {
     return {.shift = h.shift_held, .edit = h.edit_held, .opt = h.opt_held, .play = h.play_held};
 }
 
+InputView AppCore::input_view() const {
+    InputView view(held_modifiers());
+    view.keys = &input_.keys();
+    view.waiting_for_key = input_.waiting_for_key();
+    return view;
+}
+
 std::string_view AppCore::audio_status() const {
     return bridge_ ? std::string_view(bridge_->status_text()) : "";
 }

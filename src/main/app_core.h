@@ -10,6 +10,7 @@
 #include "audio/audio_bridge.h"
 #include "input/held_modifiers.h"
 #include "input/input_system.h"
+#include "input/input_view.h"
 #include "input/key_event.h"
 #include "platform/environment.h"
 #include "state/tracker_model.h"
@@ -40,6 +41,7 @@ class AppCore {
     InputSystem& input() { return input_; }
     const InputSystem& input() const { return input_; }
     HeldModifiers held_modifiers() const;   // for the header indicators
+    InputView input_view() const;           // what the screens show of the input system
     std::string_view audio_status() const;  // the bridge's status text ("ALSA 48kHz/256f", "CLOCK (...)")
     const Clock& clock() const { return clock_; }
 

@@ -5,9 +5,12 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "audio/sdl_audio_host.h"
+#include "input/key_table_file.h"
 #include "input/sdl_gamepad_source.h"
 #include "main/kilnmoth_app.h"
 #include "main/working_folder_lock.h"
@@ -70,8 +73,13 @@ int run_tracker_window() {
         platform.steam_loader = make_steam_api_loader(env);
         platform.project_folder_lock_wait = std::chrono::milliseconds{0};  // the UI never waits
         TrackerModel model = TrackerModel::load_or_default(std::move(platform));
-        // 3. The input system, which opens the gamepad library.
+        // 3. The input system, which opens the gamepad library, with the user's keys. A damaged
+        // keys file is ignored whole and said where the user looks.
         InputSystem input(SdlGamepadSource::open());
+        if (const std::optional<std::string> keys_error = input.use_keys_file(KEYS_FILE_NAME)) {
+            std::fprintf(stderr, "kilnmoth: %s\n", keys_error->c_str());
+            model.status_line = *keys_error;
+        }
         // 4. The engine bridge: the default output, or the fallback clock when none opens. Its MIDI
         // output thread sends the engine's MIDI through the router's output port; inbound MIDI goes
         // from the router's input callback straight to the engine.

@@ -183,7 +183,7 @@ void KilnmothApp::render_frame() {
     // Besides what the pass decides (input, telemetry, splash, pad flashes), the frame itself asks
     // for its next repaint while something on it moves by itself; a still screen asks for none.
     draw_tracker_ui(painter, Rect{0.0f, 0.0f, io.DisplaySize.x, io.DisplaySize.y}, core_.model(),
-                    core_.held_modifiers(), core_.audio_status(), core_.clock().now());
+                    core_.input_view(), core_.audio_status(), core_.clock().now());
     const int repaint_ms = painter.repaint_after_ms();
     repaint_at_.reset();
     if (repaint_ms >= 0) repaint_at_ = last_frame_at_ + std::chrono::milliseconds(repaint_ms);

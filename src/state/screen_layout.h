@@ -9,7 +9,7 @@
 
 namespace kilnmoth {
 
-inline constexpr std::size_t MAPPING_ROW_MAX = 31;  // the Mapping screen's rows, one per action and a few more
+inline constexpr std::size_t MAPPING_ROW_MAX = 34;  // the Mapping screen's rows: profile, 29 key actions, 4 fixed, RESET ALL KEYS
 inline constexpr std::size_t PROJECT_ROW_MAX = 14;
 inline constexpr std::size_t THEME_ROW_MAX = 8;  // row 8 is "RESET DEFAULT PALETTE"
 inline constexpr std::size_t THEME_COL_MAX = 2;  // R, G, B

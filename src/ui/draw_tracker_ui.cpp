@@ -44,13 +44,13 @@ std::optional<std::string> recording_text(const TrackerModel& model, std::chrono
 }  // namespace
 
 void draw_active_screen(Painter& painter, const Rect& body, const TrackerModel& model, const ThemeColours&,
-                        std::string_view audio_status) {
+                        std::string_view audio_status, const InputView& input) {
     switch (model.active_screen) {
         case ScreenId::Mapping:
-            draw_mapping_screen(painter, body, model);
+            draw_mapping_screen(painter, body, model, input);
             break;
         case ScreenId::Project:
-            draw_project_screen(painter, body, model, audio_status);
+            draw_project_screen(painter, body, model, audio_status, input.key_table());
             break;
         case ScreenId::Theme:
             draw_theme_screen(painter, body, model);
@@ -85,7 +85,7 @@ void draw_active_screen(Painter& painter, const Rect& body, const TrackerModel& 
     }
 }
 
-void draw_tracker_ui(Painter& pixels, const Rect& window, const TrackerModel& model, const HeldModifiers& held,
+void draw_tracker_ui(Painter& pixels, const Rect& window, const TrackerModel& model, const InputView& input,
                      std::string_view audio_status, std::chrono::steady_clock::time_point now) {
     // Everything below is laid out in points of the logical window and drawn scaled to pixels.
     const float scale =
@@ -116,10 +116,10 @@ void draw_tracker_ui(Painter& pixels, const Rect& window, const TrackerModel& mo
         .export_percent = model.export_percent(),
         .recording = recording_text(model, now),
     };
-    draw_header(painter, layout, theme, view, held);
-    draw_active_screen(painter, layout.body, model, theme, audio_status);
+    draw_header(painter, layout, theme, view, input.held);
+    draw_active_screen(painter, layout.body, model, theme, audio_status, input);
     draw_status_line(painter, layout.status, layout.status_size, theme, model);
-    if (held.shift) draw_screen_map_overlay(painter, layout.inner, theme, model.active_screen);
+    if (input.held.shift) draw_screen_map_overlay(painter, layout.inner, theme, model.active_screen);
     // Playback, fading pad flashes and a recording move at about 30 fps. A still screen asks for
     // nothing (a scrolling cursor cell has already asked for its own next step), so it is not redrawn.
     if (frame_animates(model)) painter.request_repaint_after_ms(33);

@@ -31,18 +31,20 @@ uint8_t active_glyph_profile(const TrackerModel& model) {
     return model.services.steam_input->glyph_profile() % NUM_GLYPH_PROFILES;
 }
 
-void draw_mapping_screen(Painter& p, const Rect& body, const TrackerModel& model) {
-    draw_mapping_screen_for_profile(p, body, model, active_glyph_profile(model));
+void draw_mapping_screen(Painter& p, const Rect& body, const TrackerModel& model, const InputView& input) {
+    draw_mapping_screen_for_profile(p, body, model, active_glyph_profile(model), input);
 }
 
-void draw_mapping_screen_for_profile(Painter& p, const Rect& body, const TrackerModel& model,
-                                     uint8_t profile) {
+void draw_mapping_screen_for_profile(Painter& p, const Rect& body, const TrackerModel& model, uint8_t profile,
+                                     const InputView& input) {
     const ControllerProfile& c = CONTROLLER_PROFILES[profile % NUM_GLYPH_PROFILES];
     const auto s = [](std::string_view v) { return std::string(v); };
-    const std::vector<ParamListRow> rows = mapping_rows(c, profile % NUM_GLYPH_PROFILES == GLYPH_PROFILE_DESKTOP);
+    const std::vector<ParamListRow> rows = mapping_rows(
+        c, profile % NUM_GLYPH_PROFILES == GLYPH_PROFILE_DESKTOP, input.key_table(), input.waiting_for_key);
     const ParamListFooter footer{
         .left = "HARDWARE PROFILE: " + s(c.platform) + "  |  VULKAN FORCED",
-        .right = "LEFT/RIGHT OR " + keys_for(KeyRole::GlyphProfile) + ": CYCLE PROFILES  |  SHIFT+RIGHT: PROJECT",
+        .right = "LEFT/RIGHT OR " + keys_text(input.key_table(), KeyAction::GlyphProfile) +
+                 ": CYCLE PROFILES  |  SHIFT+RIGHT: PROJECT",
     };
     const std::size_t cursor = std::min(model.mapping_cursor_row, rows.size() - 1);
     const std::string title = "CONTROLLER MAPPINGS & SHORTCUTS   [" + s(c.name) + "]   (LEFT/RIGHT: SWITCH PROFILE)";

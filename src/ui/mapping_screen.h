@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "input/input_view.h"
 #include "state/tracker_model.h"
 #include "steam/glyph_profile.h"
 #include "ui/painter.h"
@@ -24,9 +25,10 @@ extern const std::array<ControllerProfile, NUM_GLYPH_PROFILES> CONTROLLER_PROFIL
 // The profile the model's Steam Input manager holds; the desktop keyboard without one.
 uint8_t active_glyph_profile(const TrackerModel& model);
 
-void draw_mapping_screen(Painter& painter, const Rect& body, const TrackerModel& model);
+// `input`: the user's keys and the action waiting for its new key.
+void draw_mapping_screen(Painter& painter, const Rect& body, const TrackerModel& model, const InputView& input);
 // The same with the given profile (0..5) in place of the model's.
 void draw_mapping_screen_for_profile(Painter& painter, const Rect& body, const TrackerModel& model,
-                                     uint8_t profile);
+                                     uint8_t profile, const InputView& input = {});
 
 }  // namespace kilnmoth

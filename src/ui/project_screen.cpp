@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "input/key_table.h"
 #include "midi/midi_io_router.h"
 #include "persistence/project_persistence.h"
 #include "ui/fitted_text.h"
 #include "ui/list_window.h"
-#include "ui/mapping_rows.h"
 #include "ui/param_list.h"
 #include "ui/printf_text.h"
 #include "ui/theme_colours.h"
@@ -87,7 +87,7 @@ Rect centred_dialog(const Rect& body, float w, float h) {
 }  // namespace
 
 void draw_project_screen(Painter& p, const Rect& body, const TrackerModel& model,
-                         std::string_view audio_status) {
+                         std::string_view audio_status, const KeyTable& keys) {
     const std::vector<ParamListRow> rows = project_rows(model, audio_status);
     const std::string& current = model.project.project_name;
     const ParamListFooter footer{
@@ -97,11 +97,12 @@ void draw_project_screen(Painter& p, const Rect& body, const TrackerModel& model
     draw_param_list_screen_with_ratio(p, body,
                                       "PROJECT SETTINGS & OFFLINE EXPORT   [ACTIVE: " + current + "]", rows,
                                       model.project_cursor_row, model, 1.0f, footer);
-    if (model.project_browser_open) draw_project_browser_overlay(p, body, model);
+    if (model.project_browser_open) draw_project_browser_overlay(p, body, model, keys);
     if (model.delete_confirm_open) draw_delete_confirm_overlay(p, body, model);
 }
 
-void draw_project_browser_overlay(Painter& p, const Rect& body, const TrackerModel& model) {
+void draw_project_browser_overlay(Painter& p, const Rect& body, const TrackerModel& model,
+                                  const KeyTable& keys) {
     const ThemeColours th = derive_theme_colours(model.project.theme);
     p.rect(body, 0, Colour{0, 0, 0, 195});
     const Rect d = centred_dialog(body, std::clamp(0.58f * body.w, 360.0f, 720.0f),
@@ -137,12 +138,15 @@ void draw_project_browser_overlay(Painter& p, const Rect& body, const TrackerMod
         p.text({d.x + 24, row.centre().y}, TextAlign::LeftCentre, fitted_text(p, text, 12, row.right() - 8 - (d.x + 24)),
                12, colour, &row);
     }
-    // The keys, from the input system's own table, in the band the rows leave free at the bottom.
+    // The user's keys, in the band the rows leave free at the bottom.
     const Rect hints{d.x, d.bottom() - 30, d.w, 26};
     p.line({d.x + 10, hints.y}, {d.right() - 10, hints.y}, 1, th.grid_line);
-    const std::string keys = "[UP/DOWN]: SELECT  |  [RIGHT] OR " + keys_for(KeyRole::Edit) + ": LOAD  |  [LEFT] OR " +
-                             keys_for(KeyRole::CloseOverlay) + ": CLOSE";
-    p.text({d.x + 14, hints.centre().y}, TextAlign::LeftCentre, fitted_text(p, keys, 10, d.w - 28), 10, th[SCOPE],
+    const auto k = [&keys](KeyAction a) { return keys_text(keys, a); };
+    const std::string hint_text = k(KeyAction::MoveUp) + "/" + k(KeyAction::MoveDown) + ": SELECT  |  " +
+                                  k(KeyAction::MoveRight) + " OR " + k(KeyAction::Edit) + ": LOAD  |  " +
+                                  k(KeyAction::MoveLeft) + " OR " + k(KeyAction::CloseOverlay) + ": CLOSE";
+    p.text({d.x + 14, hints.centre().y}, TextAlign::LeftCentre, fitted_text(p, hint_text, 10, d.w - 28), 10,
+           th[SCOPE],
            &hints);
 }
 

@@ -45,9 +45,9 @@ struct KeyCase {
     bool cell_filled = false;         // the cell under the cursor holds 05 (so a clear shows)
 };
 
-class KeyTable : public ::testing::TestWithParam<KeyCase> {};
+class KeyboardTable : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(KeyTable, HandlesAndActsAsTabled) {
+TEST_P(KeyboardTable, HandlesAndActsAsTabled) {
     const KeyCase& c = GetParam();
     InputRig rig;
     rig.input.held = c.held_before;
@@ -74,7 +74,7 @@ constexpr HeldControlFlags OPT{.opt_held = true};
 constexpr HeldControlFlags EDIT_OPT{.edit_held = true, .opt_held = true};
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyTable,
+    Keys, KeyboardTable,
     ::testing::Values(
         KeyCase{"ArrowDownMoves", NONE, press(PhysicalKey::ArrowDown), true,
                 [](TrackerModel& m) { m.move_cursor(Direction::Down); }},
