@@ -87,6 +87,13 @@ keys shift+Right
 xdotool keydown shift; shot screen_map; xdotool keyup shift  # the map while SHIFT is held
 keys space shift+Up; shot project                  # stopped: project settings and actions
 keys shift+Left; shot mapping                      # controls of the active controller profile
+# SAVE PROJECT is the 19th key row: EDIT waits for its new key, P is refused (AUDITION holds it), F2
+# is taken; OPT+EDIT puts S back.
+keys Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down z
+shot mapping_waiting_for_key
+keys p; shot mapping_key_refused
+keys F2; shot mapping_key_rebound
+keys x+z Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up
 keys shift+Right shift+Right; shot theme           # the palette editor
 # A light palette, typed row by row (R, G, B): background, panel, beat rows, texts, cursor, accent, scope.
 keys f 4 Right f 2 Right e c Down Left Left  e 6 Right e 4 Right d c Down Left Left \
