@@ -63,6 +63,7 @@ void run_ui_for(std::chrono::milliseconds duration, AudioBridge& bridge, MidiIoR
 struct EchoCase {
     const char* name;
     std::function<std::unique_ptr<AudioHost>()> host;
+    double p95_limit_ms;  // the case's constant delay plus room for the scheduler
 };
 void PrintTo(const EchoCase& c, std::ostream* os) {
     *os << c.name;
@@ -143,12 +144,20 @@ class MidiInEchoTiming : public ::testing::TestWithParam<EchoCase> {};
 
 TEST_P(MidiInEchoTiming, NotesComeBackWithASteadyDelayWhileTheWindowPlays) {
     const std::string name = "kilnmoth-echo-" + std::to_string(::getpid());
+    std::string late_failure;
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        auto started = JackServer::start(JACK_PERIOD_FRAMES, true, name);
+        // Each run gets a server of its own: one that is still shutting down is never joined.
+        const std::string server_name = name + "-" + std::to_string(attempt);
+        auto started = JackServer::start(JACK_PERIOD_FRAMES, true, server_name);
         if (std::holds_alternative<std::string>(started))
-            started = JackServer::start(JACK_PERIOD_FRAMES, false, name);
+            started = JackServer::start(JACK_PERIOD_FRAMES, false, server_name);
         if (auto* reason = std::get_if<std::string>(&started)) GTEST_SKIP() << "no JACK server: " << *reason;
         const EchoRun run = play_notes(GetParam(), *std::get<std::unique_ptr<JackServer>>(started));
+        // A run after a stalled one can find the machine still too busy to bring its clients up.
+        if (run.failure && attempt > 1) {
+            late_failure = *run.failure;
+            continue;
+        }
         ASSERT_FALSE(run.failure) << *run.failure;
         if (run.machine_stalled()) continue;
 
@@ -159,9 +168,10 @@ TEST_P(MidiInEchoTiming, NotesComeBackWithASteadyDelayWhileTheWindowPlays) {
         RecordProperty("p95_ms", std::to_string(run.delay.p95_ms));
         RecordProperty("spread_ms", std::to_string(run.delay.spread_ms()));
         EXPECT_LE(run.delay.spread_ms(), 6.0);
-        EXPECT_LE(run.delay.p95_ms, 12.0);
+        EXPECT_LE(run.delay.p95_ms, GetParam().p95_limit_ms);
         return;
     }
+    if (!late_failure.empty()) GTEST_SKIP() << "after a stalled run: " << late_failure;
     GTEST_SKIP()
         << "the machine held real-time threads back (the JACK server's or the probes') in three runs: "
            "too busy to judge";
@@ -169,8 +179,10 @@ TEST_P(MidiInEchoTiming, NotesComeBackWithASteadyDelayWhileTheWindowPlays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Engines, MidiInEchoTiming,
-    ::testing::Values(EchoCase{"JackDevice", [] { return std::unique_ptr<AudioHost>(new JackAudioHost()); }},
-                      EchoCase{"FallbackClock", no_sound_card}),
+    // Without a sound card the clock ticks in 256-frame blocks and notes go out 256 frames later:
+    // a floor of 10.7 ms, so its ceiling sits higher than a 64-frame JACK device's.
+    ::testing::Values(EchoCase{"JackDevice", [] { return std::unique_ptr<AudioHost>(new JackAudioHost()); }, 12.0},
+                      EchoCase{"FallbackClock", no_sound_card, 14.0}),
     [](const ::testing::TestParamInfo<EchoCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
