@@ -1,6 +1,6 @@
-// The platform's audio device library: default host, default output and input devices, their
-// configurations, and streams with a per-buffer callback. Real adapter: SDL2 (sdl_audio_host.cpp);
-// tests use a fake that reports chosen failures.
+// The platform's audio device library: default host, the output and input devices it lists, their
+// configurations, and streams on a named or the default device with a per-buffer callback. Real
+// adapter: SDL2 (sdl_audio_host.cpp); tests use a fake that reports chosen failures.
 #pragma once
 
 #include <chrono>
@@ -21,6 +21,15 @@ struct StreamConfig {
     uint32_t sample_rate = 48000;
     SampleFormat format = SampleFormat::F32;
     std::optional<uint32_t> buffer_frames;  // nullopt: the device default
+    std::string device_name;                // empty: the system's default device
+};
+
+// What a stream was opened with, as the device library granted it.
+struct GrantedFormat {
+    int channels = 2;
+    uint32_t sample_rate = 48000;
+    SampleFormat format = SampleFormat::F32;
+    uint32_t buffer_frames = 0;
 };
 
 // A device's default configuration with its buffer-size range, when the device reports one.
@@ -68,12 +77,24 @@ class AudioStream {
     // Output streams: frames from a callback until its first frame is heard, as far as the device
     // library tells (0 when it cannot).
     virtual uint32_t output_latency_frames() const { return 0; }
+    // What the device library opened, where it tells; nullopt: what was asked for.
+    virtual std::optional<GrantedFormat> granted() const { return std::nullopt; }
+    // UI thread: the device went away (unplugged); the stream plays nothing more.
+    virtual bool lost() const { return false; }
 };
 
 class AudioHost {
   public:
     virtual ~AudioHost() = default;
     virtual std::string host_label() const = 0;  // e.g. the driver name, upper case
+
+    // The devices the library lists now, by name, in its order. A name goes into
+    // StreamConfig::device_name to open that device.
+    virtual std::vector<std::string> output_device_names() { return {}; }
+    virtual std::vector<std::string> input_device_names() { return {}; }
+    // The name of the device a default stream opens, when the library tells.
+    virtual std::optional<std::string> default_output_name() { return std::nullopt; }
+    virtual std::optional<std::string> default_input_name() { return std::nullopt; }
 
     virtual bool has_default_output() = 0;
     virtual HostResult<DeviceConfig> default_output_config() = 0;

@@ -12,7 +12,6 @@
 #include <pthread.h>
 #endif
 
-#include "audio/audio_engine_core.h"
 #include "dsp/denormals.h"
 #include "platform/realtime_thread.h"
 
@@ -28,27 +27,19 @@ void name_current_thread(const char* name) {
 #endif
 }
 
-void start_fallback_clock_thread(EngineQueueEnds ends, RingProducer<CallbackTiming> timings,
+void start_fallback_clock_thread(std::shared_ptr<EngineHandoff> engine, uint32_t driver,
                                  std::shared_ptr<std::atomic<bool>> stop) {
     try {
-        std::thread clock([ends = std::move(ends), timings, stop = std::move(stop)]() mutable {
+        std::thread clock([engine = std::move(engine), driver, stop = std::move(stop)]() {
             name_current_thread(FALLBACK_THREAD_NAME);
             // As a device's audio thread would be: a busy machine must not hold the clock back.
             request_realtime_scheduling(FALLBACK_PRIORITY_RANK);
             const ScopedFlushDenormals flush_denormals;
-            auto engine = std::make_unique<AudioEngineCore>(FALLBACK_SAMPLE_RATE, std::move(ends));
-            const auto block = std::chrono::nanoseconds(FALLBACK_BLOCK_NS);
+            const auto block = std::chrono::nanoseconds(int64_t{FALLBACK_BLOCK_FRAMES} * 1'000'000'000 /
+                                                        std::max<uint32_t>(engine->sample_rate(), 1));
             auto deadline = std::chrono::steady_clock::now();
             while (!stop->load(std::memory_order_relaxed)) {
-                const uint64_t first_frame = engine->next_frame();
-                const MonotonicTime called_at = std::chrono::steady_clock::now();
-                engine->begin_buffer(called_at, FALLBACK_BLOCK_FRAMES);
-                if (!engine->render_idle_silence(FALLBACK_BLOCK_FRAMES)) {
-                    for (int i = 0; i < FALLBACK_BLOCK_FRAMES; ++i) engine->render_stereo_frame_with_stems();
-                }
-                // After the block: its MIDI is in the ring when the MIDI output thread sees this.
-                timings.push(CallbackTiming{first_frame, called_at, FALLBACK_BLOCK_FRAMES,
-                                            engine->idle() && !engine->listening_for_midi()});
+                engine->render_unheard_block(driver, FALLBACK_BLOCK_FRAMES, std::chrono::steady_clock::now());
                 deadline += block;
                 // Far behind (a stall, or a machine too slow for the song): start afresh a block from
                 // now rather than race to catch up, so a real-time thread never renders without rest.

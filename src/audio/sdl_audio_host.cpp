@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <chrono>
+#include <string>
+#include <vector>
 
 namespace kilnmoth {
 
@@ -56,9 +58,14 @@ class SdlAudioStream final : public AudioStream {
         want.callback = &SdlAudioStream::trampoline;
         want.userdata = this;
         SDL_AudioSpec have{};
-        device_ = SDL_OpenAudioDevice(nullptr, capture_ ? 1 : 0, &want, &have, 0);
+        const char* name = config.device_name.empty() ? nullptr : config.device_name.c_str();
+        // No change allowed: SDL converts to exactly what was asked for, and reports its device's own
+        // rate and buffer in `have` all the same.
+        device_ = SDL_OpenAudioDevice(name, capture_ ? 1 : 0, &want, &have, 0);
         if (device_ == 0) return std::string(SDL_GetError());
         buffer_frames_ = have.samples;
+        granted_ = GrantedFormat{have.channels, static_cast<uint32_t>(have.freq), from_sdl(have.format),
+                                 have.samples};
         return std::nullopt;
     }
 
@@ -70,6 +77,12 @@ class SdlAudioStream final : public AudioStream {
     // SDL tells no latency. Its thread asks for the next buffer as soon as the device has room for
     // one, so about one buffer is still queued ahead of the one being filled.
     uint32_t output_latency_frames() const override { return capture_ ? 0 : buffer_frames_; }
+
+    std::optional<GrantedFormat> granted() const override { return granted_; }
+
+    // SDL marks an unplugged device stopped (and sends SDL_AUDIODEVICEREMOVED); a paused or playing
+    // one is still there.
+    bool lost() const override { return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
 
   private:
     // SDL's audio thread; hands the raw buffer to the callback, which must not allocate or block.
@@ -115,7 +128,26 @@ class SdlAudioStream final : public AudioStream {
     bool capture_;
     SDL_AudioDeviceID device_ = 0;
     uint32_t buffer_frames_ = 0;
+    GrantedFormat granted_;
 };
+
+std::vector<std::string> listed_device_names(bool capture) {
+    std::vector<std::string> names;
+    const int count = SDL_GetNumAudioDevices(capture ? 1 : 0);
+    for (int i = 0; i < count; ++i) {
+        if (const char* name = SDL_GetAudioDeviceName(i, capture ? 1 : 0)) names.emplace_back(name);
+    }
+    return names;
+}
+
+std::optional<std::string> default_device_name(bool capture) {
+    char* name = nullptr;
+    SDL_AudioSpec spec{};
+    if (SDL_GetDefaultAudioInfo(&name, &spec, capture ? 1 : 0) != 0 || name == nullptr) return std::nullopt;
+    std::string copy(name);
+    SDL_free(name);
+    return copy;
+}
 }  // namespace
 
 SdlAudioHost::SdlAudioHost() {
@@ -131,6 +163,19 @@ std::string SdlAudioHost::host_label() const {
     std::string label = driver != nullptr ? driver : "NONE";
     for (char& c : label) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return label;
+}
+
+std::vector<std::string> SdlAudioHost::output_device_names() {
+    return init_error_ ? std::vector<std::string>{} : listed_device_names(false);
+}
+std::vector<std::string> SdlAudioHost::input_device_names() {
+    return init_error_ ? std::vector<std::string>{} : listed_device_names(true);
+}
+std::optional<std::string> SdlAudioHost::default_output_name() {
+    return init_error_ ? std::nullopt : default_device_name(false);
+}
+std::optional<std::string> SdlAudioHost::default_input_name() {
+    return init_error_ ? std::nullopt : default_device_name(true);
 }
 
 bool SdlAudioHost::has_default_device(bool capture) {

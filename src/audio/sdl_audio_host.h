@@ -1,10 +1,11 @@
-// AudioHost over SDL2 audio: the current SDL audio driver is the host, its default output and capture
-// devices are the devices. SDL converts formats, rates and channel counts itself, so every stream
-// opens in exactly the format asked for. SDL_AUDIODRIVER=disk writes the output to a raw file.
+// AudioHost over SDL2 audio: the current SDL audio driver is the host, its listed output and capture
+// devices (or the default ones) are the devices. SDL converts formats, rates and channel counts
+// itself, so every stream opens in exactly the format asked for. SDL_AUDIODRIVER=disk writes the output to a raw file.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/audio_host.h"
 
@@ -18,6 +19,10 @@ class SdlAudioHost final : public AudioHost {
     SdlAudioHost& operator=(const SdlAudioHost&) = delete;
 
     std::string host_label() const override;  // SDL's driver name in upper case, "NONE" without one
+    std::vector<std::string> output_device_names() override;
+    std::vector<std::string> input_device_names() override;
+    std::optional<std::string> default_output_name() override;
+    std::optional<std::string> default_input_name() override;
 
     bool has_default_output() override;
     HostResult<DeviceConfig> default_output_config() override;

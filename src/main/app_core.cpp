@@ -29,7 +29,51 @@ bool idle_pass_needs_redraw(const TrackerModel& model, const PassActivity& activ
 
 AppCore::AppCore(TrackerModel model, InputSystem input, std::unique_ptr<AudioBridge> bridge,
                  const Clock& clock)
-    : model_(std::move(model)), input_(std::move(input)), bridge_(std::move(bridge)), clock_(clock) {}
+    : model_(std::move(model)), input_(std::move(input)), bridge_(std::move(bridge)), clock_(clock) {
+    if (bridge_) model_.listed_output_devices = bridge_->output_devices();
+    if (const MicCaptureManager* mic = model_.services.mic_capture.get())
+        model_.listed_input_devices = mic->input_devices();
+    keep_audio_devices();
+}
+
+bool AppCore::keep_audio_devices() {
+    std::string notes;
+    const auto say = [&notes](std::string note) {
+        if (note.empty()) return;
+        notes += (notes.empty() ? "" : " | ") + note;
+    };
+    if (MicCaptureManager* mic = model_.services.mic_capture.get()) {
+        // The take so far is what the microphone gave before it went: finished and kept.
+        if (mic->check_device() && mic->recording()) model_.toggle_mic_recording();
+        if (mic->input_choice() != model_.input_device) mic->choose_input(model_.input_device);
+        say(mic->take_device_note());
+    }
+    if (bridge_) {
+        bridge_->check_device();
+        const OutputChoice wanted{model_.output_device, model_.audio_buffer_frames()};
+        if (bridge_->output_choice() != wanted) bridge_->choose_output(wanted);
+        say(bridge_->take_device_note());
+        const std::optional<GrantedFormat>& granted = bridge_->granted();
+        model_.granted_output_format = granted ? granted_format_text(*granted) : std::string();
+    }
+    if (notes.empty()) return false;
+    model_.status_line = notes;
+    return true;
+}
+
+void AppCore::audio_devices_changed() {
+    if (bridge_) {
+        bridge_->check_device();
+        bridge_->devices_changed();
+        model_.listed_output_devices = bridge_->output_devices();
+    }
+    if (MicCaptureManager* mic = model_.services.mic_capture.get()) {
+        if (mic->check_device() && mic->recording()) model_.toggle_mic_recording();
+        mic->devices_changed();
+        model_.listed_input_devices = mic->input_devices();
+    }
+    keep_audio_devices();
+}
 
 HeldModifiers AppCore::held_modifiers() const {
     const HeldControlFlags& h = input_.held;
@@ -139,6 +183,7 @@ bool AppCore::about_to_wait() {
         mic->poll_input();
         activity.mic_recording = mic->recording();
     }
+    const bool device_said = keep_audio_devices();
     if (MidiIoRouter* router = services.midi_router.get())
         activity.midi_port_changed = router->poll_hotplug();
     // The input callback raises the flag after queueing; a message that arrives after the check is
@@ -170,7 +215,8 @@ bool AppCore::about_to_wait() {
     const bool splash_before = model_.splash_visible;
     model_.tick_ui_visuals(clock_.now());
     const bool splash_ended = splash_before && !model_.splash_visible;
-    return telemetry_visible || splash_ended || export_progress || idle_pass_needs_redraw(model_, activity);
+    return telemetry_visible || splash_ended || export_progress || device_said ||
+           idle_pass_needs_redraw(model_, activity);
 }
 
 bool AppCore::at_rest() const {

@@ -55,8 +55,12 @@ class AppCore {
     bool handle_key_event(const KeyEvent& event);
     // A mouse button went down; true when that hid the splash (redraw).
     bool mouse_button_pressed();
-    // Once per pass after the events: gamepad, Steam, microphone, MIDI, engine; true to redraw.
+    // Once per pass after the events: gamepad, Steam, microphone, audio devices, MIDI, engine; true to
+    // redraw.
     bool about_to_wait();
+    // The audio library's device list changed (a device plugged in or out): a lost device that is back
+    // is reopened, and the Project screen's lists are read again.
+    void audio_devices_changed();
     // Nothing here moves without input: stopped, no export, recording, splash, gamepad, Steam
     // controller or engine sends still waiting. The loop may then wake less often.
     bool at_rest() const;
@@ -73,6 +77,10 @@ class AppCore {
     // Tells the engine where inbound notes play and whether it follows the MIDI clock, when that changed.
     void sync_live_input();
     bool take_played_input();  // records the notes the engine played from MIDI input; true when any
+    // An unplugged device hands over at once (a take in progress is finished and kept), the devices
+    // chosen on the Project screen are opened, and what changed goes to the status line. True when
+    // anything was said.
+    bool keep_audio_devices();
 
     TrackerModel model_;
     InputSystem input_;

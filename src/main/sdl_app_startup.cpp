@@ -84,9 +84,11 @@ int run_tracker_window() {
         // output thread sends the engine's MIDI through the router's output port; inbound MIDI goes
         // from the router's input callback straight to the engine.
         MidiIoRouter* router = model.services.midi_router.get();
+        // It opens the output chosen in the state file (the default when that one is not present).
         auto bridge = std::make_unique<AudioBridge>(std::make_unique<SdlAudioHost>(),
                                                     router != nullptr ? router->output_port() : nullptr,
-                                                    router != nullptr ? router->engine_input() : nullptr);
+                                                    router != nullptr ? router->engine_input() : nullptr,
+                                                    OutputChoice{model.output_device, model.audio_buffer_frames()});
         // 5. The application, with no window yet.
         KilnmothApp app(AppCore(std::move(model), std::move(input), std::move(bridge), clock));
         app.print_after_backend_line(midi_status);

@@ -113,6 +113,10 @@ void KilnmothApp::window_event(const SDL_Event& event) {
         return;
     }
     if (event.type == SDL_MOUSEBUTTONDOWN && core_.mouse_button_pressed()) request_redraw();
+    if (event.type == SDL_AUDIODEVICEADDED || event.type == SDL_AUDIODEVICEREMOVED) {
+        core_.audio_devices_changed();
+        request_redraw();
+    }
     if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
         if (core_.handle_key_event(key_event_from_sdl(event.key))) request_redraw();
     }

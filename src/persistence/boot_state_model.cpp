@@ -32,6 +32,8 @@ BootStateToml boot_state_from_model(const TrackerModel& m, std::string last_proj
     s.theme_cursor_row = m.theme_cursor_row;
     s.theme_cursor_col = m.theme_cursor_col;
     s.ui_scale_percent = m.ui_scale_percent;
+    if (!m.output_device.empty()) s.audio_output_device = m.output_device;
+    if (!m.input_device.empty()) s.audio_input_device = m.input_device;
     return s;
 }
 
@@ -62,6 +64,8 @@ void apply_boot_state(const BootStateToml& state, TrackerModel& m) {
     m.theme_cursor_row = s.theme_cursor_row;
     m.theme_cursor_col = s.theme_cursor_col;
     m.ui_scale_percent = s.ui_scale_percent;
+    m.output_device = s.audio_output_device.value_or("");
+    m.input_device = s.audio_input_device.value_or("");
 }
 
 }  // namespace kilnmoth

@@ -13,7 +13,7 @@ class TrackerModel;
 BootStateToml boot_state_from_model(const TrackerModel& model, std::string last_project_dir);
 
 // Sets the active screen, the 24 selection and cursor values (each clamped to its bounds) and the
-// UI scale when the file has one.
+// UI scale when the file has one, and the audio devices (the default where it names none).
 void apply_boot_state(const BootStateToml& state, TrackerModel& model);
 
 }  // namespace kilnmoth

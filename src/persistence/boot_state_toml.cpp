@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include <toml++/toml.h>
 
@@ -48,6 +49,8 @@ constexpr std::array<IntegerKey, BOOT_STATE_KEY_COUNT - 2> INTEGER_KEYS = {{
 constexpr std::string_view LAST_PROJECT_DIR_KEY = "last_project_dir";
 constexpr std::string_view ACTIVE_SCREEN_KEY = "active_screen";
 constexpr std::string_view UI_SCALE_KEY = "ui_scale_percent";
+constexpr std::string_view OUTPUT_DEVICE_KEY = "audio_output_device";
+constexpr std::string_view INPUT_DEVICE_KEY = "audio_input_device";
 constexpr uint8_t UI_SCALE_MIN = 75, UI_SCALE_MAX = 200;  // percent
 
 // A TOML basic string: quotes, backslashes and control characters escaped.
@@ -124,6 +127,10 @@ std::string encode_boot_state_toml(const BootStateToml& state) {
         out += std::string(k.key) + " = " + std::to_string(value) + "\n";
     }
     if (state.ui_scale_percent) out += std::string(UI_SCALE_KEY) + " = " + std::to_string(*state.ui_scale_percent) + "\n";
+    if (state.audio_output_device)
+        out += std::string(OUTPUT_DEVICE_KEY) + " = " + toml_basic_string(lossy_utf8(*state.audio_output_device)) + "\n";
+    if (state.audio_input_device)
+        out += std::string(INPUT_DEVICE_KEY) + " = " + toml_basic_string(lossy_utf8(*state.audio_input_device)) + "\n";
     return out;
 }
 
@@ -177,6 +184,14 @@ std::variant<BootStateToml, BootStateParseError> parse_boot_state_toml(std::stri
             return key_error(UI_SCALE_KEY, "is out of range 0..255: " + std::to_string(value));
         state.ui_scale_percent = static_cast<uint8_t>(value);
     }
+    for (const auto& [key, field] : {std::pair{OUTPUT_DEVICE_KEY, &BootStateToml::audio_output_device},
+                                     std::pair{INPUT_DEVICE_KEY, &BootStateToml::audio_input_device}}) {
+        const toml::node* node = table.get(key);
+        if (node == nullptr) continue;
+        const auto* name = node->as_string();
+        if (name == nullptr) return key_error(key, "is not a string");
+        state.*field = name->get();
+    }
     return state;
 }
 
@@ -199,7 +214,7 @@ BootStateToml clamp_boot_state(BootStateToml s) {
     at_most(s.mixer_cursor_row, 5);
     at_most(s.track_fx_cursor_row, 11);
     at_most(s.global_fx_cursor_row, 11);
-    at_most(s.project_cursor_row, 14);
+    at_most(s.project_cursor_row, 16);
     at_most(s.theme_cursor_row, 8);
     at_most(s.theme_cursor_col, 2);
     if (s.ui_scale_percent) s.ui_scale_percent = std::clamp(*s.ui_scale_percent, UI_SCALE_MIN, UI_SCALE_MAX);

@@ -1,5 +1,5 @@
 // "state.toml": which project was open last and where the user was in it. A flat table of
-// 25 keys, all required, written in a fixed order.
+// 25 keys, all required, written in a fixed order, then the optional keys of later versions.
 #pragma once
 
 #include <array>
@@ -43,6 +43,9 @@ struct BootStateToml {
     // Optional, after the 25 keys (files written before it existed have none): how large the
     // frame is drawn, in percent; none follows the display.
     std::optional<uint8_t> ui_scale_percent;
+    // Optional too: the audio output and input devices by name; none (or absent) is the default.
+    std::optional<std::string> audio_output_device;
+    std::optional<std::string> audio_input_device;
     bool operator==(const BootStateToml&) const = default;
 };
 

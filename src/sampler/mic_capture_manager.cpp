@@ -69,23 +69,72 @@ bool path_is_taken(const std::filesystem::path& path) {
 
 }  // namespace
 
-MicCaptureManager::MicCaptureManager(AudioHost* host) : ring_(std::make_unique<MicSampleRing>()) {
-    open_input(host);
+MicCaptureManager::MicCaptureManager(AudioHost* host, const std::string& device)
+    : ring_(std::make_unique<MicSampleRing>()), host_(host), choice_(device) {
+    open_input();
     take_.reserve(MAX_SAMPLE_FRAMES);
+}
+
+bool MicCaptureManager::listed(const std::string& device) const {
+    const std::vector<std::string> names = input_devices();
+    return std::find(names.begin(), names.end(), device) != names.end();
+}
+
+std::vector<std::string> MicCaptureManager::input_devices() const {
+    return host_ ? host_->input_device_names() : std::vector<std::string>{};
+}
+
+void MicCaptureManager::choose_input(const std::string& device) {
+    if (device == choice_ && stream_) return;
+    choice_ = device;
+    lost_device_.reset();
+    device_note_.clear();
+    open_input();
+    if (device_note_.empty()) device_note_ = "AUDIO IN: " + (stream_ ? open_device_ + " " : "") + status_;
+}
+
+bool MicCaptureManager::check_device() {
+    if (!stream_ || !stream_->lost()) return false;
+    stream_.reset();
+    lost_device_ = open_device_;
+    status_ = "SYNTH MIC (AUDIO DEVICE LOST: " + open_device_ + ")";
+    device_note_ = "AUDIO DEVICE LOST: " + open_device_;
+    return true;
+}
+
+void MicCaptureManager::devices_changed() {
+    if (!lost_device_ || !host_) return;
+    const bool back = choice_.empty() ? host_->has_default_input() &&
+                                            host_->default_input_name().value_or(*lost_device_) == *lost_device_
+                                      : listed(choice_);
+    if (!back) return;
+    const std::string name = *lost_device_;
+    open_input();
+    if (!stream_) return;
+    lost_device_.reset();
+    device_note_ = "AUDIO DEVICE BACK: " + name;
 }
 
 MicCaptureManager::~MicCaptureManager() = default;
 
-void MicCaptureManager::open_input(AudioHost* host) {
+void MicCaptureManager::open_input() {
+    AudioHost* host = host_;
+    stream_.reset();  // waits for a callback in progress before the ring is shared again
     const auto fail = [this](const std::string& reason) {
         stream_.reset();
         status_ = "SYNTH MIC (" + reason + ")";
     };
-    if (!host || !host->has_default_input()) return fail("NO MIC");
+    std::string device_name = choice_;
+    if (host && !device_name.empty() && !listed(device_name)) {
+        device_note_ = "AUDIO INPUT NOT FOUND: " + device_name + " (SYSTEM DEFAULT USED)";
+        device_name.clear();
+    }
+    if (!host || (device_name.empty() && !host->has_default_input())) return fail("NO MIC");
 
     HostResult<DeviceConfig> config = host->default_input_config();
     if (const auto* error = std::get_if<std::string>(&config)) return fail("IN CFG: " + *error);
     const DeviceConfig device = std::get<DeviceConfig>(config);
+    const std::string name = std::move(device_name);
 
     // Ask for 48 kHz rather than the device's rate: the adapter converts, so a take recorded on a
     // 44.1 kHz microphone plays at the pitch it was sung instead of a semitone and a half sharp.
@@ -93,6 +142,7 @@ void MicCaptureManager::open_input(AudioHost* host) {
     stream_config.channels = device.channels;
     stream_config.sample_rate = MIC_CAPTURE_RATE;
     stream_config.format = device.format;
+    stream_config.device_name = name;
     MicSampleRing* ring = ring_.get();
     HostResult<std::unique_ptr<AudioStream>> opened =
         host->open_input(stream_config, [ring](AudioBuffer& buffer) { push_first_channel(*ring, buffer); });
@@ -104,6 +154,7 @@ void MicCaptureManager::open_input(AudioHost* host) {
     if (const std::optional<std::string> error = stream_->start()) return fail("IN PLAY: " + *error);
 
     status_ = "MIC " + std::to_string(device.sample_rate / 1000) + "kHz";  // the device's own rate
+    open_device_ = name.empty() ? host->default_input_name().value_or("SYSTEM DEFAULT") : name;
 }
 
 void MicCaptureManager::start_recording() {

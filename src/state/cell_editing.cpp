@@ -69,6 +69,10 @@ void TrackerModel::edit_step(int delta) {
         activity_line = "UI SCALE " + std::to_string(*ui_scale_percent) + "%";
         return;
     }
+    if (on_audio_device_row()) {
+        cycle_audio_device(delta);
+        return;
+    }
     // Repeated steps of one value (EDIT held with a direction) make one undo step.
     const EditScope scope(*this, EditKind::ValueStep);
     switch (active_screen) {
@@ -124,6 +128,10 @@ void TrackerModel::clear_cell() {
         activity_line = "UI SCALE " + std::to_string(display_scale_percent) + "% (DISPLAY)";
         return;
     }
+    if (on_audio_device_row()) {
+        reset_audio_device();
+        return;
+    }
     const EditScope scope(*this);
     hex_entry_pending = false;
     if (active_screen == ScreenId::Project) {
@@ -150,6 +158,10 @@ void TrackerModel::clear_cell() {
 void TrackerModel::tap_edit() {
     if (sample_browser_open) {
         sample_browser_confirm();
+        return;
+    }
+    if (on_audio_device_row()) {
+        cycle_audio_device(+1);
         return;
     }
     const EditScope scope(*this);

@@ -130,6 +130,14 @@ class TrackerModel {
     uint8_t display_scale_percent = 100;
     uint8_t effective_ui_scale_percent() const { return ui_scale_percent.value_or(display_scale_percent); }
     std::optional<std::chrono::steady_clock::time_point> splash_started;  // set at window creation
+    // ---- Audio devices: this machine's choice, kept in the state file by name (empty: the
+    // system's default). The shell opens what is chosen and keeps the lists and the granted format
+    // current; the Project screen cycles through the lists.
+    std::string output_device;
+    std::string input_device;
+    std::vector<std::string> listed_output_devices;
+    std::vector<std::string> listed_input_devices;
+    std::string granted_output_format;  // "48000 HZ F32 256 FRAMES = 5.3 MS"; empty on the fallback clock
     // When the microphone take in progress started; every screen shows it as "REC mm:ss".
     std::optional<std::chrono::steady_clock::time_point> mic_recording_since;
 
@@ -259,6 +267,12 @@ class TrackerModel {
     void auto_slice_sampler_to_phrase();    // sixteen slices of the sampler's slot across active_phrase
     void cycle_glyph_profile(bool forward);  // Mapping screen: the profile then counts as the user's
     void cycle_output_port();                // the next MIDI output port
+    // The Project screen's device rows: step through SYSTEM DEFAULT and the listed devices, or go
+    // back to SYSTEM DEFAULT. A setting of this machine: no undo step.
+    bool on_audio_device_row() const;  // the cursor is on the output or input device row, no overlay open
+    void cycle_audio_device(int delta);
+    void reset_audio_device();
+    uint32_t audio_buffer_frames() const;  // the AUDIO BUFFER TARGET byte: 128, 256, 512 or 1024 frames
 
     // ---- Small queries and helpers ----
     bool overlay_open() const {  // any overlay that captures the directional actions

@@ -8,6 +8,7 @@
 #include "input/key_table.h"
 #include "midi/midi_io_router.h"
 #include "persistence/project_persistence.h"
+#include "sampler/mic_capture_manager.h"
 #include "ui/fitted_text.h"
 #include "ui/list_window.h"
 #include "ui/param_list.h"
@@ -48,6 +49,21 @@ std::string ui_scale_text(const TrackerModel& model) {
     return printf_text("%d%% (DEL: DISPLAY %d%%)", *model.ui_scale_percent, model.display_scale_percent);
 }
 
+std::string device_name(const std::string& device) {
+    return "< " + (device.empty() ? std::string("SYSTEM DEFAULT") : device) + " >";
+}
+
+// The output as it was opened; the clock's own status while no device plays.
+std::string output_device_text(const TrackerModel& model, std::string_view audio_status) {
+    const std::string& granted = model.granted_output_format;
+    return device_name(model.output_device) + " | " + (granted.empty() ? std::string(audio_status) : granted);
+}
+
+std::string input_device_text(const TrackerModel& model) {
+    const std::string status = model.services.mic_capture ? model.services.mic_capture->status() : "NO MIC";
+    return device_name(model.input_device) + " | " + status;
+}
+
 std::vector<ParamListRow> project_rows(const TrackerModel& model, std::string_view audio_status) {
     const ProjectParams& pp = model.project.project_params;
     // The list names folders: the active one is the folder the project saves to, as delete decides.
@@ -77,6 +93,8 @@ std::vector<ParamListRow> project_rows(const TrackerModel& model, std::string_vi
         {"OFFLINE EXPORT ENGINE", "master_mix.wav + 16 STEMS + song.mid"},
         {"UI SCALE", ui_scale_text(model)},
         {"CLOCK SOURCE", model.project.clock_source == ClockSource::MidiIn ? "MIDI IN" : "INTERNAL"},
+        {"AUDIO OUTPUT DEVICE", output_device_text(model, audio_status)},
+        {"AUDIO INPUT DEVICE (MIC)", input_device_text(model)},
     };
 }
 

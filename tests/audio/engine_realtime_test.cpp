@@ -9,6 +9,8 @@
 #include <new>
 
 #include "../../bench/engine_scenarios.h"
+#include "audio/engine_handoff.h"
+#include "audio/midi_output_thread.h"
 #include "audio/sample_upload_chunks.h"
 #include "engine_harness.h"
 #include "support/counting_operator_new.h"
@@ -130,6 +132,38 @@ TEST(EngineRealTime, ResettingAVoiceAfterANanAllocatesNothing) {
         allocations += counter.count();
     }
     EXPECT_EQ(h.engine->nonfinite_resets(), 1u);
+    EXPECT_EQ(allocations, 0);
+}
+
+// The device callback and the fallback clock both go through the handoff: claiming the engine, the
+// buffer and the timing report allocate nothing either, whether the driver holds the engine or not.
+TEST(EngineRealTime, BuffersThroughTheHandoffAllocateNothing) {
+    EngineQueues queues = make_engine_queues();
+    CallbackTimingRing timings = make_callback_timing_ring();
+    EngineFeed feed(queues.ui.commands, queues.ui.uploads);
+    EngineHandoff handoff(std::make_unique<AudioEngineCore>(48000, queues.engine), timings.producer);
+    const uint32_t device = handoff.new_driver_id();
+    const uint32_t fallback = handoff.new_driver_id();
+    handoff.hand_to(device);
+    feed.send(cmd::Transport{0, true});
+    feed.flush();
+    std::vector<float> out(2 * 256);
+    AudioBuffer buffer;
+    buffer.f32 = out.data();
+    buffer.frames = 256;
+    buffer.channels = 2;
+    buffer.callback_time = std::chrono::steady_clock::now();
+    long allocations = 0;
+    for (int i = 0; i < 200; ++i) {
+        if (i == 100) handoff.hand_to(fallback);
+        CallbackTiming t;
+        while (timings.consumer.pop(t)) {
+        }
+        const test::AllocationCounter counter;
+        handoff.render_device_buffer(device, buffer);
+        handoff.render_unheard_block(fallback, 256, *buffer.callback_time);
+        allocations += counter.count();
+    }
     EXPECT_EQ(allocations, 0);
 }
 

@@ -2,6 +2,7 @@
 // pump() calls the stream's callback with a buffer in the opened format, as a device thread would.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -23,6 +24,17 @@ struct FakeDevice {
     std::optional<std::string> start_error;
     uint32_t latency_frames = 0;       // what the stream reports as its output latency
     bool tells_callback_time = false;  // pump() stamps each buffer with the time of the call
+    std::vector<std::string> outputs;  // the devices listed by name
+    std::vector<std::string> refused;  // listed devices whose open fails with "device busy"
+    std::optional<std::string> default_name;
+    bool lost = false;  // the open stream's device went away
+
+    // Unplugs the device open now: it leaves the list and its stream reports itself lost.
+    void unplug(const std::string& name) {
+        std::erase(outputs, name);
+        lost = true;
+    }
+    void plug_in(const std::string& name) { outputs.push_back(name); }
 
     // What the bridge did.
     std::optional<StreamConfig> opened;
@@ -68,6 +80,7 @@ class FakeStream final : public AudioStream {
         return std::nullopt;
     }
     uint32_t output_latency_frames() const override { return device_->latency_frames; }
+    bool lost() const override { return device_->lost; }
 
   private:
     std::shared_ptr<FakeDevice> device_;
@@ -78,6 +91,8 @@ class FakeAudioHost final : public AudioHost {
     explicit FakeAudioHost(std::shared_ptr<FakeDevice> device) : device_(std::move(device)) {}
 
     std::string host_label() const override { return device_->label; }
+    std::vector<std::string> output_device_names() override { return device_->outputs; }
+    std::optional<std::string> default_output_name() override { return device_->default_name; }
     bool has_default_output() override { return device_->has_output; }
     HostResult<DeviceConfig> default_output_config() override { return device_->default_config; }
     std::optional<std::vector<SupportedConfigRange>> supported_output_configs() override {
@@ -87,6 +102,10 @@ class FakeAudioHost final : public AudioHost {
                                                          AudioCallback callback) override {
         device_->opened = config;
         if (device_->open_error) return *device_->open_error;
+        const auto& refused = device_->refused;
+        if (std::find(refused.begin(), refused.end(), config.device_name) != refused.end())
+            return std::string("device busy");
+        device_->lost = false;
         device_->callback = std::move(callback);
         return std::unique_ptr<AudioStream>(std::make_unique<FakeStream>(device_));
     }

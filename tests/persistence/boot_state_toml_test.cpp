@@ -170,6 +170,26 @@ TEST(BootStateToml, OptionalUiScaleAfterTheRequiredKeys) {
     EXPECT_NE(error_of(older + "ui_scale_percent = 400\n").find("ui_scale_percent"), std::string::npos);
 }
 
+// The audio devices are kept by name, only when chosen; an older file opens the default devices.
+TEST(BootStateToml, OptionalAudioDevicesByName) {
+    const std::string older = encode_boot_state_toml(varied_state());
+    EXPECT_EQ(older.find("audio_output_device"), std::string::npos);
+    EXPECT_EQ(parsed(older).audio_output_device, std::nullopt);
+
+    BootStateToml chosen = varied_state();
+    chosen.ui_scale_percent = 150;
+    chosen.audio_output_device = "Scarlett 2i2 USB \"Analog\"";
+    chosen.audio_input_device = "Built-in Mic";
+    const std::string text = encode_boot_state_toml(chosen);
+    EXPECT_TRUE(text.ends_with("ui_scale_percent = 150\n"
+                               "audio_output_device = \"Scarlett 2i2 USB \\\"Analog\\\"\"\n"
+                               "audio_input_device = \"Built-in Mic\"\n"))
+        << text;
+    EXPECT_EQ(parsed(text), chosen);
+    EXPECT_NE(error_of(older + "audio_output_device = 3\n").find("audio_output_device"), std::string::npos);
+    EXPECT_NE(error_of(older + "audio_input_device = true\n").find("audio_input_device"), std::string::npos);
+}
+
 TEST(BootStateToml, LargeMachineWordsParseAndClampToTheirBounds) {
     BootStateToml s = parsed(with_line("song_cursor_row", "song_cursor_row = 9223372036854775807\n"));
     EXPECT_EQ(s.song_cursor_row, 9223372036854775807u);

@@ -118,7 +118,7 @@ TEST_F(SdlDiskTest, CaptureDeliversTheSamplesOfTheInputFile) {
 
     std::vector<float> got(4096);
     std::atomic<int> filled{0};
-    auto opened = host.open_input(StreamConfig{1, 48000, SampleFormat::F32, 256}, [&](AudioBuffer& b) {
+    auto opened = host.open_input(StreamConfig{1, 48000, SampleFormat::F32, 256, {}}, [&](AudioBuffer& b) {
         int n = filled.load();
         for (int i = 0; i < b.frames && n < 4096; ++i) got[static_cast<size_t>(n++)] = b.in_f32[i];
         filled.store(n);
@@ -129,6 +129,43 @@ TEST_F(SdlDiskTest, CaptureDeliversTheSamplesOfTheInputFile) {
     ASSERT_TRUE(wait_for([&] { return filled.load() >= 4096; }));
     stream.reset();
     for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], ramp[i]) << i;
+}
+
+// The device list and a reopen through SDL itself: the disk driver lists its one device by name; the
+// bridge closes the stream and opens that device again with a larger buffer while the song plays on
+// (the disk file starts anew, the song's position does not); an unknown name opens the default.
+TEST_F(SdlDiskTest, DiskHostReopensOnTheChosenDeviceAndSongPlaysOn) {
+    auto bridge = std::make_unique<AudioBridge>(std::make_unique<SdlAudioHost>(), nullptr, nullptr,
+                                                OutputChoice{"NO SUCH INTERFACE", 256});
+    EXPECT_EQ(bridge->take_device_note(), "AUDIO DEVICE NOT FOUND: NO SUCH INTERFACE (SYSTEM DEFAULT USED)");
+    ASSERT_FALSE(bridge->using_fallback_clock());
+    const std::vector<std::string> devices = bridge->output_devices();
+    ASSERT_EQ(devices.size(), 1u);
+    ASSERT_TRUE(bridge->granted());
+    EXPECT_EQ(bridge->granted()->sample_rate, 48000u);
+    EXPECT_EQ(bridge->granted()->buffer_frames, 256u);
+
+    bridge->send(cmd::SetTempo{1, 1, 300.0f});
+    bridge->send(cmd::Transport{0, true});
+    ASSERT_TRUE(wait_for([&] {
+        bridge->poll_telemetry();
+        return bridge->latest().tick_count >= 20;
+    }));
+    const uint64_t before = bridge->latest().tick_count;
+
+    bridge->choose_output({devices[0], 1024});
+    EXPECT_FALSE(bridge->using_fallback_clock());
+    EXPECT_EQ(bridge->status_text(), "DISK 48kHz/1024f");
+    ASSERT_TRUE(bridge->granted());
+    EXPECT_EQ(bridge->granted()->buffer_frames, 1024u);
+    EXPECT_EQ(bridge->take_device_note(), "AUDIO OUT: " + devices[0] + " 48000 HZ F32 1024 FRAMES = 21.3 MS");
+
+    const fs::path out = dir / "out.raw";
+    ASSERT_TRUE(wait_for([&] {
+        bridge->poll_telemetry();
+        return fs::exists(out) && fs::file_size(out) >= 48000 * 8 && bridge->latest().tick_count >= before + 20;
+    }));
+    EXPECT_TRUE(bridge->latest().playing);  // the song started before the reopen plays on
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ public:
     std::optional<std::string> open_error;
     std::optional<std::string> start_error;
 
+    std::vector<std::string> inputs;  // the input devices listed by name
+    std::optional<std::string> default_input;
+    bool lost = false;  // the open stream's device went away
+
     std::optional<StreamConfig> opened_with;  // the configuration open_input was called with
     AudioCallback input_callback;
     bool started = false;
@@ -32,6 +36,8 @@ public:
         return std::string("no output");
     }
 
+    std::vector<std::string> input_device_names() override { return inputs; }
+    std::optional<std::string> default_input_name() override { return default_input; }
     bool has_default_input() override { return input_present; }
     HostResult<DeviceConfig> default_input_config() override {
         if (config_error) return *config_error;
@@ -42,6 +48,7 @@ public:
         opened_with = config;
         if (open_error) return *open_error;
         input_callback = std::move(callback);
+        lost = false;
         return std::unique_ptr<AudioStream>(std::make_unique<Stream>(*this));
     }
 
@@ -67,6 +74,7 @@ private:
             host_.started = true;
             return std::nullopt;
         }
+        bool lost() const override { return host_.lost; }
 
     private:
         FakeAudioHost& host_;

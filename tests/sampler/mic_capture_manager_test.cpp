@@ -297,5 +297,39 @@ TEST(MicCaptureFinish, ReturnsTheWritersErrorText) {
     EXPECT_EQ(std::get<std::string>(result).rfind("DIR ERR: ", 0), 0u) << std::get<std::string>(result);
 }
 
+// The input is chosen by name; a name that is not listed opens the default with a note; an unplugged
+// input closes its stream and is opened again when it is listed once more.
+TEST(MicCaptureDevices, ChosenLostAndBack) {
+    testing::FakeAudioHost host;
+    host.inputs = {"BUILT-IN MIC", "USB HEADSET"};
+    host.default_input = "BUILT-IN MIC";
+    MicCaptureManager mic(&host, "USB HEADSET");
+    EXPECT_EQ(host.opened_with->device_name, "USB HEADSET");
+    EXPECT_EQ(mic.status(), "MIC 44kHz");
+    EXPECT_EQ(mic.take_device_note(), "");
+
+    mic.choose_input("GONE");
+    EXPECT_EQ(host.opened_with->device_name, "");
+    EXPECT_EQ(mic.take_device_note(), "AUDIO INPUT NOT FOUND: GONE (SYSTEM DEFAULT USED)");
+    mic.choose_input("USB HEADSET");
+    EXPECT_EQ(mic.take_device_note(), "AUDIO IN: USB HEADSET MIC 44kHz");
+
+    EXPECT_FALSE(mic.check_device());
+    host.lost = true;
+    host.inputs = {"BUILT-IN MIC"};
+    EXPECT_TRUE(mic.check_device());
+    EXPECT_FALSE(mic.has_input_stream());
+    EXPECT_EQ(mic.status(), "SYNTH MIC (AUDIO DEVICE LOST: USB HEADSET)");
+    EXPECT_EQ(mic.take_device_note(), "AUDIO DEVICE LOST: USB HEADSET");
+    mic.devices_changed();
+    EXPECT_FALSE(mic.has_input_stream());
+    host.inputs.push_back("USB HEADSET");
+    mic.devices_changed();
+    EXPECT_TRUE(mic.has_input_stream());
+    EXPECT_EQ(host.opened_with->device_name, "USB HEADSET");
+    EXPECT_EQ(mic.status(), "MIC 44kHz");
+    EXPECT_EQ(mic.take_device_note(), "AUDIO DEVICE BACK: USB HEADSET");
+}
+
 }  // namespace
 }  // namespace kilnmoth

@@ -451,6 +451,42 @@ TEST(EditStep, UiScaleRowStepsTheScaleAndClearFollowsTheDisplay) {
     EXPECT_TRUE(m.pending_commands.empty());
 }
 
+// The device rows step through SYSTEM DEFAULT and the listed devices, both ways round; a stored
+// device that is not listed counts as the default. EDIT taps forward, DEL goes back to the default.
+// A setting of this machine: no undo step, nothing for the engine.
+TEST(EditStep, AudioDeviceRowsCycleThroughTheListedDevices) {
+    TrackerModel m = model_on(ScreenId::Project);
+    m.listed_output_devices = {"BUILT-IN", "USB BOX"};
+    m.listed_input_devices = {"HEADSET MIC"};
+    m.project_cursor_row = PROJECT_ROW_OUTPUT_DEVICE;
+    m.edit_step(1);
+    EXPECT_EQ(m.output_device, "BUILT-IN");
+    m.tap_edit();
+    EXPECT_EQ(m.output_device, "USB BOX");
+    EXPECT_EQ(m.activity_line, "AUDIO OUTPUT: USB BOX");
+    m.edit_step(16);
+    EXPECT_EQ(m.output_device, "");
+    EXPECT_EQ(m.activity_line, "AUDIO OUTPUT: SYSTEM DEFAULT");
+    m.edit_step(-1);
+    EXPECT_EQ(m.output_device, "USB BOX");
+    m.output_device = "UNPLUGGED";
+    m.edit_step(1);
+    EXPECT_EQ(m.output_device, "BUILT-IN");
+    m.clear_cell();
+    EXPECT_EQ(m.output_device, "");
+
+    m.project_cursor_row = PROJECT_ROW_INPUT_DEVICE;
+    m.tap_edit();
+    EXPECT_EQ(m.input_device, "HEADSET MIC");
+    EXPECT_EQ(m.activity_line, "AUDIO INPUT: HEADSET MIC");
+    m.tap_edit();
+    EXPECT_EQ(m.input_device, "");
+    EXPECT_EQ(m.output_device, "");
+    EXPECT_EQ(m.project, ProjectData{});
+    EXPECT_EQ(m.undo_history.undo_count(), 0u);
+    EXPECT_TRUE(m.pending_commands.empty());
+}
+
 TEST(EditStep, MappingTouchesNoValue) {
     TrackerModel m = model_on(ScreenId::Mapping);
     m.edit_step(1);

@@ -1,0 +1,120 @@
+// AppCore keeps the audio devices the Project screen chose: it opens them, follows an unplugged
+// output or microphone to the fallback and back, finishes a take the microphone was recording, and
+// says each change on the status line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "audio/fake_audio_host.h"
+#include "fakes/fake_environment.h"
+#include "main/app_core.h"
+#include "sampler/fake_audio_host.h"
+#include "sampler/mic_capture_manager.h"
+#include "state/temp_working_dir.h"
+
+namespace kilnmoth {
+namespace {
+
+class AppCoreDevices : public testing::TempWorkingDirTest {
+  protected:
+    FakeClock clock;
+    std::shared_ptr<test::FakeDevice> output = std::make_shared<test::FakeDevice>();
+    testing::FakeAudioHost input;
+    std::unique_ptr<AppCore> core;
+
+    AppCoreDevices() {
+        output->outputs = {"BUILT-IN", "USB BOX"};
+        input.inputs = {"BUILT-IN MIC", "USB HEADSET"};
+    }
+    TrackerModel& model() { return core->model(); }
+    // The application with the devices a state file chose.
+    void start(const std::string& output_device, const std::string& input_device) {
+        ModelServices services;
+        services.mic_capture = std::make_unique<MicCaptureManager>(&input, input_device);
+        TrackerModel m(std::move(services));
+        m.splash_visible = false;
+        m.output_device = output_device;
+        m.input_device = input_device;
+        auto bridge = std::make_unique<AudioBridge>(std::make_unique<test::FakeAudioHost>(output), nullptr, nullptr,
+                                                    OutputChoice{output_device, m.audio_buffer_frames()});
+        core = std::make_unique<AppCore>(std::move(m), InputSystem(nullptr), std::move(bridge), clock);
+    }
+};
+
+TEST_F(AppCoreDevices, TheProjectScreenChoiceIsOpenedAndShown) {
+    start("", "");
+    EXPECT_EQ(model().listed_output_devices, (std::vector<std::string>{"BUILT-IN", "USB BOX"}));
+    EXPECT_EQ(model().listed_input_devices, (std::vector<std::string>{"BUILT-IN MIC", "USB HEADSET"}));
+    EXPECT_EQ(model().granted_output_format, "48000 HZ F32 256 FRAMES = 5.3 MS");
+
+    model().active_screen = ScreenId::Project;
+    model().project_cursor_row = PROJECT_ROW_OUTPUT_DEVICE;
+    model().edit_step(-1);  // from SYSTEM DEFAULT back round to the last listed
+    model().project.project_params[PARAM_AUDIO_BUFFER_TARGET] = 2;
+    EXPECT_TRUE(core->about_to_wait());
+    EXPECT_EQ(output->opened->device_name, "USB BOX");
+    EXPECT_EQ(output->opened->buffer_frames, std::optional<uint32_t>(512));
+    EXPECT_EQ(model().status_line, "AUDIO OUT: USB BOX 48000 HZ F32 512 FRAMES = 10.7 MS");
+    EXPECT_EQ(model().granted_output_format, "48000 HZ F32 512 FRAMES = 10.7 MS");
+
+    model().project_cursor_row = PROJECT_ROW_INPUT_DEVICE;
+    model().tap_edit();
+    core->about_to_wait();
+    EXPECT_EQ(input.opened_with->device_name, "BUILT-IN MIC");
+    EXPECT_EQ(model().status_line, "AUDIO IN: BUILT-IN MIC MIC 44kHz");
+    EXPECT_FALSE(core->about_to_wait());  // nothing changed: nothing reopened, nothing said
+}
+
+TEST_F(AppCoreDevices, AStoredDeviceThatIsNotPresentGivesWayToTheDefault) {
+    start("OLD INTERFACE", "");
+    EXPECT_EQ(output->opened->device_name, "");
+    EXPECT_EQ(model().status_line, "AUDIO DEVICE NOT FOUND: OLD INTERFACE (SYSTEM DEFAULT USED)");
+    EXPECT_EQ(model().output_device, "OLD INTERFACE");  // still the choice, should it come back
+    output->plug_in("OLD INTERFACE");
+    core->audio_devices_changed();
+    EXPECT_EQ(output->opened->device_name, "OLD INTERFACE");
+    EXPECT_EQ(model().status_line, "AUDIO OUT: OLD INTERFACE 48000 HZ F32 256 FRAMES = 5.3 MS");
+}
+
+TEST_F(AppCoreDevices, AnUnpluggedOutputIsSaidAndComesBack) {
+    start("USB BOX", "");
+    output->unplug("USB BOX");
+    EXPECT_TRUE(core->about_to_wait());
+    EXPECT_EQ(model().status_line, "AUDIO DEVICE LOST: USB BOX");
+    EXPECT_EQ(core->audio_status(), "CLOCK (AUDIO DEVICE LOST: USB BOX)");
+    EXPECT_EQ(model().granted_output_format, "");
+    output->plug_in("USB BOX");
+    core->audio_devices_changed();
+    EXPECT_EQ(model().status_line, "AUDIO DEVICE BACK: USB BOX");
+    EXPECT_EQ(core->audio_status(), "FAKE 48kHz/256f");
+    EXPECT_EQ(model().listed_output_devices, (std::vector<std::string>{"BUILT-IN", "USB BOX"}));
+}
+
+TEST_F(AppCoreDevices, AnUnpluggedMicrophoneEndsTheTakeAndKeepsIt) {
+    start("", "USB HEADSET");
+    model().active_screen = ScreenId::Instrument;
+    model().toggle_mic_recording();
+    input.deliver_f32(std::vector<float>(4800, 0.5f));
+    core->about_to_wait();
+    ASSERT_TRUE(model().services.mic_capture->recording());
+
+    input.lost = true;
+    input.inputs = {"BUILT-IN MIC"};
+    core->about_to_wait();
+    EXPECT_FALSE(model().services.mic_capture->recording());
+    const SampleSlotData& slot = model().sample_bank[model().mic_take_target_slot()];
+    ASSERT_TRUE(slot.used());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path("samples") / slot.name));
+    EXPECT_EQ(model().status_line, "AUDIO DEVICE LOST: USB HEADSET");
+    EXPECT_EQ(model().services.mic_capture->status(), "SYNTH MIC (AUDIO DEVICE LOST: USB HEADSET)");
+
+    input.inputs.push_back("USB HEADSET");
+    core->audio_devices_changed();
+    EXPECT_EQ(model().status_line, "AUDIO DEVICE BACK: USB HEADSET");
+    EXPECT_TRUE(model().services.mic_capture->has_input_stream());
+}
+
+}  // namespace
+}  // namespace kilnmoth
