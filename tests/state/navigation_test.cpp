@@ -183,7 +183,7 @@ struct CursorCase {
 
 const CursorCase CURSOR_CASES[] = {
     {ScreenId::Mapping, &TrackerModel::mapping_cursor_row, MAPPING_ROW_MAX, nullptr, 0},
-    {ScreenId::Project, &TrackerModel::project_cursor_row, 14, nullptr, 0},
+    {ScreenId::Project, &TrackerModel::project_cursor_row, PROJECT_ROW_MAX, nullptr, 0},
     {ScreenId::Theme, &TrackerModel::theme_cursor_row, 8, &TrackerModel::theme_cursor_col, 2},
     {ScreenId::Mixer, &TrackerModel::mixer_cursor_row, 5, &TrackerModel::mixer_cursor_track, 15},
     {ScreenId::Song, &TrackerModel::song_cursor_row, 31, &TrackerModel::song_cursor_track, 15},
