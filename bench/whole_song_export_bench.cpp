@@ -1,5 +1,6 @@
 // One 16-track song of three and a half minutes exported both ways, so the two rates compare: the
-// whole song (played through once, then its tail) and the two blocks the W key exports. Each reports
+// whole song (played through once, then its tail) and the two blocks the W key exports; and the whole
+// song again as FLAC 24-bit at 44.1 kHz, where the files are resampled, dithered and compressed. Each reports
 // its real-time factor (seconds of audio exported per second of wall-clock time, as the export
 // renders on two threads; counter rt_factor), the audio it wrote (audio_seconds) and the process's
 // peak resident memory while it ran (peak_rss_mb; the export streams, so this stays flat whatever
@@ -67,7 +68,7 @@ void export_long_song(benchmark::State& state, const ExportRequest& request) {
         fs::temp_directory_path() / ("kilnmoth_song_bench_" + std::to_string(std::random_device{}()));
     fs::create_directories(scratch);
     const auto snapshot = long_song(scratch);
-    uint64_t frames = 0;
+    double seconds = 0.0;
     double peak = 0.0;
     for (auto _ : state) {
         reset_peak_rss();
@@ -77,14 +78,13 @@ void export_long_song(benchmark::State& state, const ExportRequest& request) {
             state.SkipWithError(error->c_str());
             break;
         }
-        frames = std::get<ExportReport>(r).frames;
+        seconds = static_cast<double>(std::get<ExportReport>(r).seconds);
         peak = std::max(peak, peak_rss_mb());
     }
     std::error_code ec;
     fs::remove_all(scratch, ec);
-    state.counters["audio_seconds"] = static_cast<double>(frames) / 48000.0;
-    state.counters["rt_factor"] = benchmark::Counter(static_cast<double>(frames) / 48000.0,
-                                                     benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["audio_seconds"] = seconds;
+    state.counters["rt_factor"] = benchmark::Counter(seconds, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_rss_mb"] = peak;
 }
 
@@ -92,11 +92,16 @@ void BM_whole_song_export_16_tracks(benchmark::State& state) {
     export_long_song(state, ExportRequest{true, 0});
 }
 
+void BM_whole_song_export_flac24_44k(benchmark::State& state) {
+    export_long_song(state, ExportRequest{true, 0, uint8_t{4}, uint8_t{1}});
+}
+
 void BM_two_block_export_16_tracks(benchmark::State& state) {
     export_long_song(state, ExportRequest{false, EXPORT_BLOCK_COUNT});
 }
 
 BENCHMARK(BM_whole_song_export_16_tracks)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_whole_song_export_flac24_44k)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_two_block_export_16_tracks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -17,6 +17,8 @@ packages=(
   # jackd1's client headers, for the test clients that play an audio device and record MIDI clock.
   libjack-dev
   libsndfile1-dev
+  # Sample-rate conversion: imported samples to 48 kHz, exports to 44.1 kHz.
+  libsamplerate0-dev
   libtomlplusplus-dev nlohmann-json3-dev
   libboost-dev
   fonts-jetbrains-mono fonts-dejavu-core

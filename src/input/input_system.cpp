@@ -254,6 +254,12 @@ bool InputSystem::run_key_action(KeyAction action, const KeyEvent& event, Tracke
         case KeyAction::ExportSong:
             if (press) model.run_song_export();
             return true;
+        case KeyAction::SaveInstrument:
+            if (press) model.save_instrument();
+            return true;
+        case KeyAction::LoadInstrument:
+            if (press) model.open_instrument_library();
+            return true;
     }
     return false;
 }

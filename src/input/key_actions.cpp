@@ -81,6 +81,10 @@ const std::array<KeyActionInfo, NUM_KEY_ACTIONS> KEY_ACTIONS = {{
      KeyMatch::Layout, nullptr, Direction::Up, false, {ctrl_shift(K::KeyD)}},
     {KeyAction::ExportSong, "export_song", "EXPORT WHOLE SONG", "The whole song and its tail, as EXPORT 2 BLOCKS",
      KeyMatch::Layout, nullptr, Direction::Up, false, {ctrl(K::KeyW)}},
+    {KeyAction::SaveInstrument, "save_instrument", "SAVE INSTRUMENT", "The instrument and its samples into instruments/NAME.kmi",
+     KeyMatch::Layout, nullptr, Direction::Up, false, {ctrl(K::KeyI)}},
+    {KeyAction::LoadInstrument, "load_instrument", "LOAD INSTRUMENT", "Choose a .kmi of instruments/ for the instrument on screen",
+     KeyMatch::Layout, nullptr, Direction::Up, false, {ctrl(K::KeyO)}},
 }};
 // clang-format on
 

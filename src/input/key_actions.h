@@ -35,10 +35,10 @@ enum class KeyAction : uint8_t {
     NewProject,     // press: close the delete confirmation, else a new project
     Save,           // press: save the project
     Export,         // press: offline export of two blocks
-    Undo, Redo, BlockSelect, Copy, Cut, Paste, Clone, DeepClone, ExportSong,
+    Undo, Redo, BlockSelect, Copy, Cut, Paste, Clone, DeepClone, ExportSong, SaveInstrument, LoadInstrument,
 };
 // clang-format on
-inline constexpr std::size_t NUM_KEY_ACTIONS = 29;
+inline constexpr std::size_t NUM_KEY_ACTIONS = 31;
 
 // A key with the modifiers held with it. Ctrl is never a key of its own here, only a modifier.
 struct KeyChord {

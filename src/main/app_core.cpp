@@ -7,6 +7,7 @@
 #include "input/apply_steam_input_poll.h"
 #include "main/telemetry_view.h"
 #include "midi/midi_io_router.h"
+#include "persistence/instrument_file.h"
 #include "persistence/rescue_song.h"
 #include "sampler/mic_capture_manager.h"
 #include "steam/steam_input_manager.h"
@@ -164,6 +165,18 @@ bool AppCore::mouse_button_pressed() {
     if (!model_.splash_visible) return false;
     model_.splash_visible = false;
     model_.splash_started.reset();
+    return true;
+}
+
+bool AppCore::file_dropped(const std::filesystem::path& path) {
+    model_.splash_visible = false;
+    model_.splash_started.reset();
+    // An instrument file goes to the instrument under the cursor; anything else is taken for audio.
+    if (is_instrument_file(path))
+        model_.load_instrument(path);
+    else
+        model_.load_sample_file(path);
+    flush_audio_commands();
     return true;
 }
 

@@ -3,6 +3,7 @@
 // (kilnmoth_app.h) feeds it events and asks it whether to redraw. UI thread only.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -55,6 +56,10 @@ class AppCore {
     bool handle_key_event(const KeyEvent& event);
     // A mouse button went down; true when that hid the splash (redraw).
     bool mouse_button_pressed();
+    // A file dropped on the window: an instrument file (.kmi) loads into the instrument under the
+    // cursor, any other file into the slot or pad under the cursor as an audio file, as the sample
+    // browser would. Commands are flushed at once; true (redraw) always: the result shows.
+    bool file_dropped(const std::filesystem::path& path);
     // Once per pass after the events: gamepad, Steam, microphone, audio devices, MIDI, engine; true to
     // redraw.
     bool about_to_wait();

@@ -10,7 +10,8 @@ namespace kilnmoth {
 namespace {
 
 constexpr std::string_view USAGE =
-    "Usage: kilnmoth [--export [--song] [--blocks N] [PROJECT_FOLDER] | --help | --version]\n"
+    "Usage: kilnmoth [--export [--song] [--blocks N] [--format F] [--rate R] [PROJECT_FOLDER]\n"
+    "                | --help | --version]\n"
     "\n"
     "Kilnmoth, a hexadecimal audio utility: a 16-track tracker and synthesizer.\n"
     "All files are read and written relative to the working directory.\n"
@@ -23,6 +24,9 @@ constexpr std::string_view USAGE =
     "                   file and saves nothing else\n"
     "  --song           with --export: the whole song played through once, then its tail\n"
     "  --blocks N       with --export: N sixteen-step blocks from the start (1 to 32; default 2)\n"
+    "  --format F       with --export: the audio files as wav16, wav24, wav32f (32-bit float),\n"
+    "                   flac (24-bit), flac16 or flac24, in place of the project's own setting\n"
+    "  --rate R         with --export: 48000 or 44100 Hz, in place of the project's own setting\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n";
 
@@ -48,10 +52,42 @@ std::optional<std::string> apply_blocks(ExportOptions& options, std::string_view
     return std::nullopt;
 }
 
+struct NamedChoice {
+    std::string_view name;
+    uint8_t value;
+};
+
+// Values of --format: the index into EXPORT_ENCODINGS. "flac" alone is the 24-bit kind a studio asks for.
+constexpr std::array<NamedChoice, 6> FORMAT_NAMES{{
+    {"wav16", 0}, {"wav24", 1}, {"wav32f", 2}, {"flac", 4}, {"flac16", 3}, {"flac24", 4}}};
+constexpr std::array<NamedChoice, 2> RATE_NAMES{{{"48000", 0}, {"44100", 1}}};
+
+template <std::size_t N>
+std::optional<uint8_t> find_choice(const std::array<NamedChoice, N>& choices, std::string_view name) {
+    for (const NamedChoice& c : choices)
+        if (c.name == name) return c.value;
+    return std::nullopt;
+}
+
+std::optional<std::string> apply_format(ExportOptions& options, std::string_view value) {
+    options.request.encoding = find_choice(FORMAT_NAMES, value);
+    if (!options.request.encoding)
+        return "--format needs wav16, wav24, wav32f, flac, flac16 or flac24, not '" + std::string(value) + "'";
+    return std::nullopt;
+}
+
+std::optional<std::string> apply_rate(ExportOptions& options, std::string_view value) {
+    options.request.rate = find_choice(RATE_NAMES, value);
+    if (!options.request.rate) return "--rate needs 48000 or 44100, not '" + std::string(value) + "'";
+    return std::nullopt;
+}
+
 // The export's options besides the project folder.
-constexpr std::array<ExportOptionSpec, 2> EXPORT_OPTIONS{{
+constexpr std::array<ExportOptionSpec, 4> EXPORT_OPTIONS{{
     {"--song", false, apply_song},
     {"--blocks", true, apply_blocks},
+    {"--format", true, apply_format},
+    {"--rate", true, apply_rate},
 }};
 
 const ExportOptionSpec* find_export_option(std::string_view name) {

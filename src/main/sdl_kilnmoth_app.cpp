@@ -117,6 +117,12 @@ void KilnmothApp::window_event(const SDL_Event& event) {
         core_.audio_devices_changed();
         request_redraw();
     }
+    if (event.type == SDL_DROPFILE && event.drop.file != nullptr) {
+        const std::filesystem::path dropped(event.drop.file);
+        SDL_free(event.drop.file);  // SDL hands the text over to us
+        if (core_.file_dropped(dropped)) request_redraw();
+        return;
+    }
     if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
         if (core_.handle_key_event(key_event_from_sdl(event.key))) request_redraw();
     }

@@ -214,7 +214,7 @@ BootStateToml clamp_boot_state(BootStateToml s) {
     at_most(s.mixer_cursor_row, 5);
     at_most(s.track_fx_cursor_row, 11);
     at_most(s.global_fx_cursor_row, 11);
-    at_most(s.project_cursor_row, 16);
+    at_most(s.project_cursor_row, 18);
     at_most(s.theme_cursor_row, 8);
     at_most(s.theme_cursor_col, 2);
     if (s.ui_scale_percent) s.ui_scale_percent = std::clamp(*s.ui_scale_percent, UI_SCALE_MIN, UI_SCALE_MAX);

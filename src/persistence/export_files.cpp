@@ -25,7 +25,7 @@ void remove_quietly(const std::filesystem::path& folder) {
 }  // namespace
 
 ExportFiles::ExportFiles(const ExportFileNames& names, std::filesystem::path staging,
-                         std::vector<StereoWavStream> wavs)
+                         std::vector<StereoExportStream> wavs)
     : export_dir_(names.master_wav.parent_path()),
       staging_(std::move(staging)),
       midi_temp_(staging_ / names.midi_file.filename()),
@@ -34,7 +34,8 @@ ExportFiles::ExportFiles(const ExportFileNames& names, std::filesystem::path sta
     for (std::size_t i = 0; i < finals.size(); ++i) wav_temps_[i] = staging_ / finals[i].filename();
 }
 
-std::variant<std::unique_ptr<ExportFiles>, std::string> ExportFiles::create(const ExportFileNames& names) {
+std::variant<std::unique_ptr<ExportFiles>, std::string> ExportFiles::create(const ExportFileNames& names,
+                                                                           const ExportSettings& format) {
     const std::filesystem::path export_dir = names.master_wav.parent_path();
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::symlink_status(export_dir, ec);
@@ -45,16 +46,16 @@ std::variant<std::unique_ptr<ExportFiles>, std::string> ExportFiles::create(cons
     if (auto* error = std::get_if<FileError>(&staged)) return "MKDIR EXPORT ERR: " + error->description;
     const std::filesystem::path staging = std::get<std::filesystem::path>(staged);
 
-    std::vector<StereoWavStream> wavs;
+    std::vector<StereoExportStream> wavs;
     wavs.reserve(1 + NUM_TRACKS);
     for (const std::filesystem::path& final_path : wav_paths(names)) {
-        auto created = StereoWavStream::create(staging / final_path.filename());
+        auto created = StereoExportStream::create(staging / final_path.filename(), format);
         if (auto* error = std::get_if<std::string>(&created)) {
             wavs.clear();  // close the files made so far before removing them
             remove_quietly(staging);
             return *error;
         }
-        wavs.push_back(std::move(std::get<StereoWavStream>(created)));
+        wavs.push_back(std::move(std::get<StereoExportStream>(created)));
     }
     return std::unique_ptr<ExportFiles>(new ExportFiles(names, staging, std::move(wavs)));
 }
@@ -74,7 +75,7 @@ WavWriteError ExportFiles::write(const ExportBlock& block) {
 }
 
 std::optional<std::string> ExportFiles::commit(const std::atomic<bool>& cancel) {
-    for (StereoWavStream& wav : wavs_)
+    for (StereoExportStream& wav : wavs_)
         if (WavWriteError e = wav.finish()) return e;
     // Every file is on disk before the set is swapped in: a crash never leaves a half file in
     // "exports", and a cancel (the flushes of long files take a while) leaves the previous set whole.

@@ -1,6 +1,7 @@
-// The export's seventeen WAV files and its MIDI file, written under their own names into a staging
-// folder beside "exports" and swapped in as one set only when the whole export has succeeded: a
-// failed or cancelled export removes its staging folder and leaves the previous set whole.
+// The export's seventeen audio files (WAV or FLAC, all in one format) and its MIDI file, written
+// under their own names into a staging folder beside "exports" and swapped in as one set only when
+// the whole export has succeeded: a failed or cancelled export removes its staging folder and leaves
+// the previous set whole.
 #pragma once
 
 #include <array>
@@ -13,7 +14,8 @@
 #include <vector>
 
 #include "persistence/offline_render.h"
-#include "sampler/stereo_wav_stream.h"
+#include "project/export_settings.h"
+#include "sampler/stereo_export_stream.h"
 
 namespace kilnmoth {
 
@@ -27,9 +29,10 @@ struct ExportFileNames {
 class ExportFiles {
   public:
     // Finishes a swap an earlier export left undone, then creates the staging folder beside the
-    // export folder with the master and the sixteen stems in it. Errors: "MKDIR EXPORT ERR: ...",
-    // the WAV writer's.
-    static std::variant<std::unique_ptr<ExportFiles>, std::string> create(const ExportFileNames& names);
+    // export folder with the master and the sixteen stems in it, all in one format. Errors:
+    // "MKDIR EXPORT ERR: ...", the audio writer's.
+    static std::variant<std::unique_ptr<ExportFiles>, std::string> create(const ExportFileNames& names,
+                                                                        const ExportSettings& format = {});
     ExportFiles(const ExportFiles&) = delete;
     ExportFiles& operator=(const ExportFiles&) = delete;
     ~ExportFiles();  // removes the staging folder unless it was swapped in
@@ -45,13 +48,13 @@ class ExportFiles {
 
   private:
     ExportFiles(const ExportFileNames& names, std::filesystem::path staging,
-                std::vector<StereoWavStream> wavs);
+                std::vector<StereoExportStream> wavs);
 
     std::filesystem::path export_dir_;
     std::filesystem::path staging_;
     std::array<std::filesystem::path, 1 + NUM_TRACKS> wav_temps_;  // master, then stems
     std::filesystem::path midi_temp_;
-    std::vector<StereoWavStream> wavs_;
+    std::vector<StereoExportStream> wavs_;
     bool committed_ = false;
 };
 

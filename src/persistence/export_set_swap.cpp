@@ -4,6 +4,8 @@
 #include <system_error>
 #include <vector>
 
+#include "persistence/export_output_names.h"
+
 namespace kilnmoth {
 
 namespace fs = std::filesystem;
@@ -49,13 +51,15 @@ std::vector<fs::path> swap_folders(const fs::path& exports_dir, const char* stag
     return found;
 }
 
-// Moves every entry of the old set whose name the new set does not have (the user's own files).
+// Moves every entry of the old set whose name the new set does not have and that no export writes
+// (the user's own files): an old set's files in another format are not carried over as the user's.
 void carry_user_files(const fs::path& old_set, const fs::path& exports_dir) {
     std::error_code ec;
     fs::directory_iterator it(old_set, ec);
     if (ec) return;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
+        if (is_export_output_name(it->path().filename().string())) continue;
         const fs::path into = exports_dir / it->path().filename();
         std::error_code entry_ec;
         if (fs::exists(fs::symlink_status(into, entry_ec))) continue;

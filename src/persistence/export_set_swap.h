@@ -1,7 +1,7 @@
 // The export's files replace the previous export as one set: they are written into a staging folder
 // beside "exports" and the folders are swapped by renames, so a crash at any moment leaves either the
 // old complete set or the new one, and the next export or start finishes a swap that was cut short.
-// Files of the user's own in "exports" (names the export does not write) move into the new set.
+// Files of the user's own in "exports" (names no export writes, in any format) move into the new set.
 // Whoever calls these holds the project folder's lock.
 #pragma once
 

@@ -33,11 +33,15 @@ std::string file_name_or(const std::filesystem::path& p, const char* fallback) {
     return name.empty() ? fallback : name;
 }
 
-ExportReport report_for(const std::filesystem::path& export_dir) {
+ExportReport report_for(const std::filesystem::path& export_dir, const ExportSettings& format) {
+    const std::string_view extension = export_encoding_info(format).extension;
     ExportReport r;
     r.export_dir = export_dir;
-    r.master_wav = export_dir / MASTER_WAV_FILE_NAME;
-    for (int t = 0; t < NUM_TRACKS; ++t) r.stem_wavs[static_cast<size_t>(t)] = export_dir / stem_file_name(t);
+    r.master_wav = export_dir / (std::string(MASTER_FILE_STEM) + std::string(extension));
+    for (int t = 0; t < NUM_TRACKS; ++t)
+        r.stem_wavs[static_cast<size_t>(t)] = export_dir / stem_file_name(t, extension);
+    r.format = format;
+    r.sample_rate = export_rate_hz(format);
     r.midi_file = export_dir / MIDI_FILE_NAME;
     return r;
 }
@@ -167,10 +171,27 @@ uint64_t export_frame_count(float bpm, uint8_t groove_even, uint8_t groove_odd, 
     return frames > 0.0f ? static_cast<uint64_t>(frames) : 0;
 }
 
-std::string stem_file_name(int track) {
+std::string stem_file_name(int track, std::string_view extension) {
     char name[64];
-    std::snprintf(name, sizeof name, "%02d_Track%02d.wav", track + 1, track + 1);
-    return name;
+    std::snprintf(name, sizeof name, "%02d_Track%02d", track + 1, track + 1);
+    return name + std::string(extension);
+}
+
+std::string export_format_text(const ExportSettings& format) {
+    const uint32_t rate = export_rate_hz(format);
+    char khz[16];
+    if (rate % 1000 == 0)
+        std::snprintf(khz, sizeof khz, "%u", rate / 1000);
+    else
+        std::snprintf(khz, sizeof khz, "%.1f", static_cast<double>(rate) / 1000.0);
+    return std::string(export_encoding_info(format).label) + " " + khz + " KHZ";
+}
+
+ExportSettings export_format_of(const ProjectData& project, const ExportRequest& request) {
+    ExportSettings format = project.export_settings;
+    if (request.encoding) format.encoding = *request.encoding;
+    if (request.rate) format.rate = *request.rate;
+    return format;
 }
 
 std::string export_status_text(const ExportReport& r) {
@@ -180,6 +201,7 @@ std::string export_status_text(const ExportReport& r) {
                        "f): " + file_name_or(r.master_wav, MASTER_WAV_FILE_NAME) + " + " +
                        std::to_string(r.stem_wavs.size()) + " STEMS + " +
                        file_name_or(r.midi_file, MIDI_FILE_NAME) + " -> " + r.export_dir.string();
+    if (!is_plain_export_format(r.format)) text += " [" + export_format_text(r.format) + "]";
     if (r.time_limited) text += " (STOPPED AT THE 60 MIN LIMIT)";
     return text;
 }
@@ -191,13 +213,14 @@ std::filesystem::path project_export_dir(const TrackerModel& model, const std::f
 ExportResult export_project(const ExportSnapshot& snapshot, const std::filesystem::path& export_dir,
                             const ExportRequest& request, ExportControl& control) {
     const ProjectData& project = snapshot.project;
-    ExportReport report = report_for(export_dir);
+    const ExportSettings format = export_format_of(project, request);
+    ExportReport report = report_for(export_dir, format);
     std::error_code ec;
     // The export folder itself is swapped in whole at the end; only the folder that holds it is made.
     std::filesystem::create_directories(report.export_dir.parent_path(), ec);
     if (ec) return "MKDIR EXPORT ERR: " + ec.message();
 
-    auto created = ExportFiles::create(file_names_of(report));
+    auto created = ExportFiles::create(file_names_of(report), format);
     if (auto* error = std::get_if<std::string>(&created)) return *error;
     ExportFiles& files = *std::get<std::unique_ptr<ExportFiles>>(created);
 
@@ -221,8 +244,9 @@ ExportResult export_project(const ExportSnapshot& snapshot, const std::filesyste
     if (auto error = run.finish()) return *error;
     if (auto error = files.commit(control.cancel)) return *error;
 
-    report.frames = run.frames();
-    report.seconds = static_cast<float>(report.frames) / static_cast<float>(EXPORT_SAMPLE_RATE);
+    // At another rate the files hold the rendered time in that rate's frames (rounded up).
+    report.frames = (run.frames() * report.sample_rate + EXPORT_SAMPLE_RATE - 1) / EXPORT_SAMPLE_RATE;
+    report.seconds = static_cast<float>(report.frames) / static_cast<float>(report.sample_rate);
     // A tail that reaches its 10 s is simply long; one cut before that by the limit is not.
     report.time_limited =
         song.limited || (tail_cut_short && control.max_frames - song.frames < EXPORT_TAIL_MAX_FRAMES);

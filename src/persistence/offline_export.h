@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -30,17 +31,20 @@ inline constexpr uint64_t EXPORT_TAIL_QUIET_FRAMES = EXPORT_SAMPLE_RATE / 2;
 inline constexpr uint64_t EXPORT_TAIL_MAX_FRAMES = 10ull * EXPORT_SAMPLE_RATE;
 inline constexpr const char* EXPORTS_FOLDER_NAME = "exports";
 inline constexpr const char* MASTER_WAV_FILE_NAME = "master_mix.wav";
+inline constexpr std::string_view MASTER_FILE_STEM = "master_mix";  // then the format's extension
 inline constexpr const char* MIDI_FILE_NAME = "song.mid";
 inline constexpr std::string_view EXPORT_ERROR_PREFIX = "EXPORT ERR: ";
 inline constexpr const char* EXPORT_EMPTY_SONG_TEXT = "EMPTY SONG: NO TRACK HAS A CHAIN";
 
 struct ExportReport {
     std::filesystem::path export_dir;                         // base / project folder / "exports"
-    std::filesystem::path master_wav;                         // export_dir / "master_mix.wav"
+    std::filesystem::path master_wav;                         // export_dir / "master_mix.wav" (or .flac)
     std::array<std::filesystem::path, NUM_TRACKS> stem_wavs;  // export_dir / "01_Track01.wav" ...
     std::filesystem::path midi_file;                          // export_dir / "song.mid"
-    uint64_t frames = 0;                                      // rendered frames per file
-    float seconds = 0.0f;                                     // frames / 48000
+    uint64_t frames = 0;                                      // frames in each audio file
+    ExportSettings format{};                                  // of the audio files
+    uint32_t sample_rate = EXPORT_SAMPLE_RATE;                // of the audio files
+    float seconds = 0.0f;                                     // frames / sample_rate
     bool time_limited = false;                                // the 60-minute limit ended it
 };
 
@@ -49,7 +53,13 @@ using ExportResult = std::variant<ExportReport, std::string>;  // the report, or
 struct ExportRequest {
     bool whole_song = false;          // the song played through once, then its tail
     int blocks = EXPORT_BLOCK_COUNT;  // otherwise: this many blocks, limited to 1..32 (0 counts as 1)
+    // In place of the project's own export settings (the command line's --format and --rate).
+    std::optional<uint8_t> encoding = std::nullopt;
+    std::optional<uint8_t> rate = std::nullopt;
 };
+
+// The format an export writes: the project's settings with the request's choices over them.
+ExportSettings export_format_of(const ProjectData& project, const ExportRequest& request);
 
 // Shared between the exporting thread and whoever watches it.
 struct ExportControl {
@@ -77,11 +87,15 @@ ExportResult export_offline_bundle(const TrackerModel& model, const std::filesys
 // limited): round(blocks x 16 x average ticks per step x frames per tick), in 32-bit floats.
 uint64_t export_frame_count(float bpm, uint8_t groove_even, uint8_t groove_odd, int blocks);
 
-// Stem file name of track 0..15: "01_Track01.wav" ... "16_Track16.wav".
-std::string stem_file_name(int track);
+// "WAV 24-BIT 48 KHZ", "FLAC 16-BIT 44.1 KHZ": how the Project screen and the status name a format.
+std::string export_format_text(const ExportSettings& format);
 
-// "EXPORTED {:.2}s ({}f): {master} + {n} STEMS + {midi} -> {export_dir}", and when the time limit
-// ended the export, " (STOPPED AT THE 60 MIN LIMIT)".
+// Stem file name of track 0..15: "01_Track01.wav" ... "16_Track16.wav", or with another extension.
+std::string stem_file_name(int track, std::string_view extension = ".wav");
+
+// "EXPORTED {:.2}s ({}f): {master} + {n} STEMS + {midi} -> {export_dir}"; for any format but the
+// default, " [FLAC 24-BIT 44.1 KHZ]" (its label and rate); and when the time limit ended the export,
+// " (STOPPED AT THE 60 MIN LIMIT)".
 std::string export_status_text(const ExportReport& report);
 
 struct ExportStatus {

@@ -25,6 +25,7 @@ ProjectBinaryBundle make_project_bundle(const ProjectData& project, const Sample
     for (const std::string& name : sample_filenames) b.sample_filenames.push_back(lossy_utf8(name));
     b.drum_kits = project.drum_kits;
     b.clock_source = static_cast<uint8_t>(project.clock_source);
+    b.export_settings = project.export_settings;
     return b;
 }
 
@@ -58,6 +59,9 @@ void apply_project_bundle(const ProjectBinaryBundle& bundle, ProjectData& projec
     project.track_fx = bundle.track_fx;
     project.global_fx = bundle.global_fx;
     project.theme = bundle.theme;
+    const ExportSettings& format = bundle.export_settings;
+    project.export_settings.encoding = format.encoding < EXPORT_ENCODINGS.size() ? format.encoding : 0;
+    project.export_settings.rate = format.rate < EXPORT_RATES.size() ? format.rate : 0;
 }
 
 SampleFilenames slot_sample_filenames(const ProjectBinaryBundle& bundle) {

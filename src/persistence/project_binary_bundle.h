@@ -31,6 +31,7 @@ struct ProjectBinaryBundle {
     std::vector<std::string> sample_filenames;
     std::vector<DrumKit> drum_kits;  // absent from the older 13-field file
     uint8_t clock_source = 0;        // ClockSource; absent from files written before it (internal)
+    ExportSettings export_settings;  // absent from files older than the export formats: the default
     bool operator==(const ProjectBinaryBundle&) const = default;
 };
 
@@ -45,7 +46,7 @@ ProjectBinaryBundle make_project_bundle(const ProjectData& project, const Sample
 // Applies a decoded record to the project: name, parameters, mixer, inserts, sends and theme
 // always; tempo clamped to 30.0..255.9; a clock source other than 1 (MIDI in) is internal; song grid cleared and refilled from at most 32 rows;
 // chains, phrases, instruments and tables only at their exact counts (else kept); drum kits
-// at exactly 64, else 64 default kits. Sample file names are not project fields: see below.
+// at exactly 64, else 64 default kits; export settings with bytes out of range as the default. Sample file names are not project fields: see below.
 void apply_project_bundle(const ProjectBinaryBundle& bundle, ProjectData& project);
 
 // Entry i names the file of sampler slot i; entries past 16 are ignored, missing ones are "".

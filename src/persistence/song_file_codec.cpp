@@ -150,10 +150,17 @@ void write_first_13_fields(Sink& s, const ProjectBinaryBundle& b) {
 }
 
 template <class Sink>
+void write(Sink& s, const ExportSettings& e) {
+    write(s, e.encoding);
+    write(s, e.rate);
+}
+
+template <class Sink>
 void write_bundle(Sink& s, const ProjectBinaryBundle& b) {
     write_first_13_fields(s, b);
     write(s, b.drum_kits);
     s.put(b.clock_source);
+    write(s, b.export_settings);
 }
 
 // ---- Decoding: each reader returns false once the cursor has failed. ----
@@ -316,6 +323,16 @@ bool read_first_13_fields(ByteCursor& c, ProjectBinaryBundle& b) {
            read(c, b.sample_filenames);
 }
 
+// The export settings came after the clock source: a file written before them simply ends there
+// (and a program from before them ignores the two bytes after its last field).
+bool read_export_settings_if_present(ByteCursor& c, ExportSettings& e) {
+    if (c.remaining() < 2) {
+        e = ExportSettings{};
+        return true;
+    }
+    return read(c, e.encoding) && read(c, e.rate);
+}
+
 }  // namespace
 
 size_t encoded_song_size(const ProjectBinaryBundle& bundle) {
@@ -342,6 +359,7 @@ SongDecodeResult decode_project_bundle(std::span<const uint8_t> bytes) {
         return SongDecodeError{cursor.error()};
     // The clock source came later: a file without it follows its own tempo.
     if (cursor.remaining() > 0 && !read(cursor, bundle.clock_source)) return SongDecodeError{cursor.error()};
+    if (!read_export_settings_if_present(cursor, bundle.export_settings)) return SongDecodeError{cursor.error()};
     return bundle;
 }
 
@@ -351,6 +369,26 @@ SongDecodeResult decode_legacy_project_bundle(std::span<const uint8_t> bytes) {
     if (!read_first_13_fields(cursor, bundle)) return SongDecodeError{cursor.error()};
     bundle.drum_kits.assign(NUM_INSTRUMENTS, default_kit());
     return bundle;
+}
+
+void append_instrument_records(std::vector<uint8_t>& out, const InstrumentRecords& records) {
+    BufferSink sink{out};
+    write(sink, records.instrument);
+    write(sink, records.table);
+    write(sink, records.kit);
+}
+
+void append_text(std::vector<uint8_t>& out, const std::string& text) {
+    BufferSink sink{out};
+    write(sink, text);
+}
+
+bool read_instrument_records(ByteCursor& cursor, InstrumentRecords& records) {
+    return read(cursor, records.instrument) && read(cursor, records.table) && read(cursor, records.kit);
+}
+
+bool read_text(ByteCursor& cursor, std::string& text) {
+    return read(cursor, text);
 }
 
 SongDecodeResult decode_song_file(std::span<const uint8_t> bytes) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "project/export_settings.h"
+
 namespace kilnmoth {
 
 inline constexpr int NUM_TRACKS = 16;
@@ -179,6 +181,7 @@ struct ProjectData {
     ThemePalette theme{};
     std::vector<DrumKit> drum_kits;  // filled with default_kit() by the constructor
     ClockSource clock_source = ClockSource::Internal;
+    ExportSettings export_settings{};
     ProjectData();
     bool operator==(const ProjectData&) const = default;
 };

@@ -97,8 +97,8 @@ void TrackerModel::edit_step(int delta) {
             }
             break;
         case ScreenId::Project:
-            if (project_cursor_row >= PROJECT_ROW_BROWSE && project_cursor_row < PROJECT_ROW_CLOCK_SOURCE) {
-                const std::size_t row = std::min(project_cursor_row, PROJECT_ROW_MAX);
+            if (const std::size_t row = std::min(project_cursor_row, PROJECT_ROW_MAX);
+                row >= PROJECT_ROW_BROWSE && row <= PROJECT_ROW_EXPORT) {
                 if (row == PROJECT_ROW_BROWSE || row == PROJECT_ROW_DELETE)
                     cycle_project_slot(delta < 0 ? -1 : +1);
                 else

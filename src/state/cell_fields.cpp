@@ -345,6 +345,24 @@ constexpr CellField CLOCK_SOURCE_FIELD = {
     [](TrackerModel& m, CellAt) { m.project.clock_source = ClockSource::Internal; },
 };
 
+// The export format's two rows: a choice from a short list each. A typed or stepped byte past the
+// list stops at its end; EDIT alone steps to the next choice, round to the first.
+template <uint8_t ExportSettings::*Byte, std::size_t Count>
+constexpr CellField EXPORT_CHOICE_FIELD = {
+    [](const TrackerModel& m, CellAt) -> OptByte { return m.project.export_settings.*Byte; },
+    [](TrackerModel& m, CellAt, OptByte v) {
+        if (v) m.project.export_settings.*Byte = *v;
+    },
+    [](TrackerModel& m, CellAt, uint8_t v) {
+        m.project.export_settings.*Byte = static_cast<uint8_t>(std::min<std::size_t>(v, Count - 1));
+    },
+    [](TrackerModel& m, CellAt) { m.project.export_settings.*Byte = 0; },
+    [](TrackerModel& m, CellAt) {
+        uint8_t& b = m.project.export_settings.*Byte;
+        b = static_cast<uint8_t>((b + 1u) % Count);
+    },
+};
+
 // Clearing any channel returns the whole colour to its default.
 constexpr CellField THEME_FIELD = {
     [](const TrackerModel& m, CellAt a) -> OptByte { return m.project.theme.rgb[a.row][a.col]; },
@@ -399,8 +417,13 @@ const CellField* cell_field(const TrackerModel& m, ScreenId screen, CellAt at) {
         case ScreenId::Mapping:
             return nullptr;
         case ScreenId::Project:
+            if (at.row < NUM_PROJECT_PARAMS) return &PROJECT_PARAM_FIELD;
             if (at.row == PROJECT_ROW_CLOCK_SOURCE) return &CLOCK_SOURCE_FIELD;
-            return at.row < NUM_PROJECT_PARAMS ? &PROJECT_PARAM_FIELD : nullptr;
+            if (at.row == PROJECT_ROW_EXPORT_FORMAT)
+                return &EXPORT_CHOICE_FIELD<&ExportSettings::encoding, EXPORT_ENCODINGS.size()>;
+            if (at.row == PROJECT_ROW_EXPORT_RATE)
+                return &EXPORT_CHOICE_FIELD<&ExportSettings::rate, EXPORT_RATES.size()>;
+            return nullptr;
         case ScreenId::Theme:
             return at.row < NUM_THEME_COLOURS && at.col <= THEME_COL_MAX ? &THEME_FIELD : nullptr;
         case ScreenId::Mixer:

@@ -1,4 +1,4 @@
-// The sample browser overlay: lists WAV files and folders under "samples" and loads the chosen file
+// The sample browser overlay: lists audio files and folders under "samples" and loads the chosen file
 // into a sampler slot. It only reads: listing and loading never write, move or delete a file.
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,8 @@
 #include <variant>
 
 #include "project/utf8_text.h"
-#include "sampler/wav_io.h"
+#include "persistence/instrument_file.h"
+#include "sampler/audio_file_import.h"
 #include "state/edit_scope.h"
 #include "state/tracker_model.h"
 
@@ -32,8 +33,17 @@ void sort_by_lower_case_name(std::vector<SampleBrowserEntry>& entries) {
                      });
 }
 
-bool is_wav_name(const fs::path& name) {
-    return lower_case(name.extension().string()) == ".wav";
+// Audio files, and instrument files (the instrument library is browsed the same way).
+bool is_listed_file(const fs::path& name) {
+    return audio_file_type(name) || is_instrument_file(name);
+}
+
+// The slot a file becomes. A 48 kHz WAV is kept as it is (the save copies it); anything else was
+// converted, so its samples are what the save writes, as a WAV of the same name.
+SampleSlotData slot_from_import(const fs::path& path, ImportedAudio audio) {
+    const std::string file_name = lossy_utf8(path.filename().string());
+    if (audio.same_as_file) return SampleSlotData::from_samples(file_name, path, std::move(audio.samples));
+    return SampleSlotData::from_samples(lossy_utf8(path.stem().string()) + ".wav", {}, std::move(audio.samples));
 }
 
 bool is_folder(const fs::path& p) {
@@ -75,7 +85,7 @@ void TrackerModel::refresh_sample_browser_entries() {
         std::error_code type_ec;
         if (entry.is_directory(type_ec)) {
             folders.push_back(SampleBrowserEntry{std::move(name), entry.path(), true});
-        } else if (!type_ec && entry.is_regular_file(type_ec) && is_wav_name(entry.path().filename())) {
+        } else if (!type_ec && entry.is_regular_file(type_ec) && is_listed_file(entry.path().filename())) {
             files.push_back(SampleBrowserEntry{std::move(name), entry.path(), false});
         }
     }
@@ -105,17 +115,24 @@ void TrackerModel::sample_browser_confirm() {
         refresh_sample_browser_entries();
         return;
     }
+    const bool loaded = is_instrument_file(entry.path) ? load_instrument(entry.path) : load_sample_file(entry.path);
+    if (loaded) sample_browser_open = false;  // after an error it stays open for another try
+}
+
+bool TrackerModel::load_sample_file(const fs::path& path) {
+    auto imported = import_audio_file(path);
+    if (const auto* err = std::get_if<std::string>(&imported)) {
+        instrument_message = "SAMPLE LOAD ERR: " + *err;
+        instrument_message_instrument = active_instrument;
+        return false;
+    }
     // A pad switched to the loaded slot, and the slot's sample, are one undo step.
     const EditScope scope(*this);
     const uint8_t slot = sample_target_slot();
-    WavLoadResult loaded = load_wav_resampled_48k(entry.path);
-    if (const auto* err = std::get_if<std::string>(&loaded)) {
-        instrument_message = "SAMPLE LOAD ERR: " + *err;  // the browser stays open for another try
-        instrument_message_instrument = active_instrument;
-        return;
-    }
-    replace_sample_slot(slot, SampleSlotData::from_samples(entry.name, entry.path,
-                                                           std::move(std::get<std::vector<float>>(loaded))));
+    ImportedAudio& audio = std::get<ImportedAudio>(imported);
+    const std::string note = audio.note.empty() ? "" : " (" + audio.note + ")";
+    replace_sample_slot(slot, slot_from_import(path, std::move(audio)));
+    const std::string name = sample_bank[slot].name;
     const bool drum = drum_page_active();
     if (drum) {
         DrumPadConfig& pad = selected_pad_config();
@@ -126,12 +143,16 @@ void TrackerModel::sample_browser_confirm() {
     trigger_instrument_preview(0);
     // After the preview, whose own message would otherwise hide what was loaded.
     if (drum) {
-        instrument_message = "LOADED [" + entry.name + "] -> PAD " + hex_byte(slot);
+        instrument_message = "LOADED [" + name + "] -> PAD " + hex_byte(slot) + note;
         instrument_message_instrument = active_instrument;
     } else {
-        activity_line = "LOADED [" + entry.name + "] -> SLOT " + hex_byte(slot);
+        activity_line = "LOADED [" + name + "] -> SLOT " + hex_byte(slot) + note;
+        if (!note.empty()) {  // the mix-down also shows beside the sample it changed
+            instrument_message = activity_line;
+            instrument_message_instrument = active_instrument;
+        }
     }
-    sample_browser_open = false;
+    return true;
 }
 
 // Auditioning loads the file into the slot the preview plays, so several files can be heard before
@@ -140,11 +161,11 @@ void TrackerModel::sample_browser_confirm() {
 void TrackerModel::sample_browser_audition() {
     if (browser_index >= browser_entries.size()) return;
     const SampleBrowserEntry& entry = browser_entries[browser_index];
-    if (entry.is_dir) return;
-    WavLoadResult loaded = load_wav_resampled_48k(entry.path);
-    auto* samples = std::get_if<std::vector<float>>(&loaded);
-    if (!samples) return;  // an unreadable file is skipped without a message while browsing
-    replace_sample_slot(sample_target_slot(), SampleSlotData::from_samples(entry.name, entry.path, std::move(*samples)));
+    if (entry.is_dir || is_instrument_file(entry.path)) return;  // instruments load only on confirm
+    auto imported = import_audio_file(entry.path);
+    auto* audio = std::get_if<ImportedAudio>(&imported);
+    if (!audio) return;  // an unreadable file is skipped without a message while browsing
+    replace_sample_slot(sample_target_slot(), slot_from_import(entry.path, std::move(*audio)));
     trigger_instrument_preview(0);
 }
 

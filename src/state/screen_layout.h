@@ -9,8 +9,8 @@
 
 namespace kilnmoth {
 
-inline constexpr std::size_t MAPPING_ROW_MAX = 34;  // the Mapping screen's rows: profile, 29 key actions, 4 fixed, RESET ALL KEYS
-inline constexpr std::size_t PROJECT_ROW_MAX = 16;
+inline constexpr std::size_t MAPPING_ROW_MAX = 36;  // the Mapping screen's rows: profile, 31 key actions, 4 fixed, RESET ALL KEYS
+inline constexpr std::size_t PROJECT_ROW_MAX = 18;
 inline constexpr std::size_t THEME_ROW_MAX = 8;  // row 8 is "RESET DEFAULT PALETTE"
 inline constexpr std::size_t THEME_COL_MAX = 2;  // R, G, B
 inline constexpr std::size_t MIXER_TRACK_MAX = 15;
@@ -37,7 +37,7 @@ inline constexpr uint8_t ACTIVE_TABLE_MAX = 0x3F;
 inline constexpr uint8_t SELECTED_PAD_MAX = 0x0F;
 
 // Project screen: rows 0..7 are the project_params bytes, then five action rows, the UI scale, the
-// clock source and the audio devices.
+// clock source, the audio devices and the export format's two value rows.
 inline constexpr std::size_t PROJECT_ROW_MIDI_CHANNEL = 7;  // its tap cycles the MIDI output port
 inline constexpr std::size_t PROJECT_ROW_BROWSE = 8;
 inline constexpr std::size_t PROJECT_ROW_SAVE = 9;
@@ -51,6 +51,8 @@ inline constexpr uint8_t UI_SCALE_STEP_PERCENT = 5;
 inline constexpr std::size_t PROJECT_ROW_CLOCK_SOURCE = 14;  // INTERNAL or MIDI IN; its tap toggles it
 inline constexpr std::size_t PROJECT_ROW_OUTPUT_DEVICE = 15;  // this machine's audio output, kept in the state file
 inline constexpr std::size_t PROJECT_ROW_INPUT_DEVICE = 16;   // and its microphone
+inline constexpr std::size_t PROJECT_ROW_EXPORT_FORMAT = 17;
+inline constexpr std::size_t PROJECT_ROW_EXPORT_RATE = 18;
 
 inline constexpr std::size_t THEME_ROW_RESET = 8;
 

@@ -257,13 +257,25 @@ class TrackerModel {
     // ---- Samples, microphone and controller profile ----
     void open_sample_browser(std::optional<std::string_view> category);  // drum category folder or root
     void refresh_sample_browser_entries();  // list browser_dir: "..", folders, then WAV files
-    void sample_browser_confirm();          // enter a folder, or load the WAV into the target slot
-    void sample_browser_audition();         // load the WAV into the slot and preview, browser stays open
+    void sample_browser_confirm();          // enter a folder, or load the file into the target slot
+    void sample_browser_audition();         // load the file into the slot and preview, browser stays open
+    // Any audio file into the slot or pad under the cursor, as the browser's confirm does (a file
+    // dropped on the window). False, with "SAMPLE LOAD ERR: ..." and nothing changed, when unreadable.
+    bool load_sample_file(const std::filesystem::path& path);
+
+    // The instrument library, "instruments/" beside "projects/": SAVE INSTRUMENT writes the instrument
+    // under the cursor with its table, modulators, drum kit and samples; LOAD INSTRUMENT opens the
+    // browser on the library, and confirming a file puts its instrument under the cursor with its
+    // samples in free slots (one undo step). Messages and errors go to instrument_message.
+    void save_instrument();
+    void open_instrument_library();
+    bool load_instrument(const std::filesystem::path& path);  // false: refused, nothing changed
+    std::string instrument_file_name() const;                 // "<project folder>_I03.kmi"
     // Start a take, or finish it into a sampler slot and make the active instrument a sampler of it:
     // one undo step, which also puts the slot's old sample back.
     void toggle_mic_recording();
     uint8_t mic_take_target_slot() const;   // the slot a take finished now would go to
-    uint8_t sample_target_slot() const;     // the slot a browsed WAV goes to
+    uint8_t sample_target_slot() const;     // the slot a browsed file goes to
     void auto_slice_sampler_to_phrase();    // sixteen slices of the sampler's slot across active_phrase
     void cycle_glyph_profile(bool forward);  // Mapping screen: the profile then counts as the user's
     void cycle_output_port();                // the next MIDI output port

@@ -81,6 +81,7 @@ void SamplerEngine::note_on(float note, float velocity) {
         }
     }
     active_ = true;
+    loop_seam_.set_region(region_start_, mode_ == FWD_LOOP ? region_end_ : region_start_);
     // Starting inside the material would jump from silence to the sample's value: fade in briefly.
     // From the slot's first sample the material's own attack plays untouched.
     fade_in_left_ = position_ > 0.0 ? fade_in_frames_ : 0;
@@ -152,6 +153,7 @@ UnstagedFrame SamplerEngine::render_unstaged() {
     float s = 0.0f;
     if (playing) {
         s = read_sample_hermite(*pool_, slot_, length, position_);
+        s = loop_seam_.blend(s, *pool_, slot_, length, position_);
         if (fade_in_left_ > 0) {
             s *= 1.0f - static_cast<float>(fade_in_left_) / static_cast<float>(fade_in_frames_ + 1);
             --fade_in_left_;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "sampler/preallocated_sample_pool.h"
+#include "synth/loop_crossfade.h"
 #include "synth/voice_mod_filter_stage.h"
 
 namespace kilnmoth {
@@ -35,6 +36,7 @@ class SamplerEngine {
     bool fixed_pitch() const { return fixed_pitch_; }
 
     bool fading_out() const { return tail_.frames_left > 0; }  // a cut-off sound still fading
+    const LoopCrossfade& loop_seam() const { return loop_seam_; }
 
   private:
     // The sound a restart or a region's edge cut off: it plays on at its own speed and direction,
@@ -69,6 +71,7 @@ class SamplerEngine {
     int fade_in_frames_;   // about 1 ms
     int fade_in_left_ = 0;
     FadingTail tail_;
+    LoopCrossfade loop_seam_;  // forward loop only; set with each note's region
 };
 
 }  // namespace kilnmoth

@@ -68,7 +68,7 @@ void draw_active_screen(Painter& painter, const Rect& body, const TrackerModel& 
             draw_phrase_screen(painter, body, model);
             break;
         case ScreenId::Instrument:
-            draw_instrument_screen(painter, body, model);
+            draw_instrument_screen(painter, body, model, input.key_table());
             break;
         case ScreenId::Table:
             draw_table_screen(painter, body, model);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "persistence/instrument_file.h"
 #include "ui/instrument_readings.h"
 #include "ui/instrument_rows.h"
 #include "ui/instrument_side_panels.h"
@@ -17,7 +18,7 @@ constexpr float RATIO_WITH_PANEL = 0.56f;
 
 }  // namespace
 
-void draw_instrument_screen(Painter& p, const Rect& body, const TrackerModel& model) {
+void draw_instrument_screen(Painter& p, const Rect& body, const TrackerModel& model, const KeyTable& keys) {
     const ThemeColours th = derive_theme_colours(model.project.theme);
     const InstrumentSlot& ins = model.current_instrument();
     char title[48];
@@ -25,8 +26,17 @@ void draw_instrument_screen(Painter& p, const Rect& body, const TrackerModel& mo
                   std::string(engine_name(ins.engine)).c_str());
     const std::optional<InstrumentSidePanel> panel = instrument_side_panel(model);
     const auto rows = instrument_rows(model);
+    // The instrument library's two actions (or what the last message about this instrument said),
+    // and where SAVE INSTRUMENT writes this one.
+    const std::string_view message = instrument_message_on_screen(model);
+    const ParamListFooter footer{
+        .left = message.empty() ? keys_text(keys, KeyAction::SaveInstrument) + ": SAVE INSTRUMENT  |  " +
+                                      keys_text(keys, KeyAction::LoadInstrument) + ": LOAD INSTRUMENT"
+                                : std::string(message),
+        .right = std::string(INSTRUMENTS_FOLDER_NAME) + "/" + model.instrument_file_name(),
+    };
     const ParamListLayout list = draw_param_list_screen_with_ratio(
-        p, body, title, rows, model.inst_cursor_row, model, panel ? RATIO_WITH_PANEL : 1.0f);
+        p, body, title, rows, model.inst_cursor_row, model, panel ? RATIO_WITH_PANEL : 1.0f, footer);
     if (panel) {
         // The panels are laid out at fixed sizes for the list's smallest text; as the list's text
         // grows with the body, the whole panel is drawn larger with it.
@@ -46,7 +56,7 @@ void draw_instrument_screen(Painter& p, const Rect& body, const TrackerModel& mo
                 break;
         }
     }
-    if (model.sample_browser_open) draw_sample_browser_overlay(p, body, model, th);
+    if (model.sample_browser_open) draw_sample_browser_overlay(p, body, model, th, keys);
 }
 
 }  // namespace kilnmoth

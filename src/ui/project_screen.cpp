@@ -71,6 +71,8 @@ std::vector<ParamListRow> project_rows(const TrackerModel& model, std::string_vi
     const std::string selected = selected_project(model);
     const std::size_t listed = std::max<std::size_t>(model.project_list.size(), 1);
     const std::string active_mark = selected == folder ? " (ACTIVE)" : "";
+    const ExportSettings& format = model.project.export_settings;
+    const std::string extension(export_encoding_info(format).extension);
     return {
         {std::string(PROJECT_PARAM_LABELS[0]), printf_text("%d BPM", pp[PARAM_TEMPO_INTEGER])},
         {std::string(PROJECT_PARAM_LABELS[1]), printf_text(".%d", pp[PARAM_TEMPO_FRACTION] % 10)},
@@ -90,11 +92,14 @@ std::vector<ParamListRow> project_rows(const TrackerModel& model, std::string_vi
         {"SAVE CURRENT PROJECT", song_path(folder)},
         {"CREATE NEW PROJECT", "NEW BLANK SONG"},
         {"DELETE PROJECT", "DELETE projects/" + selected + active_mark},
-        {"OFFLINE EXPORT ENGINE", "master_mix.wav + 16 STEMS + song.mid"},
+        {"OFFLINE EXPORT ENGINE", "master_mix" + extension + " + 16 STEMS + song.mid"},
         {"UI SCALE", ui_scale_text(model)},
         {"CLOCK SOURCE", model.project.clock_source == ClockSource::MidiIn ? "MIDI IN" : "INTERNAL"},
         {"AUDIO OUTPUT DEVICE", output_device_text(model, audio_status)},
         {"AUDIO INPUT DEVICE (MIC)", input_device_text(model)},
+        {"EXPORT FORMAT", std::string(export_encoding_info(format).label)},
+        {"EXPORT SAMPLE RATE", export_rate_hz(format) == EXPORT_RATES[0] ? std::string("48 KHZ")
+                                                                         : "44.1 KHZ (RESAMPLED)"},
     };
 }
 

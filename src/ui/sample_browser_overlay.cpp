@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "project/utf8_text.h"
+#include "persistence/instrument_file.h"
+#include "sampler/audio_file_import.h"
 #include "ui/list_window.h"
 
 namespace kilnmoth {
@@ -15,7 +17,9 @@ constexpr float FOOTER_H = 28.0f;
 
 std::string entry_text(const SampleBrowserEntry& e, bool selected) {
     const std::string marker = selected ? ">" : " ";
-    const std::string tag = e.is_dir ? "[DIR]" : "[WAV]";
+    // Files show their type; the browser lists only types it can load.
+    const std::string type(is_instrument_file(e.path) ? "INST" : audio_file_type(e.path).value_or("WAV"));
+    const std::string tag = e.is_dir ? "[DIR]" : "[" + type + "]";
     const std::string name = lossy_utf8(e.name);
     if (e.name == "..") return marker + " " + tag + " .. (UP TO PARENT)";
     if (e.is_dir) return marker + " " + tag + " " + name + "/";
@@ -23,10 +27,14 @@ std::string entry_text(const SampleBrowserEntry& e, bool selected) {
 }
 
 void draw_entries(Painter& p, const Rect& dialog, const Rect& list, const TrackerModel& model,
-                  const ThemeColours& th) {
+                  const ThemeColours& th, const KeyTable& keys) {
     const auto& entries = model.browser_entries;
     if (entries.empty()) {
-        p.text(list.centre(), TextAlign::Centre, "NO .WAV FILES FOUND IN THIS DIRECTORY", 11.5f,
+        const bool library = model.browser_dir == std::filesystem::path(INSTRUMENTS_FOLDER_NAME);
+        p.text(list.centre(), TextAlign::Centre,
+               library ? "NO SAVED INSTRUMENTS (" + keys_text(keys, KeyAction::SaveInstrument) + " SAVES ONE)"
+                       : std::string("NO AUDIO FILES FOUND IN THIS DIRECTORY"),
+               11.5f,
                th[TEXT_MUTED], &list);
         return;
     }
@@ -54,7 +62,9 @@ void draw_entries(Painter& p, const Rect& dialog, const Rect& list, const Tracke
 std::string sample_browser_title(const TrackerModel& model) {
     char head[80];
     const uint8_t slot = model.sample_target_slot();
-    if (model.drum_page_active()) {
+    if (model.browser_dir == std::filesystem::path(INSTRUMENTS_FOLDER_NAME)) {
+        std::snprintf(head, sizeof head, "LOAD INSTRUMENT -> INST %02X: ", model.active_instrument % NUM_INSTRUMENTS);
+    } else if (model.drum_page_active()) {
         const uint8_t pad = model.selected_pad % ROWS_PER_BLOCK;
         std::snprintf(head, sizeof head, "SAMPLE BROWSER [INST %02X %s PAD %02X]: ", model.active_instrument,
                       std::string(DRUM_PAD_SHORT_NAMES[pad]).c_str(), pad);
@@ -69,7 +79,7 @@ std::size_t sample_browser_window_start(std::size_t count, std::size_t selection
 }
 
 void draw_sample_browser_overlay(Painter& p, const Rect& body, const TrackerModel& model,
-                                 const ThemeColours& th) {
+                                 const ThemeColours& th, const KeyTable& keys) {
     p.rect(body, 0, Colour{0, 0, 0, 205});
     const float w = std::clamp(0.72f * body.w, 420.0f, 780.0f);
     const float h = std::clamp(0.75f * body.h, 320.0f, 560.0f);
@@ -84,7 +94,7 @@ void draw_sample_browser_overlay(Painter& p, const Rect& body, const TrackerMode
 
     const Rect list =
         Rect::from_corners(dialog.x, title.bottom() + 6, dialog.right(), dialog.bottom() - FOOTER_H);
-    draw_entries(p, dialog, list, model, th);
+    draw_entries(p, dialog, list, model, th, keys);
 
     const Rect footer{dialog.x, dialog.bottom() - FOOTER_H, w, FOOTER_H};
     p.rect(footer, 4, th[BACKGROUND]);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "input/key_table.h"
 #include "state/tracker_model.h"
 #include "ui/painter.h"
 #include "ui/theme_colours.h"
@@ -22,6 +23,6 @@ std::size_t sample_browser_window_start(std::size_t count, std::size_t selection
 std::string sample_browser_title(const TrackerModel& model);
 
 void draw_sample_browser_overlay(Painter& painter, const Rect& body, const TrackerModel& model,
-                                 const ThemeColours& theme);
+                                 const ThemeColours& theme, const KeyTable& keys = default_key_table());
 
 }  // namespace kilnmoth

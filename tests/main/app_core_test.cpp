@@ -14,6 +14,7 @@
 #include "persistence/boot_state_toml.h"
 #include "persistence/project_folders.h"
 #include "persistence/song_file_io.h"
+#include "sampler/wav_io.h"
 #include "support/input_test_support.h"
 #include "support/temp_dir.h"
 
@@ -94,6 +95,28 @@ TEST(AppCoreKeys, HandledKeyFlushesTheOutbox) {
     EXPECT_EQ(rig.model().song_cell_at_cursor(), OptByte{0x40});
     EXPECT_TRUE(rig.model().pending_commands.empty());
     EXPECT_FALSE(rig.core->handle_key_event(press(PhysicalKey::KeyQ)));
+}
+
+TEST(AppCoreDrop, AnAudioFileDroppedOnTheWindowLoadsIntoTheSlotUnderTheCursor) {
+    const testing::TempDir dir;
+    ASSERT_EQ(save_wav_48k(dir.path() / "hit.wav", std::vector<float>(480, 0.5f)), std::nullopt);
+    std::ofstream(dir.path() / "notes.txt") << "not audio";
+    CoreRig rig;
+    rig.dismiss_splash();
+    TrackerModel& m = rig.model();
+    m.project.instruments[m.active_instrument].engine = ENGINE_SAMPLER;
+    m.project.instruments[m.active_instrument].param_b = 0x50;  // slot 5
+
+    EXPECT_TRUE(rig.core->file_dropped(dir.path() / "hit.wav"));
+    EXPECT_EQ(m.sample_bank[5].name, "hit.wav");
+    EXPECT_EQ(m.sample_bank[5].samples.size(), 480u);
+    EXPECT_TRUE(m.pending_uploads.empty());  // handed to the engine at once
+
+    const SampleSlotData before = m.sample_bank[5];
+    EXPECT_TRUE(rig.core->file_dropped(dir.path() / "notes.txt"));
+    EXPECT_TRUE(m.instrument_message.starts_with("SAMPLE LOAD ERR: UNSUPPORTED FORMAT (")) << m.instrument_message;
+    EXPECT_EQ(m.sample_bank[5].name, before.name);
+    EXPECT_EQ(m.sample_bank[5].samples, before.samples);
 }
 
 TEST(AppCoreKeys, HeldModifiersMirrorTheInputSystem) {

@@ -62,6 +62,10 @@ TEST(CommandLine, UnknownOrExtraArgumentsAreRefusedNamingTheArgument) {
         {{"--version", "x"}, "'x'"},
         {{"--version", "--export"}, "--version"},
         {{"--help", "--bogus"}, "'--bogus'"},
+        {{"--export", "--format", "mp3"}, "'mp3'"},
+        {{"--export", "--format"}, "'--format'"},
+        {{"--export", "--rate", "96000"}, "'96000'"},
+        {{"--rate", "44100"}, "'--rate'"},
     };
     for (const Case& c : cases) {
         const auto r = parse(c.args);
@@ -71,8 +75,32 @@ TEST(CommandLine, UnknownOrExtraArgumentsAreRefusedNamingTheArgument) {
     }
 }
 
+TEST(CommandLine, FormatAndRateChooseTheExportFilesOverTheProjectsSetting) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::optional<uint8_t> encoding, rate;
+    };
+    const Case cases[] = {
+        {{"--export"}, std::nullopt, std::nullopt},
+        {{"--export", "--format", "wav16"}, 0, std::nullopt},
+        {{"--export", "--format", "wav24", "--rate", "44100"}, 1, 1},
+        {{"--export", "--format", "wav32f"}, 2, std::nullopt},
+        {{"--export", "--format", "flac"}, 4, std::nullopt},
+        {{"--export", "--format", "flac16", "--rate", "48000"}, 3, 0},
+        {{"--export", "--rate", "44100", "--song"}, std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        const auto r = parse(c.args);
+        ASSERT_TRUE(std::holds_alternative<CommandLine>(r)) << std::get<CommandLineError>(r).message;
+        const ExportRequest& request = std::get<CommandLine>(r).export_options.request;
+        EXPECT_EQ(request.encoding, c.encoding);
+        EXPECT_EQ(request.rate, c.rate);
+    }
+}
+
 TEST(CommandLine, UsageNamesEveryRun) {
-    for (const char* part : {"--export", "[--song]", "[--blocks N]", "[PROJECT_FOLDER]", "--help", "--version"})
+    for (const char* part : {"--export", "[--song]", "[--blocks N]", "[--format F]", "[--rate R]",
+                             "[PROJECT_FOLDER]", "--help", "--version"})
         EXPECT_NE(usage_text().find(part), std::string_view::npos) << part;
 }
 

@@ -166,6 +166,47 @@ TEST_F(OfflineExportTest, WritesMasterSixteenStemsAndMidiIntoTheProjectsExportsF
     EXPECT_EQ(parsed.file->tracks.size(), 17u);
 }
 
+TEST_F(OfflineExportTest, TheProjectsFormatChoosesEveryAudioFilesTypeAndRate) {
+    const WavContents reference = read_wav(export_ok().master_wav);
+
+    model.project.export_settings = ExportSettings{4, 0};  // FLAC 24-bit, 48 kHz
+    const ExportReport flac = export_ok();
+    const fs::path exports = flac.export_dir;
+    EXPECT_EQ(flac.master_wav, exports / "master_mix.flac");
+    EXPECT_EQ(flac.stem_wavs[15], exports / "16_Track16.flac");
+    EXPECT_EQ(flac.midi_file, exports / "song.mid");
+    // The WAV set it replaced is gone as a whole: no stale stems in the other format stay beside it.
+    EXPECT_FALSE(fs::exists(exports / "master_mix.wav"));
+    EXPECT_FALSE(fs::exists(exports / "07_Track07.wav"));
+    const WavContents master = read_wav(flac.master_wav);
+    EXPECT_EQ(master.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+    ASSERT_EQ(master.samples.size(), reference.samples.size());
+    // The same mix at a finer resolution: the 16-bit reference is off by its truncation (a step) and
+    // by libsndfile reading it back over 32768 where it was written over 32767 (up to a step more).
+    float worst = 0.0f;
+    for (std::size_t i = 0; i < master.samples.size(); ++i)
+        worst = std::max(worst, std::fabs(master.samples[i] - reference.samples[i]));
+    EXPECT_LT(worst, 2.1f / 32767.0f);
+
+    // The command line's choice wins over the project's; 44.1 kHz holds the same time in fewer frames.
+    ExportControl control;
+    ExportRequest request{false, 2, uint8_t{1}, uint8_t{1}};  // WAV 24-bit at 44.1 kHz
+    const ExportSnapshot snapshot{model.project, model.sample_bank};
+    const ExportResult result = export_project(snapshot, exports, request, control);
+    ASSERT_TRUE(std::holds_alternative<ExportReport>(result)) << std::get<std::string>(result);
+    const ExportReport resampled = std::get<ExportReport>(result);
+    EXPECT_EQ(resampled.frames, 35280u);  // 38400 x 44100 / 48000
+    EXPECT_FLOAT_EQ(resampled.seconds, 0.8f);
+    EXPECT_NE(export_status_text(resampled).find("[WAV 24-BIT 44.1 KHZ]"), std::string::npos);
+    for (const fs::path& f : {resampled.master_wav, resampled.stem_wavs[0], resampled.stem_wavs[2]}) {
+        const WavContents w = read_wav(f);
+        EXPECT_EQ(w.format, SF_FORMAT_WAV | SF_FORMAT_PCM_24) << f;
+        EXPECT_EQ(w.sample_rate, 44100) << f;
+        EXPECT_EQ(w.frames(), 35280u) << f;
+    }
+    EXPECT_NEAR(peak(read_wav(resampled.master_wav).samples), peak(reference.samples), 0.02f);
+}
+
 TEST_F(OfflineExportTest, TracksWithNotesSoundFromTheStartAndEmptyTracksAreSilent) {
     const ExportReport r = export_ok();
     const WavContents master = read_wav(r.master_wav);

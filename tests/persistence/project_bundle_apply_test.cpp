@@ -34,10 +34,23 @@ TEST(ApplyProjectBundle, FullRecordReplacesEverything) {
     source.theme.rgb[0] = {9, 9, 9};
     source.drum_kits[3][3].tune = 0x20;
     source.song_chains[31][0] = 1;
+    source.export_settings = ExportSettings{2, 1};
 
     ProjectData target = project_with_marks();
     apply_project_bundle(make_project_bundle(source, {}), target);
     EXPECT_EQ(target, source);
+}
+
+TEST(ApplyProjectBundle, ExportSettingsOutOfRangeReadAsTheDefault) {
+    ProjectBinaryBundle b = make_project_bundle(ProjectData{}, {});
+    for (const ExportSettings stored : {ExportSettings{5, 0}, ExportSettings{0xFF, 2}, ExportSettings{3, 9}}) {
+        b.export_settings = stored;
+        ProjectData target;
+        target.export_settings = ExportSettings{1, 1};
+        apply_project_bundle(b, target);
+        EXPECT_EQ(target.export_settings.encoding, stored.encoding < 5 ? stored.encoding : 0);
+        EXPECT_EQ(target.export_settings.rate, stored.rate < 2 ? stored.rate : 0);
+    }
 }
 
 TEST(ApplyProjectBundle, ListsOfOtherCountsKeepTheModelsOwn) {

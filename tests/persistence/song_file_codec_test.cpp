@@ -108,7 +108,7 @@ TEST(SongFileEncode, SizeOfAFreshProjectAddsUpFieldByField) {
     const ProjectBinaryBundle b = make_project_bundle(p, some_sample_names());
     const size_t expected = (8 + 2) + 4 + 8 + (8 + 32 * 16) + (8 + 256 * 32) + (8 + 256 * 144) +
                             (8 + 64 * 35) + (8 + 64 * 128) + 340 + (8 + 16 * 8 + 8 + 11) + (8 + 64 * 112) +
-                            1;  // the clock source
+                            1 + 2;  // the clock source and the export settings
     EXPECT_EQ(encoded_song_size(b), expected);
     EXPECT_EQ(encode_song_file(b).size(), expected);
 }
@@ -132,12 +132,12 @@ TEST(SongFileDecode, TheClockSourceRoundTripsAndAFileWithoutItFollowsItsOwnTempo
     following.clock_source = ClockSource::MidiIn;
     const ProjectBinaryBundle original = make_project_bundle(following, some_sample_names());
     Bytes bytes = encode_song_file(original);
-    EXPECT_EQ(bytes.back(), 0x01);
+    EXPECT_EQ(bytes[bytes.size() - 3], 0x01);  // then the two export settings bytes
     ProjectData loaded;
     apply_project_bundle(decoded(decode_song_file(bytes)), loaded);
     EXPECT_EQ(loaded.clock_source, ClockSource::MidiIn);
 
-    bytes.pop_back();  // a file written before the clock source existed
+    bytes.resize(bytes.size() - 3);  // a file written before the clock source existed
     const ProjectBinaryBundle older = decoded(decode_project_bundle(bytes));
     EXPECT_EQ(older.drum_kits, original.drum_kits);
     apply_project_bundle(older, loaded);
@@ -151,7 +151,8 @@ TEST(SongFileDecode, TheClockSourceRoundTripsAndAFileWithoutItFollowsItsOwnTempo
 TEST(SongFileDecode, ThirteenFieldLayoutLoadsWithDefaultDrumKits) {
     ProjectBinaryBundle original = make_project_bundle(varied_project(), some_sample_names());
     Bytes bytes = encode_song_file(original);
-    bytes.resize(bytes.size() - (8 + 64 * 112) - 1);  // an old file has no drum kit list, no clock source
+    // An old file has no drum kit list, no clock source and no export settings.
+    bytes.resize(bytes.size() - (8 + 64 * 112) - 1 - 2);
 
     EXPECT_FALSE(error_of(decode_project_bundle(bytes)).empty());
     const ProjectBinaryBundle legacy = decoded(decode_song_file(bytes));
@@ -161,11 +162,25 @@ TEST(SongFileDecode, ThirteenFieldLayoutLoadsWithDefaultDrumKits) {
     EXPECT_EQ(legacy, original);
 }
 
+TEST(SongFileDecode, ExportSettingsTravelAndAFileWithoutThemGetsTheDefault) {
+    ProjectData p = varied_project();
+    p.export_settings = ExportSettings{4, 1};  // FLAC 24-bit at 44.1 kHz
+    const Bytes bytes = encode_song_file(make_project_bundle(p, some_sample_names()));
+    ASSERT_EQ(Bytes(bytes.end() - 2, bytes.end()), (Bytes{4, 1}));
+    EXPECT_EQ(decoded(decode_song_file(bytes)).export_settings, (ExportSettings{4, 1}));
+
+    // Written before the settings existed: the clock source is the last field.
+    const Bytes older(bytes.begin(), bytes.end() - 2);
+    const ProjectBinaryBundle back = decoded(decode_song_file(older));
+    EXPECT_EQ(back.export_settings, ExportSettings{});
+    EXPECT_EQ(back.drum_kits, p.drum_kits);
+}
+
 TEST(SongFileDecode, BadTagsBooleansAndTextFailBothLayouts) {
     const Bytes good = encode_song_file(make_project_bundle(ProjectData{}, some_sample_names()));
     const size_t name_len = ProjectData{}.project_name.size();
     const size_t first_song_cell = 8 + name_len + 4 + 8 + 8;
-    const size_t first_mute = good.size() - (8 + 64 * 112) - (8 + 16 * 8 + 8 + 11) - 340 + 2;
+    const size_t first_mute = good.size() - 2 - 1 - (8 + 64 * 112) - (8 + 16 * 8 + 8 + 11) - 340 + 2;
     struct Case {
         const char* what;
         size_t offset;
@@ -186,7 +201,7 @@ TEST(SongFileDecode, BadTagsBooleansAndTextFailBothLayouts) {
 
 TEST(SongFileDecode, TruncatedFilesFail) {
     const Bytes good = encode_song_file(make_project_bundle(varied_project(), some_sample_names()));
-    const size_t legacy_end = good.size() - (8 + 64 * 112) - 1;  // less the kits and the clock source
+    const size_t legacy_end = good.size() - (8 + 64 * 112) - 1 - 2;  // less the kits and what follows them
     for (size_t cut :
          {size_t{0}, size_t{1}, size_t{7}, size_t{9}, size_t{30}, good.size() / 2, legacy_end - 1}) {
         const Bytes part(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
 #include <filesystem>
 
 #include "model_test_helpers.h"
@@ -138,6 +140,48 @@ TEST_F(SampleBrowser, ConfirmOnASamplerLoadsTheSlotItPlays) {
     EXPECT_EQ(m.activity_line, "LOADED [loop.wav] -> SLOT 03");
 }
 
+// Writes `frames` frames of a 0.25 level on every channel in a libsndfile format.
+void write_audio(const fs::path& path, int format, int rate, int channels, sf_count_t frames) {
+    fs::create_directories(path.parent_path());
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << path;
+    std::vector<float> s(static_cast<std::size_t>(frames * channels), 0.25f);
+    sf_writef_float(f, s.data(), frames);
+    sf_close(f);
+}
+
+TEST_F(SampleBrowser, OtherAudioFilesAreListedAndConvertedOnceIntoTheProjectsWav) {
+    write_audio("samples/pad.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 44100);
+    write_audio("samples/surround.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 48000, 6, 4800);
+    write_text("samples/readme.txt", "x");
+    m.project.instruments[0].engine = ENGINE_SAMPLER;
+    m.project.instruments[0].param_b = 0x20;  // slot 2
+    m.browser_dir = "samples";
+    m.sample_browser_open = true;
+    m.refresh_sample_browser_entries();
+    EXPECT_EQ(names(), (std::vector<std::string>{"pad.flac", "surround.aiff"}));
+
+    select("pad.flac");
+    m.sample_browser_confirm();
+    // 1 s at 44.1 kHz is 48000 frames at 48 kHz; the save writes them as pad.wav.
+    EXPECT_EQ(m.sample_bank[2].name, "pad.wav");
+    EXPECT_TRUE(m.sample_bank[2].source_path.empty());
+    EXPECT_EQ(m.sample_bank[2].samples.size(), 48000u);
+    EXPECT_TRUE(fs::exists("samples/pad.flac"));  // the original stays as it was
+
+    m.open_sample_browser(std::nullopt);
+    m.browser_dir = "samples";
+    m.refresh_sample_browser_entries();
+    select("surround.aiff");
+    m.sample_browser_confirm();
+    EXPECT_EQ(m.sample_bank[2].name, "surround.wav");
+    EXPECT_NE(m.instrument_message.find("(MIXED 6 CHANNELS TO MONO)"), std::string::npos) << m.instrument_message;
+}
+
 TEST_F(SampleBrowser, AFileThatIsNoWavKeepsTheBrowserOpenWithAnError) {
     write_text("samples/broken.wav", "RIFF but not really");
     m.browser_dir = "samples";
@@ -146,7 +190,8 @@ TEST_F(SampleBrowser, AFileThatIsNoWavKeepsTheBrowserOpenWithAnError) {
     select("broken.wav");
     m.sample_browser_confirm();
     EXPECT_TRUE(m.sample_browser_open);
-    EXPECT_EQ(m.instrument_message.rfind("SAMPLE LOAD ERR: WAV OPEN ERR: ", 0), 0u) << m.instrument_message;
+    EXPECT_EQ(m.instrument_message.rfind("SAMPLE LOAD ERR: UNSUPPORTED FORMAT (WAV: ", 0), 0u)
+        << m.instrument_message;
     EXPECT_TRUE(m.pending_uploads.empty());
     EXPECT_FALSE(m.sample_bank[8].used());
 }

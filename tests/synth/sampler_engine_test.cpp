@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "synth/engine_tables.h"
+#include "synth/sampler_engine.h"
 #include "synth/sample_reader.h"
 #include "synth_test_util.h"
 
@@ -97,6 +98,42 @@ TEST_F(SamplerTest, OneShotModesStopAtTheirEdge) {
         EXPECT_TRUE(test::all_exact_zero(test::render(voice, 500).left));
         EXPECT_TRUE(voice.silent());
     }
+}
+
+// Raw sampler output (no envelope, filter or amplifier) of a forward loop over `frames` frames.
+std::vector<float> looped_output(const PreallocatedSamplePool& pool, uint8_t start_byte, int frames) {
+    SamplerEngine engine(SR, &pool);
+    engine.apply_instrument_params(test::plain_instrument(ENGINE_SAMPLER, 1, start_byte, 0xFF, 0x80));
+    engine.note_on(60.0f, 1.0f);
+    std::vector<float> out(static_cast<std::size_t>(frames));
+    for (float& x : out) x = engine.render_unstaged().signal.left;
+    return out;
+}
+
+float largest_step(const std::vector<float>& x, std::size_t from = 0) {
+    float worst = 0.0f;
+    for (std::size_t i = from + 1; i < x.size(); ++i) worst = std::max(worst, std::fabs(x[i] - x[i - 1]));
+    return worst;
+}
+
+TEST_F(SamplerTest, ALoopThatDoesNotCloseOnAZeroCrossingHasNoStepAtItsSeam) {
+    // 2000 frames of 440 Hz: the loop's end is 18.3 periods on, at 0.72, while its start is at 0.
+    fill_sine(0, 2000, 440.0);
+    std::vector<float> sine(2000);
+    for (std::size_t i = 0; i < sine.size(); ++i) sine[i] = pool->read(0, static_cast<int>(i));
+    const float own = largest_step(sine);
+    ASSERT_GT(std::fabs(sine[1999] - sine[0]), 10.0f * own);  // a hard jump would click
+
+    // The whole slot (no material before the loop's start) and a loop starting 749.25 frames in. In
+    // both the seam's two sides are far out of phase (117 and 164 degrees), where an equal-power
+    // crossfade keeps the level (sides nearly in phase would rise by up to 3 dB in the middle).
+    for (const uint8_t start_byte : {uint8_t{0x00}, uint8_t{0x06}}) {
+        const std::vector<float> out = looped_output(*pool, start_byte, 3 * 2000);
+        EXPECT_LE(largest_step(out), own * 1.01f) << "start byte " << int{start_byte};
+    }
+    // Only the output is blended: the whole-slot loop still repeats every 1999 frames exactly.
+    const std::vector<float> out = looped_output(*pool, 0x00, 3 * 2000);
+    for (std::size_t i = 0; i + 1999 < out.size(); ++i) ASSERT_EQ(out[i + 1999], out[i]) << i;
 }
 
 TEST_F(SamplerTest, LoopWrapsAndPingPongBounces) {

@@ -329,10 +329,19 @@ TEST(SampleBrowser, OverlayEntriesAndFooter) {
     EXPECT_EQ(top.find_text("> [DIR] .. (UP TO PARENT)")->colour, THEME[CURSOR]);
     EXPECT_EQ(top.find_text("  [DIR] kick/")->colour, THEME[ACCENT]);
 
+    // Each file shows its type.
+    model.browser_entries.resize(2);
+    model.browser_entries.push_back({"pad.FLAC", "samples/pad.FLAC", false});
+    model.browser_entries.push_back({"vox.aif", "samples/vox.aif", false});
+    RecordingPainter typed;
+    draw_sample_browser_overlay(typed, BODY, model, THEME);
+    EXPECT_NE(typed.find_text("  [FLAC] pad.FLAC"), nullptr);
+    EXPECT_NE(typed.find_text("  [AIFF] vox.aif"), nullptr);
+
     model.browser_entries.clear();
     RecordingPainter empty;
     draw_sample_browser_overlay(empty, BODY, model, THEME);
-    EXPECT_NE(empty.find_text("NO .WAV FILES FOUND IN THIS DIRECTORY"), nullptr);
+    EXPECT_NE(empty.find_text("NO AUDIO FILES FOUND IN THIS DIRECTORY"), nullptr);
     EXPECT_NE(empty.find_text("0 ITEMS"), nullptr);
 }
 
