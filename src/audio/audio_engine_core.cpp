@@ -11,6 +11,7 @@
 #include "audio/block_render_state.h"
 #include "dsp/denormals.h"
 #include "dsp_mixer/global_fx_processor.h"
+#include "project/overloaded.h"
 #include "synth/multi_synth_voice.h"
 
 namespace kilnmoth {
@@ -94,9 +95,11 @@ EngineFrame AudioEngineCore::render_stereo_frame_with_stems() {
     current_frame_ = next_frame_++;  // the MIDI packets of this frame carry its number
     take_uploads();
     frame_input_arrived_ns_ = 0;
-    const std::size_t commands =
-        queues_.commands.consume_all([this](const EngineCommand& c) { apply_command(c); }) +
-        midi_in_.take_due(current_frame_, [this](const PlacedMidiInput& m) { play_midi_input(m); });
+    // In this order: a stamped key that a command brings may be due in this very frame.
+    std::size_t commands = queues_.commands.consume_all([this](const EngineCommand& c) { apply_command(c); });
+    commands += midi_in_.take_due(current_frame_, [this](const PlacedMidiInput& m) { play_midi_input(m); });
+    commands +=
+        key_notes_.take_due(current_frame_, [this](const StampedLiveNotes::Note& n) { play_live_note(n); });
     advance_sequencer(commands);
 
     EngineFrame frame;
@@ -118,7 +121,7 @@ EngineFrame AudioEngineCore::render_stereo_frame_with_stems() {
 
 bool AudioEngineCore::render_idle_silence(uint32_t frames) {
     if (!idle_ || queues_.commands.read_available() > 0 || queues_.uploads.read_available() > 0 ||
-        midi_in_.due_before(next_frame_ + frames))
+        midi_in_.due_before(next_frame_ + frames) || key_notes_.due_before(next_frame_ + frames))
         return false;
     if (silence_settled()) {
         advance_settled_silence(frames);
@@ -232,10 +235,11 @@ void AudioEngineCore::apply_command(const EngineCommand& command) {
                 global_fx_->apply_params(c.params);
             } else if constexpr (std::is_same_v<C, cmd::SetTableRow>) {
                 project.tables[c.table % NUM_INSTRUMENTS][c.row % ROWS_PER_BLOCK] = c.value;
-            } else if constexpr (std::is_same_v<C, cmd::NoteOn>) {
-                sequencer_.live_note_on(c);
-            } else if constexpr (std::is_same_v<C, cmd::NoteOff>) {
-                sequencer_.live_note_off(c);
+            } else if constexpr (std::is_same_v<C, cmd::NoteOn> || std::is_same_v<C, cmd::NoteOff>) {
+                // A stamped key waits for its frame (full: it plays now rather than never).
+                if (c.pressed_ns == 0 ||
+                    !key_notes_.push(midi_in_.frame_for(c.pressed_ns, current_frame_), c))
+                    play_live_note(c);
             } else if constexpr (std::is_same_v<C, cmd::SetLiveInput>) {
                 live_input_ = c;
             } else if constexpr (std::is_same_v<C, cmd::SetClockSource>) {
@@ -243,6 +247,12 @@ void AudioEngineCore::apply_command(const EngineCommand& command) {
             }
         },
         command);
+}
+
+void AudioEngineCore::play_live_note(const StampedLiveNotes::Note& note) {
+    std::visit(Overloaded{[this](const cmd::NoteOn& on) { sequencer_.live_note_on(on); },
+                          [this](const cmd::NoteOff& off) { sequencer_.live_note_off(off); }},
+               note);
 }
 
 void AudioEngineCore::restart_step_marks() {
@@ -518,6 +528,7 @@ void AudioEngineCore::publish_telemetry() {
     m.nonfinite_resets = nonfinite_resets_;
     m.following_clock = following_clock_;
     m.followed_bpm = following_clock_ ? follower_.bpm() : 0.0f;
+    m.clock_running = following_clock_ && follower_.running();
     if (queues_.telemetry.push(m)) sequencer_.clear_drum_hits();
 }
 

@@ -16,9 +16,10 @@
 #include "audio/engine_queues.h"
 #include "audio/external_clock_follower.h"
 #include "audio/midi_input_placer.h"
-#include "midi/parsed_midi_input.h"
 #include "audio/sequencer.h"
+#include "audio/stamped_live_notes.h"
 #include "dsp_mixer/insert_rack_lanes.h"
+#include "midi/parsed_midi_input.h"
 #include "sampler/preallocated_sample_pool.h"
 #include "synth/voice_mod_filter_stage.h"
 
@@ -104,8 +105,9 @@ class AudioEngineCore final : private SequencerOutputs {
     void begin_buffer(std::optional<MonotonicTime> called_at, uint32_t frames) {
         midi_in_.begin_buffer(next_frame_, called_at, frames);
     }
-    // An input port is open, so inbound MIDI may make sound with no command from the UI.
-    bool listening_for_midi() const { return midi_in_.listening(); }
+    // An input port is open or a pressed key waits for its frame, so a note may make sound (and MIDI)
+    // with no command from the UI.
+    bool listening_for_midi() const { return midi_in_.listening() || !key_notes_.empty(); }
 
     // Frames rendered since construction: the number the next frame's MIDI packets will carry.
     // Owning thread only (the device callback reads it to time its buffer).
@@ -139,9 +141,10 @@ class AudioEngineCore final : private SequencerOutputs {
     void advance_settled_silence(uint32_t frames);
     void apply_command(const EngineCommand& command);
     void play_midi_input(const PlacedMidiInput& input);
+    void play_live_note(const StampedLiveNotes::Note& note);
     // A note played from MIDI input while the song runs: its step goes to the UI for recording.
     void report_played_note(const PlacedMidiInput& input, const midi_in::NoteOn& on);
-    void mark_step();  // a step began in this frame
+    void mark_step();                                     // a step began in this frame
     void follow_clock_message(const MidiPacket& packet);  // while following the MIDI input's clock
     void set_clock_source(bool follow_midi_in);
     void restart_step_marks();
@@ -197,9 +200,10 @@ class AudioEngineCore final : private SequencerOutputs {
     uint32_t telemetry_period_;
     EngineQueueEnds queues_;
     MidiInputPlacer midi_in_;
+    StampedLiveNotes key_notes_;                   // key previews waiting for the frame their press maps to
     std::optional<cmd::SetLiveInput> live_input_;  // none: inbound notes are not played
-    uint8_t live_note_ = 0;                         // the inbound note the live track plays
-    int64_t frame_input_arrived_ns_ = 0;            // this frame plays an inbound note that arrived then
+    uint8_t live_note_ = 0;                        // the inbound note the live track plays
+    int64_t frame_input_arrived_ns_ = 0;           // this frame plays an inbound note that arrived then
     ExternalClockFollower follower_;
     bool following_clock_ = false;
     cmd::SetTempo song_tempo_{};  // the song's own tempo, restored when following ends

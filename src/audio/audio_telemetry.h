@@ -36,6 +36,7 @@ struct AudioTelemetry {
     uint32_t nonfinite_resets = 0;  // voices, racks and send effects reset after NaN or infinity, ever
     bool following_clock = false;   // the MIDI input's clock drives the song
     float followed_bpm = 0.0f;      // its estimated tempo; 0 while unknown
+    bool clock_running = false;     // following, and the sender has started or continued its clock
 };
 
 struct SampleUploadChunk {

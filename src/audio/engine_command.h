@@ -66,9 +66,13 @@ struct NoteOn {           // live note: track mod 16, instrument mod 64, velocit
     uint8_t instrument = 0;
     uint8_t note = 0;
     uint8_t velocity = 0;
+    // When its key went down (steady_clock ns): it then plays one device buffer after that, as inbound
+    // MIDI does, however late the UI sent it. 0: at once.
+    int64_t pressed_ns = 0;
 };
 struct NoteOff {          // releases the track's voice (track mod 16)
     uint8_t track = 0;
+    int64_t pressed_ns = 0;  // when its key went up, as NoteOn's
 };
 struct SetLiveInput {     // inbound MIDI notes play the instrument (mod 64) on the track (mod 16), from
     uint8_t track = 0;    // the channels the input channel setting (the project byte) accepts

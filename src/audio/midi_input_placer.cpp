@@ -10,29 +10,36 @@ MidiInputPlacer::MidiInputPlacer(double sample_rate, std::shared_ptr<MidiEngineI
 
 void MidiInputPlacer::begin_buffer(uint64_t first_frame, std::optional<MonotonicTime> called_at,
                                    uint32_t frames) {
-    if (!input_) return;
+    // The clock runs with or without an input: key presses are placed on it too.
     if (called_at) clock_.observe(first_frame, *called_at);
-    const bool timed = called_at.has_value() && clock_.locked();
+    first_frame_ = first_frame;
+    frames_ = std::max<uint32_t>(frames, 1);
+    timed_ = called_at.has_value() && clock_.locked();
+    if (!input_) return;
+    StampedMidiInput in;
+    while (count_ < waiting_.size() && input_->ring.pop(in)) {
+        const Placement at = place(in.arrived_ns);
+        const uint64_t frame = std::max(at.frame, last_frame_);
+        last_frame_ = frame;
+        waiting_[(head_ + count_) % waiting_.size()] =
+            PlacedMidiInput{in.packet, in.arrived_ns, frame, at.played_frame};
+        ++count_;
+    }
+}
+
+MidiInputPlacer::Placement MidiInputPlacer::place(int64_t arrived_ns) const {
+    Placement out{first_frame_, static_cast<double>(first_frame_)};
+    if (!timed_) return out;
     // A message arriving while the previous buffer was called back plays at this buffer's first frame;
     // one arriving just before this callback at its last. A callback that came early leaves a message
     // for the next buffer; none waits longer than that, whatever the estimate says.
-    const uint64_t latest = first_frame + 2 * static_cast<uint64_t>(std::max<uint32_t>(frames, 1)) - 1;
-    StampedMidiInput in;
-    while (count_ < waiting_.size() && input_->ring.pop(in)) {
-        uint64_t frame = first_frame;
-        double played = static_cast<double>(first_frame);
-        if (timed) {
-            const MonotonicTime arrived{std::chrono::duration_cast<MonotonicTime::duration>(
-                std::chrono::nanoseconds(in.arrived_ns))};
-            played = clock_.frame_at(arrived);
-            const double at = std::round(played) + static_cast<double>(frames);
-            if (at > static_cast<double>(first_frame)) frame = std::min(static_cast<uint64_t>(at), latest);
-        }
-        frame = std::max(frame, last_frame_);
-        last_frame_ = frame;
-        waiting_[(head_ + count_) % waiting_.size()] = PlacedMidiInput{in.packet, in.arrived_ns, frame, played};
-        ++count_;
-    }
+    const uint64_t latest = first_frame_ + 2 * static_cast<uint64_t>(frames_) - 1;
+    const MonotonicTime arrived{
+        std::chrono::duration_cast<MonotonicTime::duration>(std::chrono::nanoseconds(arrived_ns))};
+    out.played_frame = clock_.frame_at(arrived);
+    const double at = std::round(out.played_frame) + static_cast<double>(frames_);
+    if (at > static_cast<double>(first_frame_)) out.frame = std::min(static_cast<uint64_t>(at), latest);
+    return out;
 }
 
 }  // namespace kilnmoth

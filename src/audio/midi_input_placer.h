@@ -6,6 +6,7 @@
 // Audio thread only (built on the UI thread): never allocates, locks or calls the system.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,8 +20,8 @@ namespace kilnmoth {
 
 struct PlacedMidiInput {
     MidiPacket packet;
-    int64_t arrived_ns = 0;  // monotonic nanoseconds, as stamped on arrival
-    uint64_t frame = 0;      // the engine frame that plays it
+    int64_t arrived_ns = 0;     // monotonic nanoseconds, as stamped on arrival
+    uint64_t frame = 0;         // the engine frame that plays it
     double played_frame = 0.0;  // where its arrival falls on the engine's frame count (a buffer earlier)
 };
 
@@ -35,6 +36,12 @@ class MidiInputPlacer {
     void begin_buffer(uint64_t first_frame, std::optional<MonotonicTime> called_at, uint32_t frames);
     // A message waits for a frame before `end_frame`.
     bool due_before(uint64_t end_frame) const { return count_ > 0 && waiting_[head_].frame < end_frame; }
+    // The frame one device buffer after `arrived_ns`, as a message arriving then would be placed in
+    // the buffer now rendering (whose current frame is `now`): never before `now`, never later than
+    // the next buffer. A key press takes its frame from here.
+    uint64_t frame_for(int64_t arrived_ns, uint64_t now) const {
+        return std::max(place(arrived_ns).frame, now);
+    }
     // Hands every message placed at or before `frame` to f(const PlacedMidiInput&), in arrival order.
     template <typename F>
     std::size_t take_due(uint64_t frame, F&& f) {
@@ -52,11 +59,20 @@ class MidiInputPlacer {
     const FrameClock& clock() const { return clock_; }
 
   private:
+    struct Placement {
+        uint64_t frame = 0;
+        double played_frame = 0.0;
+    };
+    Placement place(int64_t arrived_ns) const;  // in the current buffer, as begin_buffer last saw it
+
     std::shared_ptr<MidiEngineInput> input_;
     FrameClock clock_;
     std::array<PlacedMidiInput, MIDI_IN_RING_CAPACITY> waiting_{};
     std::size_t head_ = 0;
     std::size_t count_ = 0;
+    uint64_t first_frame_ = 0;  // the current buffer's
+    uint32_t frames_ = 1;
+    bool timed_ = false;       // its callback time is known and the clock has locked
     uint64_t last_frame_ = 0;  // placements never go backwards, so arrival order is kept
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <type_traits>
+#include <variant>
 
 #include "input/apply_steam_input_poll.h"
 #include "main/telemetry_view.h"
@@ -153,8 +155,23 @@ bool AppCore::flush_midi_out() {
     return router->flush_outbound(bridge_->midi_out()) || measured;
 }
 
-bool AppCore::handle_key_event(const KeyEvent& event) {
+bool AppCore::handle_key_event(const KeyEvent& event,
+                               std::optional<std::chrono::steady_clock::time_point> pressed_at) {
+    const std::size_t queued_before = model_.pending_commands.size();
     if (!input_.handle_key_event(event, model_)) return false;
+    if (pressed_at) {
+        const int64_t pressed_ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(pressed_at->time_since_epoch()).count();
+        for (std::size_t i = queued_before; i < model_.pending_commands.size(); ++i) {
+            std::visit(
+                [pressed_ns](auto& c) {
+                    using C = std::decay_t<decltype(c)>;
+                    if constexpr (std::is_same_v<C, cmd::NoteOn> || std::is_same_v<C, cmd::NoteOff>)
+                        c.pressed_ns = pressed_ns;
+                },
+                model_.pending_commands[i]);
+        }
+    }
     // A handled key sounds at once: its preview or note must not wait for the next pass.
     flush_audio_commands();
     flush_midi_out();

@@ -3,6 +3,7 @@
 // (kilnmoth_app.h) feeds it events and asks it whether to redraw. UI thread only.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -53,7 +54,10 @@ class AppCore {
     // The window was created: the splash is timed from now.
     void window_created();
     // One key event; true when it was handled (commands already flushed, the window must redraw).
-    bool handle_key_event(const KeyEvent& event);
+    // `pressed_at`, when the window system tells it, is when the key went down or up: a note the key
+    // plays then sounds a fixed delay after that moment, however long the frame before it took.
+    bool handle_key_event(const KeyEvent& event,
+                          std::optional<std::chrono::steady_clock::time_point> pressed_at = std::nullopt);
     // A mouse button went down; true when that hid the splash (redraw).
     bool mouse_button_pressed();
     // A file dropped on the window: an instrument file (.kmi) loads into the instrument under the

@@ -26,6 +26,13 @@ bool take_window_event(SDL_Event& event) {
            SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_CONTROLLERSENSORUPDATE + 1, SDL_LASTEVENT) == 1;
 }
 
+// When SDL queued a key event, on the steady clock. SDL stamps events with its own millisecond tick
+// count, so the event's age is read on that count and taken from now.
+steady_clock::time_point key_event_time(const SDL_KeyboardEvent& key) {
+    const Uint32 age_ms = SDL_GetTicks() - key.timestamp;  // unsigned: right across the count's wrap
+    return steady_clock::now() - std::chrono::milliseconds(age_ms);
+}
+
 ClearColour background_colour(const TrackerModel& model) {
     const Rgb& c = model.project.theme.rgb[BACKGROUND];
     return {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f};
@@ -124,7 +131,8 @@ void KilnmothApp::window_event(const SDL_Event& event) {
         return;
     }
     if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
-        if (core_.handle_key_event(key_event_from_sdl(event.key))) request_redraw();
+        if (core_.handle_key_event(key_event_from_sdl(event.key), key_event_time(event.key)))
+            request_redraw();
     }
     if (!gpu_) return;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "state/cell_fields.h"
+#include "state/clock_follow_notes.h"
 #include "state/edit_scope.h"
 #include "state/tracker_model.h"
 
@@ -22,6 +23,10 @@ void TrackerModel::set_current_cell_u8(uint8_t v) {
     const EditScope scope(*this);
     const CellAt at = cursor_cell(*this);
     if (const CellField* field = cell_field(*this, active_screen, at)) enter_cell(*this, *field, at, v);
+    if (active_screen == ScreenId::Project &&
+        project_cursor_row <= static_cast<std::size_t>(PARAM_TEMPO_FRACTION) &&
+        project.clock_source == ClockSource::MidiIn)
+        activity_line = CLOCK_TEMPO_NOT_PLAYED;
     sync_cell_to_audio();  // also on cells without a value: the Project action rows re-send the tempo
 }
 

@@ -1,6 +1,7 @@
 // Play and stop, and the two small animations the frame loop ticks: drum-pad flashes and the splash.
 #include <algorithm>
 
+#include "state/clock_follow_notes.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
@@ -13,6 +14,12 @@ constexpr std::chrono::milliseconds SPLASH_DURATION{5100};
 }  // namespace
 
 void TrackerModel::toggle_transport() {
+    // Following the MIDI input's clock, the sender starts the song; a local Play joins a running clock
+    // and Stop always stops.
+    if (!playing && project.clock_source == ClockSource::MidiIn && !telemetry.clock_running) {
+        activity_line = CLOCK_WAITING_FOR_START;
+        return;
+    }
     playing = !playing;
     const auto row = static_cast<uint8_t>(std::min(song_cursor_row, SONG_ROW_MAX));
     pending_commands.emplace_back(cmd::Transport{row, playing});

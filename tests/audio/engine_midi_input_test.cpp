@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "../midi/fake_midi_port_library.h"
@@ -50,7 +51,9 @@ struct LiveInputEngine {
         h.send(cmd::SetLiveInput{0, 0, 0});
         h.feed.flush();
     }
-    int64_t callback_ns(uint64_t buffer) const { return origin_ns + static_cast<int64_t>(buffer) * BUFFER_NS; }
+    int64_t callback_ns(uint64_t buffer) const {
+        return origin_ns + static_cast<int64_t>(buffer) * BUFFER_NS;
+    }
     // One device buffer whose callback came exactly on time.
     void render_buffer() {
         h.engine->begin_buffer(at_ns(callback_ns(buffers)), BUFFER);
@@ -58,7 +61,8 @@ struct LiveInputEngine {
         ++buffers;
     }
     void arrive(uint8_t note, int64_t arrived_ns, uint8_t velocity = 100) {
-        ASSERT_TRUE(h.midi_in->ring.push(StampedMidiInput{MidiPacket::three(0x90, note, velocity), arrived_ns}));
+        ASSERT_TRUE(
+            h.midi_in->ring.push(StampedMidiInput{MidiPacket::three(0x90, note, velocity), arrived_ns}));
     }
     std::vector<EchoedNote> echoes() {
         std::vector<EchoedNote> out;
@@ -82,8 +86,8 @@ TEST(EngineMidiInput, NotesPlayOneBufferAfterTheirArrivalToTheFrame) {
         int64_t after_callback_ns;
         uint64_t offset_frames;
     };
-    const std::vector<Case> cases = {{0, 0}, {10'000, 0}, {20'834, 1}, {1'000'000, 48},
-                                     {2'666'667, 128}, {5'300'000, 254}};
+    const std::vector<Case> cases = {{0, 0},          {10'000, 0},      {20'834, 1},
+                                     {1'000'000, 48}, {2'666'667, 128}, {5'300'000, 254}};
     uint8_t note = 40;
     for (const Case& c : cases) {
         const uint64_t k = e.buffers - 1;  // the newest callback
@@ -140,6 +144,51 @@ TEST(EngineMidiInput, ALateCallbackKeepsANoteForTheNextBufferAndOnlyThat) {
     ASSERT_EQ(echoes.size(), 2u);
     EXPECT_EQ(echoes[0].frame, (k + 1) * BUFFER + 254);
     EXPECT_EQ(echoes[1].frame, (k + 2) * BUFFER + 176);  // 9 ms = 432 frames after callback k
+}
+
+TEST(EngineMidiInput, AKeyStampedWithItsPressPlaysOneBufferAfterItHoweverLateTheUiSendsIt) {
+    LiveInputEngine e;
+    for (int i = 0; i < 40; ++i) e.render_buffer();
+    e.echoes();
+    // (press after callback k, in ns; 0: unstamped) -> offset into buffer k + 1, whose callback takes
+    // the command late (the UI was drawing). A press too long ago plays at once, as an unstamped key.
+    struct Case {
+        std::optional<int64_t> after_callback_ns;
+        uint64_t offset_frames;
+    };
+    const std::vector<Case> cases = {{0, 0},           {1'000'000, 48},  {2'666'667, 128},
+                                     {5'300'000, 254}, {-60'000'000, 0}, {std::nullopt, 0}};
+    uint8_t note = 50;
+    for (const Case& c : cases) {
+        const uint64_t k = e.buffers - 1;
+        const int64_t pressed = c.after_callback_ns ? e.callback_ns(k) + *c.after_callback_ns : 0;
+        e.h.send(cmd::NoteOn{0, 0, note, 100, pressed});
+        e.h.feed.flush();
+        e.render_buffer();
+        const std::vector<EchoedNote> echoes = e.echoes();
+        ASSERT_EQ(echoes.size(), 1u) << "press +" << c.after_callback_ns.value_or(0);
+        EXPECT_EQ(echoes[0].frame, (k + 1) * BUFFER + c.offset_frames)
+            << "press +" << c.after_callback_ns.value_or(0);
+        ++note;
+    }
+
+    // A key let go right after its press (both sent in one late batch) is released after it sounded.
+    const uint64_t k = e.buffers - 1;
+    e.h.send(cmd::NoteOn{0, 0, 70, 100, e.callback_ns(k) + 4'000'000});
+    e.h.send(cmd::NoteOff{0, e.callback_ns(k) + 4'100'000});
+    e.h.feed.flush();
+    e.render_buffer();
+    e.render_buffer();
+    std::optional<uint64_t> on_frame, off_frame;
+    StampedMidiPacket p;
+    while (e.h.queues.ui.midi_out.pop(p)) {
+        if (p.packet.data1 != 70) continue;
+        const bool on = (p.packet.status & 0xF0) == 0x90 && p.packet.data2 != 0;
+        (on ? on_frame : off_frame) = p.frame;
+    }
+    ASSERT_TRUE(on_frame && off_frame);
+    EXPECT_EQ(*on_frame, (k + 1) * BUFFER + 192);  // 4 ms = 192 frames
+    EXPECT_EQ(*off_frame, (k + 1) * BUFFER + 197);
 }
 
 TEST(EngineMidiInput, NotesReachTheEngineOnTimeWhileTheUiNeverReadsItsRing) {

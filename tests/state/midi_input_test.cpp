@@ -3,6 +3,7 @@
 #include "midi/fake_midi_port_library.h"
 #include "midi/midi_io_router.h"
 #include "model_test_helpers.h"
+#include "state/clock_follow_notes.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
@@ -146,6 +147,37 @@ TEST_F(MidiInput, TheClockSourceRowTogglesFollowingTheMidiInputsClockAndUndoes) 
     EXPECT_TRUE(clock_source_sent(m)->follow_midi_in);
     m.clear_cell();
     EXPECT_EQ(m.project.clock_source, ClockSource::Internal);
+}
+
+TEST_F(MidiInput, FollowingTheMidiClockPlayWaitsForTheSendersStartAndTempoEditsAreKeptUnplayed) {
+    m.project.clock_source = ClockSource::MidiIn;
+    m.pending_commands.clear();
+    // The sender's clock is stopped: Play starts nothing and says why.
+    m.toggle_transport();
+    EXPECT_FALSE(m.playing);
+    EXPECT_EQ(last_command<cmd::Transport>(m), nullptr);
+    EXPECT_EQ(m.activity_line, CLOCK_WAITING_FOR_START);
+    // Its clock runs: Play joins it, Stop stops.
+    m.telemetry.clock_running = true;
+    m.toggle_transport();
+    ASSERT_NE(last_command<cmd::Transport>(m), nullptr);
+    EXPECT_TRUE(last_command<cmd::Transport>(m)->playing);
+    m.toggle_transport();
+    EXPECT_FALSE(m.playing);
+    EXPECT_FALSE(last_command<cmd::Transport>(m)->playing);
+
+    // The song's tempo is still edited and kept, with a note that the sender's tempo plays.
+    m.active_screen = ScreenId::Project;
+    m.project_cursor_row = PARAM_TEMPO_INTEGER;
+    const uint8_t before = m.project.project_params[PARAM_TEMPO_INTEGER];
+    m.edit_step(+1);
+    EXPECT_EQ(m.project.project_params[PARAM_TEMPO_INTEGER], before + 1);
+    EXPECT_EQ(m.activity_line, CLOCK_TEMPO_NOT_PLAYED);
+    // The groove stays the song's to set, without the note.
+    m.activity_line = "";
+    m.project_cursor_row = PARAM_GROOVE_EVEN;
+    m.edit_step(+1);
+    EXPECT_NE(m.activity_line, CLOCK_TEMPO_NOT_PLAYED);
 }
 
 TEST_F(MidiInput, ControllersEditTheActiveInstrument) {
