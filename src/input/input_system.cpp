@@ -294,7 +294,7 @@ bool InputSystem::mapping_edit(TrackerModel& model) {
     }
     waiting_for_key_ = action;
     waiting_modifier_.reset();
-    model.status_line = "PRESS THE NEW KEY FOR " + label + "  (ESC: CANCEL)";
+    model.status_line = "PRESS THE NEW KEY FOR " + label + "  (CTRL / SHIFT / ALT MAY BE HELD, ESC: CANCEL)";
     return true;
 }
 

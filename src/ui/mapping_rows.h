@@ -13,9 +13,9 @@
 
 namespace kilnmoth {
 
-// The value of an action's row while it waits for its new key.
-inline constexpr std::string_view WAITING_FOR_KEY_TEXT =
-    ">> PRESS THE NEW KEY (CTRL / SHIFT / ALT MAY BE HELD)  |  ESC: CANCEL <<";
+// The value of an action's row while it waits for its new key: short enough to be read whole in the
+// narrowest window (the status line says which modifiers may be held).
+inline constexpr std::string_view WAITING_FOR_KEY_TEXT = ">> PRESS THE NEW KEY  |  ESC: CANCEL <<";
 
 // One row per action, MAPPING_ROW_MAX + 1 of them (see key_actions.h for their order). `desktop`:
 // the computer keyboard with an SDL gamepad beside it; otherwise a Steam Input controller named by

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](MappingRig& m) { m.edit_on(row_of(KeyAction::Save)); },
                                 KeyAction::Save,
                                 {{K::KeyS}},
-                                "PRESS THE NEW KEY FOR SAVE PROJECT  (ESC: CANCEL)",
+                                "PRESS THE NEW KEY FOR SAVE PROJECT  (CTRL / SHIFT / ALT MAY BE HELD, ESC: CANCEL)",
                                 true},
                       RemapCase{"TheNextKeyIsBound",
                                 [](MappingRig& m) { m.bind(KeyAction::Save, press(K::F2)); },
