@@ -2,6 +2,9 @@
 // an inbound MIDI ring as the router gives the real one.
 #pragma once
 
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -75,5 +78,15 @@ inline InstrumentSlot dry_triangle() {
 }
 
 using testing::rising_crossing_hz;
+
+// Callbacks and MIDI arrivals on the monotonic clock, for tests that place events by time stamp.
+inline MonotonicTime at_ns(int64_t ns) {
+    return MonotonicTime(std::chrono::duration_cast<MonotonicTime::duration>(std::chrono::nanoseconds(ns)));
+}
+// The time of a frame counted from the first buffer, which starts one second into the clock.
+inline int64_t ns_of_frame(double frame, double rate = 48000.0) {
+    constexpr int64_t FIRST_BUFFER_NS = 1'000'000'000;
+    return FIRST_BUFFER_NS + std::llround(frame * 1e9 / rate);
+}
 
 }  // namespace kilnmoth::test

@@ -16,14 +16,8 @@ constexpr uint32_t BUFFER = 256;
 constexpr double RATE = 48000.0;
 // 120 BPM at 24 ticks a quarter note is 1000 frames a tick; six ticks a step.
 constexpr double FRAMES_PER_STEP = 6000.0;
-constexpr int64_t ORIGIN_NS = 1'000'000'000;
-
-int64_t ns_of_frame(double frame) {
-    return ORIGIN_NS + std::llround(frame * 1e9 / RATE);
-}
-MonotonicTime at_ns(int64_t ns) {
-    return MonotonicTime(std::chrono::duration_cast<MonotonicTime::duration>(std::chrono::nanoseconds(ns)));
-}
+using test::at_ns;
+using test::ns_of_frame;
 
 TEST(NearestStep, HalfAStepDecides) {
     const TimedStep playing{3, 15, 1000};

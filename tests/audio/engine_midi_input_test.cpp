@@ -29,9 +29,7 @@ InstrumentSlot midi_out_instrument() {
     return s;
 }
 
-MonotonicTime at_ns(int64_t ns) {
-    return MonotonicTime(std::chrono::duration_cast<MonotonicTime::duration>(std::chrono::nanoseconds(ns)));
-}
+using test::at_ns;
 
 struct EchoedNote {
     uint8_t note = 0;

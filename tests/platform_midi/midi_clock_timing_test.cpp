@@ -25,6 +25,7 @@
 #include "midi/midi_io_router.h"
 #include "midi/rtmidi_port_library.h"
 #include "realtime_stall_probe.h"
+#include "run_on_time.h"
 
 namespace kilnmoth::testing {
 namespace {
@@ -151,40 +152,20 @@ TimingRun play_ten_seconds(const TimingCase& c, JackServer& server) {
     return run;
 }
 
-// A shared machine can stall the JACK server or any real-time thread; such a run says nothing about
-// this program, so up to three runs are made and the first one the machine got through on time is
-// judged.
 TEST_P(MidiClockTiming, ClockBytesKeepASteadyClock) {
-    const std::string name = "kilnmoth-timing-" + std::to_string(::getpid());
-    std::string late_failure;
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        // Each run gets a server of its own: one that is still shutting down is never joined.
-        const std::string server_name = name + "-" + std::to_string(attempt);
-        auto started = JackServer::start(JACK_PERIOD_FRAMES, true, server_name);
-        if (std::holds_alternative<std::string>(started))
-            started = JackServer::start(JACK_PERIOD_FRAMES, false, server_name);
-        if (auto* reason = std::get_if<std::string>(&started)) GTEST_SKIP() << "no JACK server: " << *reason;
-        const TimingRun run = play_ten_seconds(GetParam(), *std::get<std::unique_ptr<JackServer>>(started));
-        // A run after a stalled one can find the machine still too busy to bring its clients up.
-        if (run.failure && attempt > 1) {
-            late_failure = *run.failure;
-            continue;
-        }
-        ASSERT_FALSE(run.failure) << *run.failure;
-        if (run.machine_stalled()) continue;
+    const auto chosen = first_run_on_time<TimingRun>(
+        "kilnmoth-timing", JACK_PERIOD_FRAMES,
+        [this](JackServer& server) { return play_ten_seconds(GetParam(), server); });
+    if (const auto* skip = std::get_if<std::string>(&chosen)) GTEST_SKIP() << *skip;
+    const TimingRun& run = std::get<TimingRun>(chosen);
+    ASSERT_FALSE(run.failure) << *run.failure;
 
-        ASSERT_GE(run.clocks, 500u) << "24 clocks per beat at 128 BPM for 10 s are 512";
-        EXPECT_EQ(run.clocks_monitored, run.clocks) << "the monitor counts what was sent";
-        RecordProperty("p95_ms", std::to_string(run.deviation.p95_ms));
-        RecordProperty("max_ms", std::to_string(run.deviation.max_ms));
-        EXPECT_LE(run.deviation.p95_ms, 2.5);
-        EXPECT_LE(run.deviation.max_ms, 5.0);
-        return;
-    }
-    if (!late_failure.empty()) GTEST_SKIP() << "after a stalled run: " << late_failure;
-    GTEST_SKIP()
-        << "the machine held real-time threads back (the JACK server's or the probes') in three runs: "
-           "too busy to judge";
+    ASSERT_GE(run.clocks, 500u) << "24 clocks per beat at 128 BPM for 10 s are 512";
+    EXPECT_EQ(run.clocks_monitored, run.clocks) << "the monitor counts what was sent";
+    RecordProperty("p95_ms", std::to_string(run.deviation.p95_ms));
+    RecordProperty("max_ms", std::to_string(run.deviation.max_ms));
+    EXPECT_LE(run.deviation.p95_ms, 2.5);
+    EXPECT_LE(run.deviation.max_ms, 5.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

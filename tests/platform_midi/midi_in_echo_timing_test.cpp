@@ -24,6 +24,7 @@
 #include "midi/rtmidi_port_library.h"
 #include "note_player.h"
 #include "realtime_stall_probe.h"
+#include "run_on_time.h"
 #include "synth/engine_tables.h"
 
 namespace kilnmoth::testing {
@@ -55,7 +56,8 @@ void run_ui_for(std::chrono::milliseconds duration, AudioBridge& bridge, MidiIoR
         bridge.poll_telemetry();
         router.flush_outbound(bridge.midi_out());
         int64_t delay = 0;
-        while (bridge.midi_in_out_delays().pop(delay)) router.record_in_out_delay(std::chrono::nanoseconds(delay));
+        while (bridge.midi_in_out_delays().pop(delay))
+            router.record_in_out_delay(std::chrono::nanoseconds(delay));
         std::this_thread::sleep_for(40ms);
     }
 }
@@ -121,7 +123,8 @@ EchoRun play_notes(const EchoCase& c, JackServer& server) {
         const RealtimeStallProbe probe(MIDI_OUTPUT_PRIORITY_RANK - 1);
         player.play(NOTE_INTERVAL_FRAMES, NOTES);
         const auto give_up = std::chrono::steady_clock::now() + 20s;
-        while (player.sent() < NOTES && std::chrono::steady_clock::now() < give_up) run_ui_for(200ms, bridge, router);
+        while (player.sent() < NOTES && std::chrono::steady_clock::now() < give_up)
+            run_ui_for(200ms, bridge, router);
         run_ui_for(300ms, bridge, router);
         run.stall_ms = probe.worst_ms();
     }
@@ -133,7 +136,8 @@ EchoRun play_notes(const EchoCase& c, JackServer& server) {
     run.monitor_ms = router.in_out_delay_ms();
     std::printf(
         "[ timing   ] %s (%s): %zu notes, %zu echoes, delay p5 %.2f ms, median %.2f ms, p95 %.2f ms, spread "
-        "%.2f ms; monitor shows %.1f ms; server missed %d periods, real-time threads held back up to %.2f ms\n",
+        "%.2f ms; monitor shows %.1f ms; server missed %d periods, real-time threads held back up to %.2f "
+        "ms\n",
         c.name, bridge.status_text().c_str(), run.sent, run.echoes, run.delay.p5_ms, run.delay.p50_ms,
         run.delay.p95_ms, run.delay.spread_ms(), run.monitor_ms.value_or(-1.0), run.server_delays,
         run.stall_ms);
@@ -143,45 +147,29 @@ EchoRun play_notes(const EchoCase& c, JackServer& server) {
 class MidiInEchoTiming : public ::testing::TestWithParam<EchoCase> {};
 
 TEST_P(MidiInEchoTiming, NotesComeBackWithASteadyDelayWhileTheWindowPlays) {
-    const std::string name = "kilnmoth-echo-" + std::to_string(::getpid());
-    std::string late_failure;
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        // Each run gets a server of its own: one that is still shutting down is never joined.
-        const std::string server_name = name + "-" + std::to_string(attempt);
-        auto started = JackServer::start(JACK_PERIOD_FRAMES, true, server_name);
-        if (std::holds_alternative<std::string>(started))
-            started = JackServer::start(JACK_PERIOD_FRAMES, false, server_name);
-        if (auto* reason = std::get_if<std::string>(&started)) GTEST_SKIP() << "no JACK server: " << *reason;
-        const EchoRun run = play_notes(GetParam(), *std::get<std::unique_ptr<JackServer>>(started));
-        // A run after a stalled one can find the machine still too busy to bring its clients up.
-        if (run.failure && attempt > 1) {
-            late_failure = *run.failure;
-            continue;
-        }
-        ASSERT_FALSE(run.failure) << *run.failure;
-        if (run.machine_stalled()) continue;
+    const auto chosen =
+        first_run_on_time<EchoRun>("kilnmoth-echo", JACK_PERIOD_FRAMES,
+                                   [this](JackServer& server) { return play_notes(GetParam(), server); });
+    if (const auto* skip = std::get_if<std::string>(&chosen)) GTEST_SKIP() << *skip;
+    const EchoRun& run = std::get<EchoRun>(chosen);
+    ASSERT_FALSE(run.failure) << *run.failure;
 
-        ASSERT_EQ(run.sent, NOTES);
-        EXPECT_EQ(run.echoes, NOTES) << "every note comes back once";
-        ASSERT_TRUE(run.monitor_ms.has_value()) << "the MIDI monitor shows the measured delay";
-        RecordProperty("p5_ms", std::to_string(run.delay.p5_ms));
-        RecordProperty("p95_ms", std::to_string(run.delay.p95_ms));
-        RecordProperty("spread_ms", std::to_string(run.delay.spread_ms()));
-        EXPECT_LE(run.delay.spread_ms(), 6.0);
-        EXPECT_LE(run.delay.p95_ms, GetParam().p95_limit_ms);
-        return;
-    }
-    if (!late_failure.empty()) GTEST_SKIP() << "after a stalled run: " << late_failure;
-    GTEST_SKIP()
-        << "the machine held real-time threads back (the JACK server's or the probes') in three runs: "
-           "too busy to judge";
+    ASSERT_EQ(run.sent, NOTES);
+    EXPECT_EQ(run.echoes, NOTES) << "every note comes back once";
+    ASSERT_TRUE(run.monitor_ms.has_value()) << "the MIDI monitor shows the measured delay";
+    RecordProperty("p5_ms", std::to_string(run.delay.p5_ms));
+    RecordProperty("p95_ms", std::to_string(run.delay.p95_ms));
+    RecordProperty("spread_ms", std::to_string(run.delay.spread_ms()));
+    EXPECT_LE(run.delay.spread_ms(), 6.0);
+    EXPECT_LE(run.delay.p95_ms, GetParam().p95_limit_ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Engines, MidiInEchoTiming,
     // Without a sound card the clock ticks in 256-frame blocks and notes go out 256 frames later:
     // a floor of 10.7 ms, so its ceiling sits higher than a 64-frame JACK device's.
-    ::testing::Values(EchoCase{"JackDevice", [] { return std::unique_ptr<AudioHost>(new JackAudioHost()); }, 12.0},
+    ::testing::Values(EchoCase{"JackDevice", [] { return std::unique_ptr<AudioHost>(new JackAudioHost()); },
+                               12.0},
                       EchoCase{"FallbackClock", no_sound_card, 14.0}),
     [](const ::testing::TestParamInfo<EchoCase>& info) { return std::string(info.param.name); });
 
