@@ -26,6 +26,8 @@ class DetuneEngine {
 
     VoiceModFilterStage& stage() { return stage_; }
     const VoiceModFilterStage& stage() const { return stage_; }
+    bool at_rest() const { return stage_.amp_envelope_idle(); }  // the next frame is exact silence
+    bool silent() const { return at_rest(); }
     // Pan position of pair k: 0.5 + 0.45 width (k - 2.5)/2.5.
     float pair_pan(int k) const { return pans_[k]; }
 

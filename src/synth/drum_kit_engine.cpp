@@ -97,9 +97,8 @@ void DrumKitEngine::start_voice(DrumVoice& v, int pad, float velocity) {
     v.filter_state = 0.0f;
 
     const float d = cfg.decay / 255.0f;
-    float seconds = d * d * 2.5f + 0.015f;
-    if (!v.is_sample && v.model_or_slot == DRUM_CHH) seconds = d * 0.06f + 0.02f;
-    if (!v.is_sample && v.model_or_slot == DRUM_OHH) seconds = d * 0.65f + 0.15f;
+    const DecayRule decay = v.is_sample ? LONG_DECAY : DRUM_MODELS[v.model_or_slot].decay;
+    const float seconds = (decay.squared ? d * d : d) * decay.scale + decay.offset;
     v.amplitude_factor = std::exp(-5.0f / (seconds * sr));
 
     if (v.is_sample) {
@@ -108,31 +107,13 @@ void DrumKitEngine::start_voice(DrumVoice& v, int pad, float velocity) {
         v.filter_coefficient = std::clamp(0.85f * v.tone + 0.1f, 0.05f, 0.95f);
         return;
     }
-    const DrumModelPitch& model = DRUM_MODELS[v.model_or_slot];
+    const DrumModelTraits& model = DRUM_MODELS[v.model_or_slot];
     v.frequency = model.start_hz * v.pitch_ratio;
     v.cycles_per_sample = static_cast<double>(v.frequency) / sr;
     v.end_frequency = model.end_hz * v.pitch_ratio;
     v.sweep = model.sweep_seconds > 0.0f ? std::exp(-1.0f / (model.sweep_seconds * sr)) : 1.0f;
-    switch (v.model_or_slot) {
-        case DRUM_SNARE:
-            v.filter_coefficient = std::clamp(0.4f * v.tone + 0.2f, 0.1f, 0.7f);
-            break;
-        case DRUM_CLAP:
-            v.filter_coefficient = std::clamp(0.25f * v.tone + 0.15f, 0.08f, 0.5f);
-            break;
-        case DRUM_COWBELL:
-            v.filter_coefficient = 0.25f;
-            break;
-        case DRUM_SHAKER:
-            v.filter_coefficient = 0.35f;
-            break;
-        case DRUM_NOISE:
-            v.filter_coefficient = std::clamp(0.6f * v.tone + 0.05f, 0.05f, 0.9f);
-            break;
-        default:
-            v.filter_coefficient = 0.5f;
-            break;
-    }
+    v.filter_coefficient =
+        std::clamp(model.filter.slope * v.tone + model.filter.offset, model.filter.low, model.filter.high);
 }
 
 void DrumKitEngine::note_on(float note, float velocity) {

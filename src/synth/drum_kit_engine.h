@@ -76,6 +76,8 @@ class DrumKitEngine {
 
     VoiceModFilterStage& stage() { return stage_; }
     const VoiceModFilterStage& stage() const { return stage_; }
+    bool at_rest() const { return !sounding() && stage_.amp_envelope_idle(); }
+    bool silent() const { return at_rest(); }
     // The voices as of the frame being played (for inspection; they are computed on each call).
     DrumVoice drum_voice(int index) const { return voices_now().playing[index & 7]; }
     int active_drum_voices() const;

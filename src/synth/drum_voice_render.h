@@ -50,14 +50,11 @@ inline float counter_square(uint32_t c, double ratio_times_cycles, float amp) {
     return fractional(static_cast<double>(c) * ratio_times_cycles) > 0.5 ? amp : -amp;
 }
 
-// Models that use the noise source; the others leave its state alone.
 constexpr bool uses_noise(int model) {
-    return model == DRUM_SNARE || model == DRUM_CHH || model == DRUM_OHH || model == DRUM_CLAP ||
-           model == DRUM_CRASH || model == DRUM_RIDE || model == DRUM_SHAKER || model == DRUM_NOISE;
+    return DRUM_MODELS[static_cast<std::size_t>(model)].uses_noise;
 }
-// Models that read the running phase (the hats, crash and ride derive theirs from the hit counter).
 constexpr bool uses_phase(int model) {
-    return !uses_noise(model) || model == DRUM_SNARE;
+    return DRUM_MODELS[static_cast<std::size_t>(model)].uses_phase;
 }
 constexpr bool sweeps(int model) {
     return DRUM_MODELS[static_cast<std::size_t>(model)].sweep_seconds > 0.0f;

@@ -1,5 +1,5 @@
 // Fixed data of the engines: on-screen names of shapes, algorithms, presets, voicings and modes,
-// the FM ratio presets, the detune voicings and the drum model table.
+// the FM ratio presets, the detune voicings and the drum model table (every trait of a model, one row).
 #pragma once
 
 #include <array>
@@ -64,10 +64,6 @@ inline constexpr std::array<std::string_view, 8> SAMPLER_MODE_NAMES = {
     "FWD ONE-SHOT",  "FWD LOOP",      "REV ONE-SHOT",     "PING-PONG LOOP",
     "SLICE 4 (FWD)", "SLICE 8 (FWD)", "SLICE 16 (BREAK)", "SLICE 16 (LOOP)"};
 
-inline constexpr std::array<std::string_view, 16> DRUM_MODEL_NAMES = {
-    "KICK", "SNARE",   "CHH",   "OHH",  "CLAP",   "TOM L", "TOM M", "TOM H",
-    "RIM",  "COWBELL", "CRASH", "RIDE", "SHAKER", "ZAP",   "NOISE", "GLITCH"};
-
 enum DrumModel : int {
     DRUM_KICK = 0,
     DRUM_SNARE,
@@ -87,29 +83,58 @@ enum DrumModel : int {
     DRUM_GLITCH,
 };
 
-struct DrumModelPitch {
-    float start_hz;       // before the pad's pitch ratio; 0 for the noise-only models
-    float end_hz;         // equal to start_hz when the model does not sweep
-    float sweep_seconds;  // time constant of the sweep; 0 = no sweep
+// A byte rule y = clamp(slope x t + offset, low, high) of the pad's tone t = 0..1.
+struct ToneRule {
+    float slope;
+    float offset;
+    float low;
+    float high;
+};
+inline constexpr ToneRule fixed_tone_rule(float value) {
+    return {0.0f, value, value, value};
+}
+
+// Decay time in seconds from the pad's decay d = 0..1: scale x (d x d, or d) + offset.
+struct DecayRule {
+    bool squared;
+    float scale;
+    float offset;
+};
+inline constexpr DecayRule LONG_DECAY = {true, 2.5f, 0.015f};
+
+// Everything the program knows about a drum model, one row per model in DrumModel order.
+struct DrumModelTraits {
+    std::string_view name;       // short, as in the pad matrix
+    std::string_view long_name;  // as on the instrument page
+    float start_hz;              // before the pad's pitch ratio; 0 for the noise-only models
+    float end_hz;                // equal to start_hz when the model does not sweep
+    float sweep_seconds;         // time constant of the sweep; 0 = no sweep
+    bool uses_noise;             // draws from the noise source (the others leave its state alone)
+    bool uses_phase;             // reads the running phase (hats, crash and ride count from the hit)
+    ToneRule filter;             // the one-pole filter's coefficient
+    DecayRule decay;
 };
 
-inline constexpr std::array<DrumModelPitch, 16> DRUM_MODELS = {{
-    {175.0f, 48.0f, 0.038f},   // KICK
-    {240.0f, 165.0f, 0.045f},  // SNARE
-    {380.0f, 380.0f, 0.0f},    // CHH
-    {380.0f, 380.0f, 0.0f},    // OHH
-    {0.0f, 0.0f, 0.0f},        // CLAP
-    {140.0f, 78.0f, 0.045f},   // TOM L
-    {200.0f, 118.0f, 0.045f},  // TOM M
-    {280.0f, 175.0f, 0.045f},  // TOM H
-    {1650.0f, 1650.0f, 0.0f},  // RIM
-    {540.0f, 540.0f, 0.0f},    // COWBELL
-    {500.0f, 500.0f, 0.0f},    // CRASH
-    {850.0f, 850.0f, 0.0f},    // RIDE
-    {0.0f, 0.0f, 0.0f},        // SHAKER
-    {3200.0f, 0.0f, 0.04f},    // ZAP: falls exponentially towards 0
-    {0.0f, 0.0f, 0.0f},        // NOISE
-    {220.0f, 220.0f, 0.0f},    // GLITCH
+inline constexpr ToneRule PLAIN_FILTER = fixed_tone_rule(0.5f);
+
+inline constexpr std::array<DrumModelTraits, 16> DRUM_MODELS = {{
+    {"KICK", "KICK 808", 175.0f, 48.0f, 0.038f, false, true, PLAIN_FILTER, LONG_DECAY},
+    {"SNARE", "SNARE 909", 240.0f, 165.0f, 0.045f, true, true, {0.4f, 0.2f, 0.1f, 0.7f}, LONG_DECAY},
+    {"CHH", "CLOSED HAT", 380.0f, 380.0f, 0.0f, true, false, PLAIN_FILTER, {false, 0.06f, 0.02f}},
+    {"OHH", "OPEN HAT", 380.0f, 380.0f, 0.0f, true, false, PLAIN_FILTER, {false, 0.65f, 0.15f}},
+    {"CLAP", "HAND CLAP", 0.0f, 0.0f, 0.0f, true, false, {0.25f, 0.15f, 0.08f, 0.5f}, LONG_DECAY},
+    {"TOM L", "TOM LOW", 140.0f, 78.0f, 0.045f, false, true, PLAIN_FILTER, LONG_DECAY},
+    {"TOM M", "TOM MID", 200.0f, 118.0f, 0.045f, false, true, PLAIN_FILTER, LONG_DECAY},
+    {"TOM H", "TOM HIGH", 280.0f, 175.0f, 0.045f, false, true, PLAIN_FILTER, LONG_DECAY},
+    {"RIM", "RIMSHOT", 1650.0f, 1650.0f, 0.0f, false, true, PLAIN_FILTER, LONG_DECAY},
+    {"COWBELL", "COWBELL", 540.0f, 540.0f, 0.0f, false, true, fixed_tone_rule(0.25f), LONG_DECAY},
+    {"CRASH", "CRASH CYMBAL", 500.0f, 500.0f, 0.0f, true, false, PLAIN_FILTER, LONG_DECAY},
+    {"RIDE", "RIDE CYMBAL", 850.0f, 850.0f, 0.0f, true, false, PLAIN_FILTER, LONG_DECAY},
+    {"SHAKER", "SHAKER", 0.0f, 0.0f, 0.0f, true, false, fixed_tone_rule(0.35f), LONG_DECAY},
+    // ZAP falls exponentially towards 0 Hz.
+    {"ZAP", "PITCH ZAP", 3200.0f, 0.0f, 0.04f, false, true, PLAIN_FILTER, LONG_DECAY},
+    {"NOISE", "NOISE BURST", 0.0f, 0.0f, 0.0f, true, false, {0.6f, 0.05f, 0.05f, 0.9f}, LONG_DECAY},
+    {"GLITCH", "FM GLITCH", 220.0f, 220.0f, 0.0f, false, true, PLAIN_FILTER, LONG_DECAY},
 }};
 
 }  // namespace kilnmoth

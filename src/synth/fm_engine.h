@@ -22,6 +22,8 @@ class FmEngine {
 
     VoiceModFilterStage& stage() { return stage_; }
     const VoiceModFilterStage& stage() const { return stage_; }
+    bool at_rest() const { return stage_.amp_envelope_idle(); }  // the next frame is exact silence
+    bool silent() const { return at_rest(); }
     int algorithm() const { return algorithm_; }
     // Levels of operators 2, 3, 4 (index 0..2).
     float operator_level(int op) const { return levels_[op]; }

@@ -24,6 +24,8 @@ class MacrosynthEngine {
 
     VoiceModFilterStage& stage() { return stage_; }
     const VoiceModFilterStage& stage() const { return stage_; }
+    bool at_rest() const { return stage_.amp_envelope_idle(); }  // the next frame is exact silence
+    bool silent() const { return at_rest(); }
     int algorithm() const { return algorithm_; }
     float pluck() const { return pluck_; }
 

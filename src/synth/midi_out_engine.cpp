@@ -15,6 +15,11 @@ constexpr uint8_t PROGRAM_CHANGE = 0xC0;
 
 MidiOutEngine::MidiOutEngine(float sample_rate) : stage_(sample_rate) {}
 
+void MidiOutEngine::restart(MidiPacketQueue& out) {
+    note_off(out);
+    stage_ = VoiceModFilterStage(stage_.sample_rate());
+}
+
 void MidiOutEngine::apply_instrument_params(const InstrumentSlot& slot) {
     stage_.apply_instrument_params(slot);
     channel_ = slot.param_a % 16;

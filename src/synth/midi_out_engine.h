@@ -31,6 +31,12 @@ class MidiOutEngine {
 
     VoiceModFilterStage& stage() { return stage_; }
     const VoiceModFilterStage& stage() const { return stage_; }
+    // An ended note still sends its Note Off on the next frame.
+    bool at_rest() const { return stage_.amp_envelope_idle() && !note_sounding(); }
+    bool silent() const { return at_rest(); }
+    // Back to rest: a sounding note gets its Note Off, the sound starts again from rest, and what was
+    // last sent (program, controllers) is kept.
+    void restart(MidiPacketQueue& out);
     int channel() const { return channel_; }
 
   private:

@@ -16,17 +16,11 @@ MultiSynthVoice::MultiSynthVoice(float sample_rate, std::shared_ptr<Preallocated
       sample_dt_(1.0f / sample_rate_),
       pool_(std::move(pool)),
       tables_(BandLimitedWavetables::shared()),
-      wave_(sample_rate_, *tables_),
-      fm_(sample_rate_),
-      macro_(sample_rate_, *tables_),
-      detune_(sample_rate_, *tables_),
-      sampler_(sample_rate_, pool_.get()),
-      midi_engine_(sample_rate_),
-      drum_(sample_rate_, pool_.get()),
+      engines_(resources()),
       engine_fade_frames_(fade_frames(CUT_FADE_OUT_SECONDS, sample_rate_)) {
     const InstrumentSlot default_instrument{};
     apply_instrument_params(default_instrument);
-    drum_.set_kit(default_kit());
+    engines_.get<DrumKitEngine>().set_kit(default_kit());
 }
 
 void MultiSynthVoice::apply_instrument_params(const InstrumentSlot& slot) {
@@ -42,90 +36,37 @@ void MultiSynthVoice::apply_instrument_params(const InstrumentSlot& slot) {
         active_engine_ = engine;
     }
     instrument_ = slot;
-    wave_.apply_instrument_params(slot);
-    fm_.apply_instrument_params(slot);
-    macro_.apply_instrument_params(slot);
-    detune_.apply_instrument_params(slot);
-    sampler_.apply_instrument_params(slot);
-    midi_engine_.apply_instrument_params(slot);
-    drum_.apply_instrument_params(slot);
+    engines_.for_each([&slot](auto& e) { e.apply_instrument_params(slot); });
 }
 
 void MultiSynthVoice::note_on(float note, float velocity) {
     note = std::clamp(note, 0.0f, 127.0f);
     velocity = std::clamp(velocity, 0.0f, 1.5f);
-    switch (active_engine_) {
-        case ENGINE_WAVE:
-            wave_.note_on(note, velocity);
-            break;
-        case ENGINE_FM:
-            fm_.note_on(note, velocity);
-            break;
-        case ENGINE_MACRO:
-            macro_.note_on(note, velocity);
-            break;
-        case ENGINE_DETUNE:
-            detune_.note_on(note, velocity);
-            break;
-        case ENGINE_SAMPLER:
-            sampler_.note_on(note, velocity);
-            break;
-        case ENGINE_MIDI_OUT:
-            midi_engine_.note_on(note, velocity, midi_out_);
-            break;
-        default:
-            drum_.note_on(note, velocity);
-            break;
-    }
+    engines_.with_engine(active_engine_, [&](auto& e) { engine_note_on(e, note, velocity, midi_out_); });
 }
 
 void MultiSynthVoice::note_off() {
-    wave_.note_off();
-    fm_.note_off();
-    macro_.note_off();
-    detune_.note_off();
-    sampler_.note_off();
-    midi_engine_.note_off(midi_out_);
-    drum_.note_off();
+    engines_.for_each([this](auto& e) { engine_note_off(e, midi_out_); });
 }
 
 void MultiSynthVoice::reset_to_silence() {
     const TrackFxState fx = track_fx_state();
-    const DrumKit kit = drum_.kit();
-    midi_engine_.note_off(midi_out_);
-    wave_ = WavsynthEngine(sample_rate_, *tables_);
-    fm_ = FmEngine(sample_rate_);
-    macro_ = MacrosynthEngine(sample_rate_, *tables_);
-    detune_ = DetuneEngine(sample_rate_, *tables_);
-    sampler_ = SamplerEngine(sample_rate_, pool_.get());
-    drum_ = DrumKitEngine(sample_rate_, pool_.get());
-    // The MIDI-out engine keeps what it last sent (program, controllers); only its sound restarts.
-    midi_engine_.stage() = VoiceModFilterStage(sample_rate_);
+    const DrumKit kit = drum_kit();
+    const EngineResources r = resources();
+    engines_.for_each([&](auto& e) { VoiceEngines::rebuild(e, r, midi_out_); });
     engine_fade_left_ = 0;
-    wave_.apply_instrument_params(instrument_);
-    fm_.apply_instrument_params(instrument_);
-    macro_.apply_instrument_params(instrument_);
-    detune_.apply_instrument_params(instrument_);
-    sampler_.apply_instrument_params(instrument_);
-    midi_engine_.apply_instrument_params(instrument_);
-    drum_.apply_instrument_params(instrument_);
-    drum_.set_kit(kit);
+    engines_.for_each([this](auto& e) { e.apply_instrument_params(instrument_); });
+    set_drum_kit(kit);
     set_track_fx_state(fx);
 }
 
 void MultiSynthVoice::set_drum_kit(const DrumKit& kit) {
-    drum_.set_kit(kit);
+    engines_.get<DrumKitEngine>().set_kit(kit);
 }
 
 void MultiSynthVoice::set_track_fx_state(const TrackFxState& fx) {
     // Every stage gets the copy, so an engine switched in later starts from the track's current state.
-    wave_.stage().set_track_fx_state(fx);
-    fm_.stage().set_track_fx_state(fx);
-    macro_.stage().set_track_fx_state(fx);
-    detune_.stage().set_track_fx_state(fx);
-    sampler_.stage().set_track_fx_state(fx);
-    midi_engine_.stage().set_track_fx_state(fx);
-    drum_.stage().set_track_fx_state(fx);
+    engines_.for_each([&fx](auto& e) { e.stage().set_track_fx_state(fx); });
 }
 
 StereoSample MultiSynthVoice::render_frame() {
@@ -147,77 +88,35 @@ UnstagedFrame MultiSynthVoice::begin_frame() {
 }
 
 UnstagedFrame MultiSynthVoice::render_unstaged(int engine) {
-    switch (engine) {
-        case ENGINE_WAVE:
-            return wave_.render_unstaged();
-        case ENGINE_FM:
-            return fm_.render_unstaged();
-        case ENGINE_MACRO:
-            return macro_.render_unstaged();
-        case ENGINE_DETUNE:
-            return detune_.render_unstaged();
-        case ENGINE_SAMPLER:
-            return sampler_.render_unstaged();
-        case ENGINE_MIDI_OUT:
-            return midi_engine_.render_unstaged(midi_out_);
-        default:
-            return drum_.render_unstaged();
-    }
+    return engines_.with_engine(engine, [this](auto& e) { return engine_render_unstaged(e, midi_out_); });
 }
 
 StereoSample MultiSynthVoice::render_engine(int engine) {
     return render_unstaged(engine).finish();
 }
 
-namespace {
-// One engine for the whole block: the engine choice is made once, not per frame.
-template <typename RenderFrame>
-void render_block(float* interleaved, int frames, RenderFrame&& render) {
-    for (int i = 0; i < frames; ++i) {
-        const StereoSample s = render();
-        interleaved[2 * i] = s.left;
-        interleaved[2 * i + 1] = s.right;
-    }
-}
-}  // namespace
-
 void MultiSynthVoice::render_stereo(float* interleaved, int frames) {
-    if (engine_fade_left_ > 0) return render_block(interleaved, frames, [this] { return render_frame(); });
-    switch (active_engine_) {
-        case ENGINE_WAVE:
-            return render_block(interleaved, frames, [this] { return wave_.render_frame(); });
-        case ENGINE_FM:
-            return render_block(interleaved, frames, [this] { return fm_.render_frame(); });
-        case ENGINE_MACRO:
-            return render_block(interleaved, frames, [this] { return macro_.render_frame(); });
-        case ENGINE_DETUNE:
-            return render_block(interleaved, frames, [this] { return detune_.render_frame(); });
-        case ENGINE_SAMPLER:
-            return render_block(interleaved, frames, [this] { return sampler_.render_frame(); });
-        case ENGINE_MIDI_OUT:
-            return render_block(interleaved, frames, [this] { return midi_engine_.render_frame(midi_out_); });
-        default:
-            return drum_.render_stereo(interleaved, frames);
-    }
+    // One engine for the whole block: the engine choice is made once, not per frame.
+    const auto render_block = [interleaved, frames](auto&& render) {
+        for (int i = 0; i < frames; ++i) {
+            const StereoSample s = render();
+            interleaved[2 * i] = s.left;
+            interleaved[2 * i + 1] = s.right;
+        }
+    };
+    if (engine_fade_left_ > 0) return render_block([this] { return render_frame(); });
+    engines_.with_engine(active_engine_, [&](auto& e) {
+        // An engine with a block render of its own (the drum kit's voices run ahead) uses it.
+        if constexpr (requires { e.render_stereo(interleaved, frames); }) {
+            e.render_stereo(interleaved, frames);
+        } else {
+            render_block([&] { return engine_render_unstaged(e, midi_out_).finish(); });
+        }
+    });
 }
 
 const VoiceModFilterStage& MultiSynthVoice::stage(int engine) const {
-    switch (engine % NUM_ENGINES) {
-        case ENGINE_WAVE:
-            return wave_.stage();
-        case ENGINE_FM:
-            return fm_.stage();
-        case ENGINE_MACRO:
-            return macro_.stage();
-        case ENGINE_DETUNE:
-            return detune_.stage();
-        case ENGINE_SAMPLER:
-            return sampler_.stage();
-        case ENGINE_MIDI_OUT:
-            return midi_engine_.stage();
-        default:
-            return drum_.stage();
-    }
+    return *engines_.with_engine(engine % NUM_ENGINES, [](const auto& e) { return &e.stage(); });
 }
 
 bool MultiSynthVoice::silent() const {
@@ -225,16 +124,7 @@ bool MultiSynthVoice::silent() const {
 }
 
 bool MultiSynthVoice::engine_silent(int engine) const {
-    switch (engine) {
-        case ENGINE_SAMPLER:
-            return (!sampler_.active() && !sampler_.fading_out()) || sampler_.stage().amp_envelope_idle();
-        case ENGINE_DRUM:
-            return !drum_.sounding() && drum_.stage().amp_envelope_idle();
-        case ENGINE_MIDI_OUT:  // a note whose envelope ended gets its Note Off on the next frame
-            return midi_engine_.stage().amp_envelope_idle() && !midi_engine_.note_sounding();
-        default:
-            return stage(engine).amp_envelope_idle();
-    }
+    return engines_.with_engine(engine, [](const auto& e) { return e.silent(); });
 }
 
 }  // namespace kilnmoth

@@ -1,5 +1,5 @@
-// One track's voice: seven engines, each with its own modulation/filter stage, of which the
-// instrument's engine byte selects one. Built on the UI thread before the stream starts; every
+// One track's voice: one of each engine (VoiceEngines), each with its own modulation/filter stage,
+// of which the instrument's engine byte selects one. Built on the UI thread before the stream starts; every
 // other call is audio-thread only and never allocates, locks or makes a system call.
 #pragma once
 
@@ -9,18 +9,12 @@
 #include "project/project_records.h"
 #include "sampler/preallocated_sample_pool.h"
 #include "synth/band_limited.h"
-#include "synth/detune_engine.h"
 #include "synth/drum_kit_engine.h"
-#include "synth/engine_tables.h"
-#include "synth/fm_engine.h"
 #include "synth/instrument_engine.h"
-#include "synth/macrosynth_engine.h"
-#include "synth/midi_out_engine.h"
 #include "synth/midi_packet_queue.h"
-#include "synth/sampler_engine.h"
 #include "synth/track_fx_state.h"
+#include "synth/voice_engines.h"
 #include "synth/voice_mod_filter_stage.h"
-#include "synth/wavsynth_engine.h"
 
 namespace kilnmoth {
 
@@ -71,40 +65,23 @@ class MultiSynthVoice final : public InstrumentEngine {
     // so the engine may skip the call. Cheap enough to ask for every voice in every frame.
     bool at_rest() const {
         if (engine_fade_left_ > 0) return false;
-        switch (active_engine_) {
-            case ENGINE_WAVE:
-                return wave_.stage().amp_envelope_idle();
-            case ENGINE_FM:
-                return fm_.stage().amp_envelope_idle();
-            case ENGINE_MACRO:
-                return macro_.stage().amp_envelope_idle();
-            case ENGINE_DETUNE:
-                return detune_.stage().amp_envelope_idle();
-            case ENGINE_SAMPLER:
-                return !sampler_.active() && !sampler_.fading_out();
-            case ENGINE_MIDI_OUT:  // an ended note still sends its Note Off
-                return midi_engine_.stage().amp_envelope_idle() && !midi_engine_.note_sounding();
-            default:
-                return !drum_.sounding() && drum_.stage().amp_envelope_idle();
-        }
+        return engines_.with_engine(active_engine_, [](const auto& e) { return e.at_rest(); });
     }
     float sample_rate() const { return sample_rate_; }
-    const DrumKit& drum_kit() const { return drum_.kit(); }
-    const TrackFxState& track_fx_state() const { return wave_.stage().track_fx_state(); }
+    const DrumKit& drum_kit() const { return engine<DrumKitEngine>().kit(); }
+    const TrackFxState& track_fx_state() const { return engine<WavsynthEngine>().stage().track_fx_state(); }
     const VoiceModFilterStage& stage(int engine) const;
 
-    const WavsynthEngine& wave_engine() const { return wave_; }
-    const FmEngine& fm_engine() const { return fm_; }
-    const MacrosynthEngine& macro_engine() const { return macro_; }
-    const DetuneEngine& detune_engine() const { return detune_; }
-    const SamplerEngine& sampler_engine() const { return sampler_; }
-    const MidiOutEngine& midi_out_engine() const { return midi_engine_; }
-    const DrumKitEngine& drum_kit_engine() const { return drum_; }
+    template <typename E>
+    const E& engine() const {
+        return engines_.get<E>();
+    }
 
   private:
     UnstagedFrame render_unstaged(int engine);
     StereoSample render_engine(int engine);
     bool engine_silent(int engine) const;
+    EngineResources resources() const { return {sample_rate_, *tables_, pool_.get()}; }
 
     float sample_rate_;
     float sample_dt_;
@@ -114,13 +91,7 @@ class MultiSynthVoice final : public InstrumentEngine {
     MidiPacketQueue midi_out_;
     InstrumentSlot instrument_{};  // the last applied, for reset_to_silence
 
-    WavsynthEngine wave_;
-    FmEngine fm_;
-    MacrosynthEngine macro_;
-    DetuneEngine detune_;
-    SamplerEngine sampler_;
-    MidiOutEngine midi_engine_;
-    DrumKitEngine drum_;
+    VoiceEngines engines_;
 
     int engine_fade_frames_;    // about 2 ms
     int fading_engine_ = 0;     // the engine switched away from while it sounded

@@ -26,6 +26,9 @@ class SamplerEngine {
 
     VoiceModFilterStage& stage() { return stage_; }
     const VoiceModFilterStage& stage() const { return stage_; }
+    // Nothing plays and nothing fades: the envelope may still run, but its output is exact zeros.
+    bool at_rest() const { return !active_ && !fading_out(); }
+    bool silent() const { return at_rest() || stage_.amp_envelope_idle(); }
     bool active() const { return active_; }
     int mode() const { return mode_; }
     int slot() const { return slot_; }

@@ -23,6 +23,8 @@ class WavsynthEngine {
 
     VoiceModFilterStage& stage() { return stage_; }
     const VoiceModFilterStage& stage() const { return stage_; }
+    bool at_rest() const { return stage_.amp_envelope_idle(); }  // the next frame is exact silence
+    bool silent() const { return at_rest(); }
     int shape() const { return shape_; }
 
   private:

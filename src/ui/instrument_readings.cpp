@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "synth/engine_tables.h"
 #include "ui/decoded_readings.h"
 
 namespace kilnmoth {
@@ -27,11 +28,6 @@ const std::array<std::string_view, 8> SAMPLER_MODE_LABELS = {
 const std::array<std::string_view, 8> DETUNE_VOICING_LABELS = {"UNISON 6V",   "OCTAVE & 5TH", "MINOR TRIAD",
                                                                "MAJOR TRIAD", "MINOR 7TH",    "MAJOR 7TH",
                                                                "MINOR 9TH",   "SUS4 / FIFTHS"};
-
-const std::array<std::string_view, 16> DRUM_MODEL_LONG_NAMES = {
-    "KICK 808", "SNARE 909", "CLOSED HAT",  "OPEN HAT", "HAND CLAP",    "TOM LOW",
-    "TOM MID",  "TOM HIGH",  "RIMSHOT",     "COWBELL",  "CRASH CYMBAL", "RIDE CYMBAL",
-    "SHAKER",   "PITCH ZAP", "NOISE BURST", "FM GLITCH"};
 
 namespace {
 
@@ -88,7 +84,7 @@ std::string format_slot_and_start(uint8_t b, std::span<const SampleSlotData, NUM
 std::string drum_pad_source_name(const DrumPadConfig& pad,
                                  std::span<const SampleSlotData, NUM_SAMPLE_SLOTS> bank) {
     if (pad.source != 0) return bank[pad.model_or_slot % NUM_SAMPLE_SLOTS].display_name();
-    return std::string(DRUM_MODEL_LONG_NAMES[pad.model_or_slot % 16]);
+    return std::string(DRUM_MODELS[pad.model_or_slot % 16].long_name);
 }
 
 }  // namespace kilnmoth

@@ -39,7 +39,6 @@ extern const std::array<std::string_view, 8> FM_RATIO_LABELS;
 extern const std::array<std::string_view, 6> MACRO_ALGORITHM_LABELS;
 extern const std::array<std::string_view, 8> DETUNE_VOICING_LABELS;
 extern const std::array<std::string_view, 8> SAMPLER_MODE_LABELS;
-extern const std::array<std::string_view, 16> DRUM_MODEL_LONG_NAMES;  // "KICK 808" ... "FM GLITCH"
 
 // A drum pad's source: the sample slot's name (with MISSING or UNREADABLE when its file could not be
 // played) for a sampled pad, else its synthesised model.

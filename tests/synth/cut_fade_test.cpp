@@ -127,9 +127,9 @@ TEST(CutFades, DrumChokeStealAndKillFadeOut) {
         MultiSynthVoice voice = drum_voice(pool);
         voice.note_on(3.0f, 1.0f);
         EXPECT_LT(step_ratio_at_cut(voice, [&] { voice.note_on(2.0f, 1.0f); }), MAX_RATIO) << "choke";
-        EXPECT_EQ(voice.drum_kit_engine().active_drum_voices(), 0);
+        EXPECT_EQ(voice.engine<DrumKitEngine>().active_drum_voices(), 0);
         test::render(voice, 96);
-        EXPECT_EQ(voice.drum_kit_engine().fading_drum_voices(), 0);  // gone after 2 ms
+        EXPECT_EQ(voice.engine<DrumKitEngine>().fading_drum_voices(), 0);  // gone after 2 ms
     }
     {
         // The sine is the oldest of eight busy voices; the ninth hit steals it.
@@ -140,7 +140,7 @@ TEST(CutFades, DrumChokeStealAndKillFadeOut) {
             voice.note_on(6.0f, 1.0f);
         }
         EXPECT_LT(step_ratio_at_cut(voice, [&] { voice.note_on(6.0f, 1.0f); }), MAX_RATIO) << "steal";
-        EXPECT_EQ(voice.drum_kit_engine().drum_voice(0).pad, 6);
+        EXPECT_EQ(voice.engine<DrumKitEngine>().drum_voice(0).pad, 6);
     }
     {
         MultiSynthVoice voice = drum_voice(pool);

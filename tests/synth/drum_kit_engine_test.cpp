@@ -33,11 +33,11 @@ MultiSynthVoice drum_voice(const DrumKit& kit, float rate = SR,
 TEST(DrumKitEngine, NoteChoosesPadModuloSixteen) {
     MultiSynthVoice voice = drum_voice(long_kit());
     voice.note_on(38.0f, 1.0f);
-    EXPECT_EQ(voice.drum_kit_engine().drum_voice(0).pad, 6);
+    EXPECT_EQ(voice.engine<DrumKitEngine>().drum_voice(0).pad, 6);
     voice.note_on(-3.0f, 1.0f);  // clamped to 0 by the voice
-    EXPECT_EQ(voice.drum_kit_engine().drum_voice(1).pad, 0);
+    EXPECT_EQ(voice.engine<DrumKitEngine>().drum_voice(1).pad, 0);
     voice.note_on(127.0f, 1.0f);
-    EXPECT_EQ(voice.drum_kit_engine().drum_voice(2).pad, 15);
+    EXPECT_EQ(voice.engine<DrumKitEngine>().drum_voice(2).pad, 15);
 }
 
 TEST(DrumKitEngine, ClosedHatChokesTheOpenHat) {
@@ -45,18 +45,18 @@ TEST(DrumKitEngine, ClosedHatChokesTheOpenHat) {
     voice.note_on(3.0f, 1.0f);  // OHH
     voice.note_on(0.0f, 1.0f);  // KICK, unaffected
     test::render(voice, 100);
-    EXPECT_EQ(voice.drum_kit_engine().active_drum_voices(), 2);
+    EXPECT_EQ(voice.engine<DrumKitEngine>().active_drum_voices(), 2);
     voice.note_on(2.0f, 1.0f);  // CHH
     // The open hat's voice is freed and, being the first inactive one, the closed hat takes it.
-    EXPECT_EQ(voice.drum_kit_engine().drum_voice(0).pad, 2);
-    EXPECT_EQ(voice.drum_kit_engine().drum_voice(0).counter, 0u);
-    EXPECT_TRUE(voice.drum_kit_engine().drum_voice(1).active);
-    EXPECT_EQ(voice.drum_kit_engine().active_drum_voices(), 2);
+    EXPECT_EQ(voice.engine<DrumKitEngine>().drum_voice(0).pad, 2);
+    EXPECT_EQ(voice.engine<DrumKitEngine>().drum_voice(0).counter, 0u);
+    EXPECT_TRUE(voice.engine<DrumKitEngine>().drum_voice(1).active);
+    EXPECT_EQ(voice.engine<DrumKitEngine>().active_drum_voices(), 2);
     // A closed hat does not choke anything but the open hat.
     voice.note_on(3.0f, 1.0f);
     voice.note_on(5.0f, 1.0f);
     voice.note_on(2.0f, 1.0f);
-    EXPECT_EQ(voice.drum_kit_engine().active_drum_voices(), 4);
+    EXPECT_EQ(voice.engine<DrumKitEngine>().active_drum_voices(), 4);
 }
 
 TEST(DrumKitEngine, NinthHitStealsTheOldestVoice) {
@@ -65,17 +65,17 @@ TEST(DrumKitEngine, NinthHitStealsTheOldestVoice) {
         voice.note_on(static_cast<float>(i == 2 ? 9 : i), 1.0f);  // avoid the choke pair
         test::render(voice, 10);
     }
-    ASSERT_EQ(voice.drum_kit_engine().active_drum_voices(), 8);
-    EXPECT_EQ(voice.drum_kit_engine().drum_voice(0).counter, 80u);
+    ASSERT_EQ(voice.engine<DrumKitEngine>().active_drum_voices(), 8);
+    EXPECT_EQ(voice.engine<DrumKitEngine>().drum_voice(0).counter, 80u);
     voice.note_on(12.0f, 1.0f);
-    EXPECT_EQ(voice.drum_kit_engine().drum_voice(0).pad, 12);
-    EXPECT_EQ(voice.drum_kit_engine().drum_voice(0).counter, 0u);
-    EXPECT_EQ(voice.drum_kit_engine().drum_voice(1).pad, 1);
+    EXPECT_EQ(voice.engine<DrumKitEngine>().drum_voice(0).pad, 12);
+    EXPECT_EQ(voice.engine<DrumKitEngine>().drum_voice(0).counter, 0u);
+    EXPECT_EQ(voice.engine<DrumKitEngine>().drum_voice(1).pad, 1);
     // Equal ages: the lowest-numbered voice goes.
     MultiSynthVoice same = drum_voice(long_kit());
     for (int i = 0; i < 8; ++i) same.note_on(static_cast<float>(i == 2 ? 9 : i), 1.0f);
     same.note_on(12.0f, 1.0f);
-    EXPECT_EQ(same.drum_kit_engine().drum_voice(0).pad, 12);
+    EXPECT_EQ(same.engine<DrumKitEngine>().drum_voice(0).pad, 12);
 }
 
 // RMS of the left output between two sample counts since the hit (count 1 = first rendered sample).
@@ -131,7 +131,7 @@ TEST(DrumKitEngine, DecayAndAgeEndTheVoice) {
     MultiSynthVoice voice = drum_voice(kit);
     voice.note_on(0.0f, 1.0f);
     int frames = 0;
-    while (voice.drum_kit_engine().active_drum_voices() > 0 && frames < 48000) {
+    while (voice.engine<DrumKitEngine>().active_drum_voices() > 0 && frames < 48000) {
         voice.render_frame();
         ++frames;
     }
@@ -141,7 +141,7 @@ TEST(DrumKitEngine, DecayAndAgeEndTheVoice) {
     MultiSynthVoice hat = drum_voice(long_kit());
     hat.note_on(2.0f, 1.0f);
     frames = 0;
-    while (hat.drum_kit_engine().active_drum_voices() > 0 && frames < 48000) {
+    while (hat.engine<DrumKitEngine>().active_drum_voices() > 0 && frames < 48000) {
         hat.render_frame();
         ++frames;
     }
@@ -153,7 +153,7 @@ TEST(DrumKitEngine, NoteOffCutsEveryDrumVoiceAndIdleIsExactSilence) {
     for (int pad : {0, 1, 5, 9}) voice.note_on(static_cast<float>(pad), 1.0f);
     test::render(voice, 200);
     voice.note_off();
-    EXPECT_EQ(voice.drum_kit_engine().active_drum_voices(), 0);
+    EXPECT_EQ(voice.engine<DrumKitEngine>().active_drum_voices(), 0);
     test::render(voice, 1000);  // ENV1 release 10 ms
     EXPECT_TRUE(voice.silent());
     const test::StereoBuffer out = test::render(voice, 2000);
@@ -169,8 +169,8 @@ TEST(DrumKitEngine, PadPanAndLevelSetTheVoiceGains) {
     MultiSynthVoice voice = drum_voice(kit);
     voice.note_on(1.0f, 1.0f);
     voice.note_on(5.0f, 1.0f);
-    const DrumVoice& left = voice.drum_kit_engine().drum_voice(0);
-    const DrumVoice& right = voice.drum_kit_engine().drum_voice(1);
+    const DrumVoice& left = voice.engine<DrumKitEngine>().drum_voice(0);
+    const DrumVoice& right = voice.engine<DrumKitEngine>().drum_voice(1);
     EXPECT_EQ(left.gain_left, 1.0f);
     EXPECT_EQ(left.gain_right, 0.0f);
     EXPECT_FLOAT_EQ(left.level, 1.25f);
@@ -192,7 +192,7 @@ TEST(DrumKitEngine, SamplePadsPlayTheirSlotToTheEnd) {
     const test::StereoBuffer out = test::render(voice, 4000);
     EXPECT_NEAR(test::zero_crossing_hz(out.left, SR), 480.0, 2.4);
     int frames = 4000;
-    while (voice.drum_kit_engine().active_drum_voices() > 0 && frames < 10000) {
+    while (voice.engine<DrumKitEngine>().active_drum_voices() > 0 && frames < 10000) {
         voice.render_frame();
         ++frames;
     }
@@ -204,7 +204,7 @@ TEST(DrumKitEngine, SamplePadsPlayTheirSlotToTheEnd) {
     voice.set_drum_kit(kit);
     voice.note_on(8.0f, 1.0f);
     voice.render_frame();
-    EXPECT_EQ(voice.drum_kit_engine().active_drum_voices(), 0);
+    EXPECT_EQ(voice.engine<DrumKitEngine>().active_drum_voices(), 0);
 }
 
 TEST(DrumKitEngine, EveryModelSoundsAndStaysFinite) {
@@ -214,8 +214,8 @@ TEST(DrumKitEngine, EveryModelSoundsAndStaysFinite) {
         test::render(voice, 1000);
         voice.note_on(static_cast<float>(pad), 1.0f);
         const test::StereoBuffer out = test::render(voice, 4800);
-        for (float v : out.left) ASSERT_TRUE(std::isfinite(v)) << DRUM_MODEL_NAMES[pad];
-        EXPECT_GT(test::rms(out.left, 100), 0.005) << DRUM_MODEL_NAMES[pad];
+        for (float v : out.left) ASSERT_TRUE(std::isfinite(v)) << DRUM_MODELS[pad].name;
+        EXPECT_GT(test::rms(out.left, 100), 0.005) << DRUM_MODELS[pad].name;
     }
 }
 
@@ -278,8 +278,8 @@ TEST(DrumKitEngine, RunAndFrameRendersAreTheSame) {
                 ASSERT_EQ(run[2 * i], part[2 * i]) << "pad " << pad << " frame " << i;
                 ASSERT_EQ(run[2 * i + 1], part[2 * i + 1]) << "pad " << pad << " frame " << i;
             }
-            const DrumKitEngine& a = by_run.drum_kit_engine();
-            for (const DrumKitEngine* b : {&by_frame.drum_kit_engine(), &mixed.drum_kit_engine()}) {
+            const DrumKitEngine& a = by_run.engine<DrumKitEngine>();
+            for (const DrumKitEngine* b : {&by_frame.engine<DrumKitEngine>(), &mixed.engine<DrumKitEngine>()}) {
                 EXPECT_EQ(a.active_drum_voices(), b->active_drum_voices());
                 EXPECT_EQ(a.fading_drum_voices(), b->fading_drum_voices());
                 EXPECT_EQ(a.sounding(), b->sounding());

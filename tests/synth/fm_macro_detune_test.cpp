@@ -61,15 +61,15 @@ TEST(FmEngine, OperatorLevelsFallToTheirFloorsAndResetOnNoteOn) {
     MultiSynthVoice voice = voice_for(test::plain_instrument(ENGINE_FM, 0, 0, 0x80, 0));
     voice.note_on(60.0f, 1.0f);
     test::render(voice, 4800);  // 0.1 s
-    EXPECT_NEAR(voice.fm_engine().operator_level(0), 1.0f - 0.14f, 1e-3);
-    EXPECT_NEAR(voice.fm_engine().operator_level(1), 1.0f - 0.26f, 1e-3);
-    EXPECT_NEAR(voice.fm_engine().operator_level(2), 1.0f - 0.42f, 1e-3);
+    EXPECT_NEAR(voice.engine<FmEngine>().operator_level(0), 1.0f - 0.14f, 1e-3);
+    EXPECT_NEAR(voice.engine<FmEngine>().operator_level(1), 1.0f - 0.26f, 1e-3);
+    EXPECT_NEAR(voice.engine<FmEngine>().operator_level(2), 1.0f - 0.42f, 1e-3);
     test::render(voice, 48000);
-    EXPECT_EQ(voice.fm_engine().operator_level(0), 0.25f);
-    EXPECT_EQ(voice.fm_engine().operator_level(1), 0.15f);
-    EXPECT_EQ(voice.fm_engine().operator_level(2), 0.1f);
+    EXPECT_EQ(voice.engine<FmEngine>().operator_level(0), 0.25f);
+    EXPECT_EQ(voice.engine<FmEngine>().operator_level(1), 0.15f);
+    EXPECT_EQ(voice.engine<FmEngine>().operator_level(2), 0.1f);
     voice.note_on(62.0f, 1.0f);
-    EXPECT_EQ(voice.fm_engine().operator_level(0), 1.0f);
+    EXPECT_EQ(voice.engine<FmEngine>().operator_level(0), 1.0f);
 }
 
 TEST(FmEngine, StackPitchIsTheCarrierFrequency) {
@@ -135,18 +135,18 @@ TEST(MacroEngine, EveryAlgorithmSoundsBoundedAndThePluckDecays) {
     for (uint8_t algorithm = 0; algorithm < 6; ++algorithm) {
         MultiSynthVoice voice = voice_for(test::plain_instrument(ENGINE_MACRO, algorithm, 0x80, 0x80, 0x00));
         voice.note_on(57.0f, 1.0f);
-        EXPECT_EQ(voice.macro_engine().pluck(), 1.0f);
+        EXPECT_EQ(voice.engine<MacrosynthEngine>().pluck(), 1.0f);
         const test::StereoBuffer out = test::render(voice, 9600);
         EXPECT_GT(test::rms(out.left, 2400), 0.02) << MACRO_ALGORITHM_NAMES[algorithm];
         EXPECT_LE(test::peak(out.left), 1.35f * std::tanh(1.5f)) << MACRO_ALGORITHM_NAMES[algorithm];
         for (float v : out.right) ASSERT_TRUE(std::isfinite(v));
         // Morph 0: the pluck falls by 14.8 per second, gone after 1/14.8 s (3243 samples).
-        EXPECT_EQ(voice.macro_engine().pluck(), 0.0f);
+        EXPECT_EQ(voice.engine<MacrosynthEngine>().pluck(), 0.0f);
     }
     MultiSynthVoice voice = voice_for(test::plain_instrument(ENGINE_MACRO, 2, 0x80, 0x80, 0xFF));
     voice.note_on(57.0f, 1.0f);
     test::render(voice, 24000);  // morph 1: 0.8 per second
-    EXPECT_NEAR(voice.macro_engine().pluck(), 1.0f - 0.8f * 0.5f, 1e-3);
+    EXPECT_NEAR(voice.engine<MacrosynthEngine>().pluck(), 1.0f - 0.8f * 0.5f, 1e-3);
 }
 
 TEST(MacroEngine, ChordOrganPlaysTheRootAndTheChosenInterval) {
@@ -170,10 +170,10 @@ TEST(DetuneEngine, WidthSpreadsThePairsAcrossTheField) {
         slot.amp = 0x30;
         MultiSynthVoice voice = voice_for(slot);
         if (width == 0xFF) {
-            EXPECT_NEAR(voice.detune_engine().pair_pan(0), 0.05f, 1e-6);
-            EXPECT_NEAR(voice.detune_engine().pair_pan(5), 0.95f, 1e-6);
+            EXPECT_NEAR(voice.engine<DetuneEngine>().pair_pan(0), 0.05f, 1e-6);
+            EXPECT_NEAR(voice.engine<DetuneEngine>().pair_pan(5), 0.95f, 1e-6);
         } else {
-            for (int k = 0; k < 6; ++k) EXPECT_EQ(voice.detune_engine().pair_pan(k), 0.5f);
+            for (int k = 0; k < 6; ++k) EXPECT_EQ(voice.engine<DetuneEngine>().pair_pan(k), 0.5f);
         }
         voice.note_on(69.0f, 1.0f);
         const test::StereoBuffer out = test::render(voice, 24000);

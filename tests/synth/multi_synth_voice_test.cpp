@@ -17,7 +17,7 @@ TEST(MultiSynthVoice, StartsWithTheDefaultInstrumentAndKit) {
     EXPECT_EQ(voice.active_engine(), ENGINE_WAVE);
     EXPECT_EQ(voice.drum_kit(), default_kit());
     EXPECT_TRUE(voice.silent());
-    EXPECT_EQ(voice.wave_engine().shape(), InstrumentSlot{}.param_a % 6);
+    EXPECT_EQ(voice.engine<WavsynthEngine>().shape(), InstrumentSlot{}.param_a % 6);
     MultiSynthVoice slow(100.0f, nullptr);
     EXPECT_EQ(slow.sample_rate(), 8000.0f);
     EXPECT_EQ(slow.stage(ENGINE_FM).sample_rate(), 8000.0f);
@@ -57,11 +57,11 @@ TEST(MultiSynthVoice, EveryEngineTakesTheSlotAndTheTrackState) {
     slot.cutoff = 0x40;
     slot.transpose = 7;
     voice.apply_instrument_params(slot);
-    EXPECT_EQ(voice.wave_engine().shape(), 3);
-    EXPECT_EQ(voice.fm_engine().algorithm(), 3);
-    EXPECT_EQ(voice.macro_engine().algorithm(), 3);
-    EXPECT_EQ(voice.sampler_engine().mode(), 3);
-    EXPECT_EQ(voice.midi_out_engine().channel(), 3);
+    EXPECT_EQ(voice.engine<WavsynthEngine>().shape(), 3);
+    EXPECT_EQ(voice.engine<FmEngine>().algorithm(), 3);
+    EXPECT_EQ(voice.engine<MacrosynthEngine>().algorithm(), 3);
+    EXPECT_EQ(voice.engine<SamplerEngine>().mode(), 3);
+    EXPECT_EQ(voice.engine<MidiOutEngine>().channel(), 3);
     TrackFxState fx;
     fx.pitch_offset = -2.0f;
     fx.volume = {true, 0.5f};

@@ -37,7 +37,7 @@ class SamplerTest : public ::testing::Test {
     static int frames_until_stop(MultiSynthVoice& voice, int limit) {
         for (int n = 1; n <= limit; ++n) {
             voice.render_frame();
-            if (!voice.sampler_engine().active()) return n;
+            if (!voice.engine<SamplerEngine>().active()) return n;
         }
         return limit;
     }
@@ -76,7 +76,7 @@ TEST_F(SamplerTest, SpeedIsLimitedToFourTimesAndAnEighth) {
         voice.set_track_fx_state(fx);
         voice.note_on(60.0f, 1.0f);
         test::render(voice, 1000);
-        EXPECT_NEAR(voice.sampler_engine().position(), 1000.0 * speed, 1e-6) << offset;
+        EXPECT_NEAR(voice.engine<SamplerEngine>().position(), 1000.0 * speed, 1e-6) << offset;
     }
 }
 
@@ -91,7 +91,7 @@ TEST_F(SamplerTest, OneShotModesStopAtTheirEdge) {
     for (const EdgeCase c : {EdgeCase{0, 999}, EdgeCase{2, 999}}) {
         MultiSynthVoice voice = sampler(c.mode);
         voice.note_on(60.0f, 1.0f);
-        EXPECT_EQ(voice.sampler_engine().position(), c.mode == 2 ? 999.0 : 0.0);
+        EXPECT_EQ(voice.engine<SamplerEngine>().position(), c.mode == 2 ? 999.0 : 0.0);
         EXPECT_EQ(frames_until_stop(voice, 5000), c.stop_after) << SAMPLER_MODE_NAMES[c.mode];
         EXPECT_FALSE(voice.silent());  // the sound past the edge fades out over 2 ms
         test::render(voice, 96);
@@ -141,19 +141,19 @@ TEST_F(SamplerTest, LoopWrapsAndPingPongBounces) {
     MultiSynthVoice loop = sampler(1);
     loop.note_on(60.0f, 1.0f);
     test::render(loop, 2500);
-    EXPECT_TRUE(loop.sampler_engine().active());
-    EXPECT_NEAR(loop.sampler_engine().position(), 2500 % 999, 1e-9);  // the whole sample loops
+    EXPECT_TRUE(loop.engine<SamplerEngine>().active());
+    EXPECT_NEAR(loop.engine<SamplerEngine>().position(), 2500 % 999, 1e-9);  // the whole sample loops
 
     MultiSynthVoice bounce = sampler(3);
     bounce.note_on(60.0f, 1.0f);
     test::render(bounce, 999);
-    EXPECT_EQ(bounce.sampler_engine().position(), 999.0);
-    EXPECT_EQ(bounce.sampler_engine().direction(), -1.0);
+    EXPECT_EQ(bounce.engine<SamplerEngine>().position(), 999.0);
+    EXPECT_EQ(bounce.engine<SamplerEngine>().direction(), -1.0);
     test::render(bounce, 999);
-    EXPECT_EQ(bounce.sampler_engine().position(), 0.0);
-    EXPECT_EQ(bounce.sampler_engine().direction(), 1.0);
+    EXPECT_EQ(bounce.engine<SamplerEngine>().position(), 0.0);
+    EXPECT_EQ(bounce.engine<SamplerEngine>().direction(), 1.0);
     test::render(bounce, 10);
-    EXPECT_EQ(bounce.sampler_engine().position(), 10.0);
+    EXPECT_EQ(bounce.engine<SamplerEngine>().position(), 10.0);
 }
 
 TEST_F(SamplerTest, StartAndLengthBytesSetTheRegion) {
@@ -161,15 +161,15 @@ TEST_F(SamplerTest, StartAndLengthBytesSetTheRegion) {
     // b = 0x08: slot 0, start 8 x 0.0625 = 0.5 of (L - 2) = 500; c = 0x80: length 0.502 of (M - start).
     MultiSynthVoice voice = sampler(0, 0x08, 0x80);
     voice.note_on(60.0f, 1.0f);
-    EXPECT_EQ(voice.sampler_engine().region_start(), 500.0);
-    EXPECT_NEAR(voice.sampler_engine().region_end(), 500.0 + (128.0f / 255.0f) * 501.0, 1e-3);
-    EXPECT_EQ(voice.sampler_engine().position(), 500.0);
+    EXPECT_EQ(voice.engine<SamplerEngine>().region_start(), 500.0);
+    EXPECT_NEAR(voice.engine<SamplerEngine>().region_end(), 500.0 + (128.0f / 255.0f) * 501.0, 1e-3);
+    EXPECT_EQ(voice.engine<SamplerEngine>().position(), 500.0);
     // Length below 0.05 is raised to 0.05; slot = b div 16.
     fill_sine(3, 1002, 480.0);
     MultiSynthVoice shortest = sampler(0, 0x30, 0x00);
     shortest.note_on(60.0f, 1.0f);
-    EXPECT_EQ(shortest.sampler_engine().slot(), 3);
-    EXPECT_NEAR(shortest.sampler_engine().region_end(), 0.05 * 1001.0, 1e-3);
+    EXPECT_EQ(shortest.engine<SamplerEngine>().slot(), 3);
+    EXPECT_NEAR(shortest.engine<SamplerEngine>().region_end(), 0.05 * 1001.0, 1e-3);
 }
 
 TEST_F(SamplerTest, SliceModesPickTheSliceFromTheNote) {
@@ -189,10 +189,10 @@ TEST_F(SamplerTest, SliceModesPickTheSliceFromTheNote) {
         MultiSynthVoice voice = sampler(c.mode);
         voice.note_on(c.note, 1.0f);
         const double start = c.slice * c.slice_length;
-        EXPECT_EQ(voice.sampler_engine().region_start(), start) << SAMPLER_MODE_NAMES[c.mode];
+        EXPECT_EQ(voice.engine<SamplerEngine>().region_start(), start) << SAMPLER_MODE_NAMES[c.mode];
         // Length 255: the slice plays to its end (the last slice ends at L - 1).
-        EXPECT_EQ(voice.sampler_engine().region_end(), std::min(start + c.slice_length, 1599.0));
-        EXPECT_TRUE(voice.sampler_engine().fixed_pitch());
+        EXPECT_EQ(voice.engine<SamplerEngine>().region_end(), std::min(start + c.slice_length, 1599.0));
+        EXPECT_TRUE(voice.engine<SamplerEngine>().fixed_pitch());
     }
     // SLICE 16 (BREAK) stops at the slice end; SLICE 16 (LOOP) bounces inside the slice.
     MultiSynthVoice brk = sampler(6);
@@ -201,16 +201,16 @@ TEST_F(SamplerTest, SliceModesPickTheSliceFromTheNote) {
     MultiSynthVoice looped = sampler(7);
     looped.note_on(20.0f, 1.0f);
     test::render(looped, 150);
-    EXPECT_TRUE(looped.sampler_engine().active());
-    EXPECT_EQ(looped.sampler_engine().position(), 450.0);
-    EXPECT_EQ(looped.sampler_engine().direction(), -1.0);
+    EXPECT_TRUE(looped.engine<SamplerEngine>().active());
+    EXPECT_EQ(looped.engine<SamplerEngine>().position(), 450.0);
+    EXPECT_EQ(looped.engine<SamplerEngine>().direction(), -1.0);
 }
 
 TEST_F(SamplerTest, ShortOrEmptySlotsStaySilent) {
     fill_sine(0, 3, 480.0);
     MultiSynthVoice voice = sampler(1);
     voice.note_on(60.0f, 1.0f);
-    EXPECT_FALSE(voice.sampler_engine().active());
+    EXPECT_FALSE(voice.engine<SamplerEngine>().active());
     EXPECT_TRUE(test::all_exact_zero(test::render(voice, 100).left));
     MultiSynthVoice no_pool(SR, nullptr);
     no_pool.apply_instrument_params(test::plain_instrument(ENGINE_SAMPLER, 1));
@@ -237,7 +237,7 @@ TEST_F(SamplerTest, EnvelopeEndStopsTheSampler) {
     test::render(voice, 100);
     voice.note_off();
     test::render(voice, 1000);  // release 10 ms
-    EXPECT_FALSE(voice.sampler_engine().active());
+    EXPECT_FALSE(voice.engine<SamplerEngine>().active());
     EXPECT_TRUE(test::all_exact_zero(test::render(voice, 100).left));
 }
 
