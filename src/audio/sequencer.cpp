@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "audio/effect_commands.h"
+#include "synth/engine_tables.h"
 
 namespace kilnmoth {
 
 namespace {
-constexpr int DRUM_ENGINE = 6;
 constexpr float DEFAULT_STEP_VELOCITY = 100.0f / 127.0f;
 constexpr float MAX_VELOCITY = 1.5f;
 constexpr float MIN_LIVE_VELOCITY = 0.05f;
@@ -165,7 +165,7 @@ void Sequencer::live_note_off(const cmd::NoteOff& c) {
 }
 
 void Sequencer::mark_drum_hit(uint8_t instrument, uint8_t note) {
-    if (project_.instruments[instrument].engine % NUM_ENGINES == DRUM_ENGINE) {
+    if (project_.instruments[instrument].engine % NUM_ENGINES == ENGINE_DRUM) {
         drum_hits_ = static_cast<uint16_t>(drum_hits_ | (1u << (note % 16)));
     }
 }
