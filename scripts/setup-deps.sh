@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang ccache
+  # The AArch64 cross compiler: CI builds the core for ARM handhelds, so the vector code's fallbacks compile.
+  g++-aarch64-linux-gnu
   libsdl2-dev
   libimgui-dev libstb-dev libfreetype-dev
   libvulkan-dev libgl-dev mesa-vulkan-drivers
