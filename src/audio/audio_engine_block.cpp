@@ -145,7 +145,7 @@ void AudioEngineCore::render_voice_of_block(BlockRenderState& b, std::size_t t) 
             i = next;
             continue;
         }
-        const StereoSample s = finish_voice(t, voice.begin_frame(), track.nonfinite_resets, &track.midi, i);
+        const StereoFrame s = finish_voice(t, voice.begin_frame(), track.nonfinite_resets, &track.midi, i);
         track.outputs[i] = {{s.left, s.right}, s.left != 0.0f || s.right != 0.0f};
         ++i;
     }

@@ -37,8 +37,8 @@ bool finite(float left, float right) {
 
 // Four tracks' voice frames, left and right side by side in memory, as a vector of lefts and one of
 // rights: two loads and two shuffles.
-StereoLanes deinterleave(const StereoSample* four) {
-    static_assert(sizeof(StereoSample) == 2 * sizeof(float));
+StereoLanes deinterleave(const StereoFrame* four) {
+    static_assert(sizeof(StereoFrame) == 2 * sizeof(float));
     Float4 low, high;
     std::memcpy(&low, four, sizeof low);
     std::memcpy(&high, four + 2, sizeof high);
@@ -394,7 +394,7 @@ void AudioEngineCore::mix_tracks(EngineFrame& frame) {
     uint32_t sounding = 0;
     for (; begun != 0; begun &= begun - 1) {
         const auto t = static_cast<std::size_t>(std::countr_zero(begun));
-        const StereoSample s = finish_voice(t, unstaged_[t], nonfinite_resets_, nullptr, 0);
+        const StereoFrame s = finish_voice(t, unstaged_[t], nonfinite_resets_, nullptr, 0);
         voice_outputs_[t] = s;
         if (s.left != 0.0f || s.right != 0.0f) sounding |= 1u << t;
     }
@@ -413,11 +413,11 @@ bool AudioEngineCore::track_rests(std::size_t track) const {
     return voice.at_rest() && voice.pending_midi_packets() == 0;
 }
 
-StereoSample AudioEngineCore::finish_voice(std::size_t track, const UnstagedFrame& unstaged,
+StereoFrame AudioEngineCore::finish_voice(std::size_t track, const UnstagedFrame& unstaged,
                                            uint32_t& nonfinite_resets,
                                            std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame) {
     MultiSynthVoice& voice = voices_[track];
-    const StereoSample voice_out = unstaged.finish();
+    const StereoFrame voice_out = unstaged.finish();
     if (voice.pending_midi_packets() > 0) {
         if (block_midi == nullptr) {
             voice.drain_midi_packets([this](const MidiPacket& p) { emit_midi(p); });

@@ -154,7 +154,7 @@ class AudioEngineCore final : private SequencerOutputs {
     bool track_rests(std::size_t track) const;
     // A voice's frame from its engine's half (callers skip resting tracks). Its MIDI goes to the ring,
     // or into the block's buffer at block_frame when one is given; NaN or infinity resets it to silence.
-    StereoSample finish_voice(std::size_t track, const UnstagedFrame& unstaged, uint32_t& nonfinite_resets,
+    StereoFrame finish_voice(std::size_t track, const UnstagedFrame& unstaged, uint32_t& nonfinite_resets,
                               std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame);
     // One frame of the sounding tracks of a group of four (bit i of `lanes` is track 4 group + i)
     // through their insert racks, into outputs[i]. A silent track skips its rack: its state does not
@@ -230,7 +230,7 @@ class AudioEngineCore final : private SequencerOutputs {
     uint32_t awake_tracks_ = ALL_TRACKS_AWAKE;
     // The frame render's passes hand each other these; kept here, not cleared on every frame.
     std::array<UnstagedFrame, NUM_TRACKS> unstaged_{};
-    std::array<StereoSample, NUM_TRACKS> voice_outputs_{};
+    std::array<StereoFrame, NUM_TRACKS> voice_outputs_{};
     std::array<float, NUM_TRACKS> track_peaks_{};
     std::array<float, 4> bus_peaks_{};  // chorus send, delay send, reverb send, master output
     std::array<StereoFrame, SCOPE_FRAMES> scope_{};

@@ -15,8 +15,7 @@ namespace kilnmoth {
 inline Float4 exp2_lanes(Float4 y) {
     y = select(y > splat(127.0f), splat(127.0f), y);
     y = select(y < splat(-126.0f), splat(-126.0f), y);
-    const Float4 shift = splat(12582912.0f);  // 1.5 x 2^23: adding and taking it away rounds to whole
-    const Float4 n = (y + shift) - shift;
+    const Float4 n = round_half_even(y);
     const Float4 t = (y - n) * splat(0.6931471805599453f);
     const Float4 t2 = t * t;
     const Float4 t4 = t2 * t2;

@@ -60,4 +60,14 @@ inline Float4 copysign_lanes(Float4 magnitude, Float4 sign) {
                                     (reinterpret_cast<Int4>(sign) & int32_t{INT32_MIN}));
 }
 
+// nearbyint in every lane, rounding halves to even as the default rounding mode does. Below 2^23 in
+// magnitude, adding and taking away 2^23 leaves the nearest integer; from there on every float is one
+// (NaN stays NaN).
+inline Float4 round_half_even(Float4 v) {
+    const Float4 magnitude = abs_lanes(v);
+    const Float4 two_23 = splat(8388608.0f);
+    const Float4 rounded = (magnitude + two_23) - two_23;
+    return select(magnitude < two_23, copysign_lanes(rounded, v), v);
+}
+
 }  // namespace kilnmoth

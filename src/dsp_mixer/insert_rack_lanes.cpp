@@ -21,15 +21,6 @@ int32_t lane_flag(bool on) {
     return on ? -1 : 0;
 }
 
-// nearbyint in every lane, rounding halves to even as the default rounding mode does. Below 2^23 in
-// magnitude, adding and taking away 2^23 leaves the nearest integer; from there on every float is one.
-Float4 round_to_nearest(Float4 v) {
-    const Float4 magnitude = abs_lanes(v);
-    const Float4 two_23 = splat(8388608.0f);
-    const Float4 rounded = (magnitude + two_23) - two_23;
-    return select(magnitude < two_23, copysign_lanes(rounded, v), v);
-}
-
 }  // namespace
 
 InsertRackLanes::InsertRackLanes(float sample_rate) : sample_rate_(effective_rate(sample_rate)) {
@@ -111,8 +102,8 @@ void InsertRackLanes::reset(int lane) {
     const Lanes& l = lanes_;
     if (any_lane(l.crush_on)) {
         const Float4 levels = l.crush_levels;
-        stage.left = select(l.crush_on, round_to_nearest(stage.left * levels) / levels, stage.left);
-        stage.right = select(l.crush_on, round_to_nearest(stage.right * levels) / levels, stage.right);
+        stage.left = select(l.crush_on, round_half_even(stage.left * levels) / levels, stage.left);
+        stage.right = select(l.crush_on, round_half_even(stage.right * levels) / levels, stage.right);
     }
     if (any_lane(l.drive_on)) {
         // Mirrored bias on the two sides: asymmetric clipping that stays at zero for silence.

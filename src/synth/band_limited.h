@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "synth/synth_math.h"
+#include "dsp/signal_math.h"
 
 namespace kilnmoth {
 

@@ -209,7 +209,7 @@ UnstagedFrame DrumKitEngine::render_unstaged() {
 void DrumKitEngine::render_stereo(float* interleaved, int frames) {
     // The frames already rendered ahead first, as render_frame hands them out.
     for (; frames > 0 && ahead_.live(); --frames, interleaved += 2) {
-        const StereoSample s = render_frame();
+        const StereoFrame s = render_frame();
         interleaved[0] = s.left;
         interleaved[1] = s.right;
     }
@@ -225,7 +225,7 @@ void DrumKitEngine::render_stereo(float* interleaved, int frames) {
         // as render_frame runs it, skipped on the frames where render_frame would find all silent.
         const int sounding_frames = render_voices(n, left.data(), right.data());
         for (int i = 0; i < n; ++i) {
-            StereoSample s;
+            StereoFrame s;
             if (!stage_.amp_envelope_idle() || i < sounding_frames) {
                 const ModulationFrame& mod = stage_.tick_modulators(false, false);
                 if (!stage_.amp_envelope_idle())

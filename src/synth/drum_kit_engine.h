@@ -65,7 +65,7 @@ class DrumKitEngine {
     const DrumKit& kit() const { return kit_; }
     void note_on(float note, float velocity);  // strikes pad (note mod 16)
     void note_off();                           // cuts every drum voice (a 2 ms fade) and releases the stage
-    StereoSample render_frame() { return render_unstaged().finish(); }
+    StereoFrame render_frame() { return render_unstaged().finish(); }
     // The frame without the stage's filter, amplifier and pan, which its finish() adds.
     UnstagedFrame render_unstaged();
     // The same frames as `frames` calls of render_frame, to the bit, at a lower cost: each drum voice

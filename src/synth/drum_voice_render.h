@@ -16,7 +16,7 @@
 #include "synth/drum_kit_engine.h"
 #include "synth/engine_tables.h"
 #include "synth/sample_reader.h"
-#include "synth/synth_math.h"
+#include "dsp/signal_math.h"
 
 namespace kilnmoth::drum_render {
 

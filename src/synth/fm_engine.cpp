@@ -88,7 +88,7 @@ UnstagedFrame FmEngine::render_unstaged() {
     const float op3_by_op4 = fm_hz(f3, index * m4);
 
     float hz1 = f, hz2 = f2, hz3 = f3;
-    StereoSample s;
+    StereoFrame s;
     switch (algorithm_) {
         case 0:  // 4>3>2>1 STACK
             hz3 = op3_by_op4;

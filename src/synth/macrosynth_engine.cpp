@@ -40,7 +40,7 @@ float MacrosynthEngine::saw(float& phase, float hz) {
     return s;
 }
 
-StereoSample MacrosynthEngine::algorithm_signal(float f, float t, float c) {
+StereoFrame MacrosynthEngine::algorithm_signal(float f, float t, float c) {
     const float dt = stage_.dt();
     const float sr = stage_.sample_rate();
     const float p = pluck_;
@@ -109,7 +109,7 @@ UnstagedFrame MacrosynthEngine::render_unstaged() {
     pluck_ = std::max(pluck_ - ((1.0f - morph_) * 14.0f + 0.8f) * stage_.dt(), 0.0f);
     const float t = std::clamp(timbre_ + mod.x, 0.01f, 1.0f);
     const float c = std::clamp(colour_ + mod.y, 0.01f, 1.0f);
-    const StereoSample s = algorithm_signal(mod.pitch_hz, t, c);
+    const StereoFrame s = algorithm_signal(mod.pitch_hz, t, c);
     return {{s.left, s.right}, mod, &stage_};
 }
 

@@ -18,7 +18,7 @@ class MacrosynthEngine {
     void apply_instrument_params(const InstrumentSlot& slot);
     void note_on(float note, float velocity);  // also sets the pluck envelope to 1
     void note_off() { stage_.note_off(); }
-    StereoSample render_frame() { return render_unstaged().finish(); }  // exact zeros while ENV1 is idle
+    StereoFrame render_frame() { return render_unstaged().finish(); }  // exact zeros while ENV1 is idle
     // The frame without the stage's filter, amplifier and pan, which its finish() adds.
     UnstagedFrame render_unstaged();
 
@@ -31,7 +31,7 @@ class MacrosynthEngine {
 
   private:
     float saw(float& phase, float hz);
-    StereoSample algorithm_signal(float f, float t, float c);
+    StereoFrame algorithm_signal(float f, float t, float c);
 
     VoiceModFilterStage stage_;
     const BandLimitedWavetables* tables_;

@@ -25,7 +25,7 @@ class MidiOutEngine {
     void note_off(MidiPacketQueue& out);                        // queues Note Off for a sounding note at once
     bool note_sounding() const { return sounding_note_ >= 0; }  // its Note Off not yet queued
     // Monitor tone; Note Off queued when the envelope has become idle.
-    StereoSample render_frame(MidiPacketQueue& out) { return render_unstaged(out).finish(); }
+    StereoFrame render_frame(MidiPacketQueue& out) { return render_unstaged(out).finish(); }
     // The frame without the stage's filter, amplifier and pan, which its finish() adds.
     UnstagedFrame render_unstaged(MidiPacketQueue& out);
 

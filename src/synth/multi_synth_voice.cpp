@@ -69,12 +69,12 @@ void MultiSynthVoice::set_track_fx_state(const TrackFxState& fx) {
     engines_.for_each([&fx](auto& e) { e.stage().set_track_fx_state(fx); });
 }
 
-StereoSample MultiSynthVoice::render_frame() {
-    StereoSample s = render_engine(active_engine_);
+StereoFrame MultiSynthVoice::render_frame() {
+    StereoFrame s = render_engine(active_engine_);
     if (engine_fade_left_ > 0) {
         const float gain =
             static_cast<float>(engine_fade_left_--) / static_cast<float>(engine_fade_frames_ + 1);
-        const StereoSample old = render_engine(fading_engine_);
+        const StereoFrame old = render_engine(fading_engine_);
         s.left += gain * old.left;
         s.right += gain * old.right;
     }
@@ -91,7 +91,7 @@ UnstagedFrame MultiSynthVoice::render_unstaged(int engine) {
     return engines_.with_engine(engine, [this](auto& e) { return engine_render_unstaged(e, midi_out_); });
 }
 
-StereoSample MultiSynthVoice::render_engine(int engine) {
+StereoFrame MultiSynthVoice::render_engine(int engine) {
     return render_unstaged(engine).finish();
 }
 
@@ -99,7 +99,7 @@ void MultiSynthVoice::render_stereo(float* interleaved, int frames) {
     // One engine for the whole block: the engine choice is made once, not per frame.
     const auto render_block = [interleaved, frames](auto&& render) {
         for (int i = 0; i < frames; ++i) {
-            const StereoSample s = render();
+            const StereoFrame s = render();
             interleaved[2 * i] = s.left;
             interleaved[2 * i + 1] = s.right;
         }

@@ -20,7 +20,7 @@ class SamplerEngine {
     void note_on(float note, float velocity);  // stays inactive when the slot holds fewer than 4 samples
     void note_off() { stage_.note_off(); }
     // Silence while inactive or while ENV1 is idle.
-    StereoSample render_frame() { return render_unstaged().finish(); }
+    StereoFrame render_frame() { return render_unstaged().finish(); }
     // The frame without the stage's filter, amplifier and pan, which its finish() adds.
     UnstagedFrame render_unstaged();
 

@@ -351,12 +351,12 @@ void VoiceModFilterStage::update_filter(float cutoff_mod) {
     coefficients_.update(cutoff_hz_, filter_q(), sample_rate_);
 }
 
-StereoSample VoiceModFilterStage::filter_and_pan_stereo(float left, float right, const ModulationFrame& mod) {
+StereoFrame VoiceModFilterStage::filter_and_pan_stereo(float left, float right, const ModulationFrame& mod) {
     update_filter(mod.cutoff);
     return filter_and_pan_ticked(left, right, mod);
 }
 
-StereoSample VoiceModFilterStage::filter_and_pan_ticked(float left, float right, const ModulationFrame& mod) {
+StereoFrame VoiceModFilterStage::filter_and_pan_ticked(float left, float right, const ModulationFrame& mod) {
     const float volume = fx_.volume.active ? fx_.volume.value : 1.0f;
     const float gain = std::clamp(
         (1.0f + mod.amplitude) * mod.env1_level * velocity_ * amp_level_ * volume * fx_.retrigger_level, 0.0f,

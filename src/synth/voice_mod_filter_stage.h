@@ -10,7 +10,7 @@
 #include "dsp/state_variable_filter.h"
 #include "dsp/svf_lanes.h"
 #include "project/project_records.h"
-#include "synth/synth_math.h"
+#include "dsp/signal_math.h"
 #include "synth/track_fx_state.h"
 
 namespace kilnmoth {
@@ -77,11 +77,11 @@ class VoiceModFilterStage;
 // finish() belongs before anything else touches the stage: it uses the filter coefficients the stage
 // set up for this frame.
 struct UnstagedFrame {
-    StereoSample signal;
+    StereoFrame signal;
     ModulationFrame mod;
     VoiceModFilterStage* stage = nullptr;
 
-    StereoSample finish() const;
+    StereoFrame finish() const;
 };
 
 class VoiceModFilterStage {
@@ -109,9 +109,9 @@ class VoiceModFilterStage {
     // move their phase.
     // The frame stays valid until the next call of any non-const member.
     const ModulationFrame& tick_modulators(bool needs_pitch = true, bool needs_inputs = true);
-    StereoSample filter_and_pan_stereo(float left, float right, const ModulationFrame& mod);
+    StereoFrame filter_and_pan_stereo(float left, float right, const ModulationFrame& mod);
     // The same for the frame tick_modulators last handed out, whose filter coefficients are in place.
-    StereoSample filter_and_pan_ticked(float left, float right, const ModulationFrame& mod);
+    StereoFrame filter_and_pan_ticked(float left, float right, const ModulationFrame& mod);
 
     bool amp_envelope_idle() const { return envelopes_[0].state == EnvelopeState::Idle; }
     const Envelope& envelope(int index) const { return envelopes_[index & 1]; }
@@ -199,7 +199,7 @@ class VoiceModFilterStage {
     ModulationAhead ahead_;
 };
 
-inline StereoSample UnstagedFrame::finish() const {
+inline StereoFrame UnstagedFrame::finish() const {
     return stage != nullptr ? stage->filter_and_pan_ticked(signal.left, signal.right, mod) : signal;
 }
 

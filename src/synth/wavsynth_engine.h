@@ -17,7 +17,7 @@ class WavsynthEngine {
     void apply_instrument_params(const InstrumentSlot& slot);
     void note_on(float note, float velocity);
     void note_off() { stage_.note_off(); }
-    StereoSample render_frame() { return render_unstaged().finish(); }  // exact zeros while ENV1 is idle
+    StereoFrame render_frame() { return render_unstaged().finish(); }  // exact zeros while ENV1 is idle
     // The frame without the stage's filter, amplifier and pan, which its finish() adds.
     UnstagedFrame render_unstaged();
 

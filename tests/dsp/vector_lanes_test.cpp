@@ -14,7 +14,7 @@
 #include "dsp/fast_tanh.h"
 #include "dsp/svf_lanes.h"
 #include "support/float_bits.h"
-#include "synth/synth_math.h"
+#include "dsp/signal_math.h"
 
 namespace kilnmoth {
 namespace {

@@ -266,13 +266,13 @@ TEST(DrumKitEngine, RunAndFrameRendersAreTheSame) {
             by_run.render_stereo(run.data(), frames);
             const int first = frames / 3;
             for (int i = 0; i < first; ++i) {
-                const StereoSample s = mixed.render_frame();
+                const StereoFrame s = mixed.render_frame();
                 part[2 * i] = s.left;
                 part[2 * i + 1] = s.right;
             }
             mixed.render_stereo(part.data() + 2 * first, frames - first);
             for (int i = 0; i < frames; ++i) {
-                const StereoSample s = by_frame.render_frame();
+                const StereoFrame s = by_frame.render_frame();
                 ASSERT_EQ(run[2 * i], s.left) << "pad " << pad << " frame " << i;
                 ASSERT_EQ(run[2 * i + 1], s.right) << "pad " << pad << " frame " << i;
                 ASSERT_EQ(run[2 * i], part[2 * i]) << "pad " << pad << " frame " << i;
@@ -312,7 +312,7 @@ TEST(DrumKitEngine, SamplePadHearsAnUploadOnTheNextFrame) {
         v->note_on(7.0f, 1.0f);
     }
     for (int i = 0; i < 1000; ++i) {
-        const StereoSample sa = a.render_frame(), sb = b.render_frame();
+        const StereoFrame sa = a.render_frame(), sb = b.render_frame();
         ASSERT_EQ(sa.left, sb.left) << i;
     }
     const std::vector<float> silence(9600, 0.0f);

@@ -98,7 +98,7 @@ TEST(MultiSynthVoice, RenderStereoInterleavesFrames) {
     std::vector<float> interleaved(2 * 512);
     a.render_stereo(interleaved.data(), 512);
     for (int i = 0; i < 512; ++i) {
-        const StereoSample s = b.render_frame();
+        const StereoFrame s = b.render_frame();
         ASSERT_EQ(interleaved[2 * i], s.left);
         ASSERT_EQ(interleaved[2 * i + 1], s.right);
     }
@@ -155,8 +155,8 @@ TEST(MultiSynthVoice, SkippingAVoiceAtRestChangesNothing) {
                 }
             }
             for (int i = 0; i < 700 * (1 + event % 5); ++i) {
-                const StereoSample a = rendered.render_frame();
-                StereoSample b{};
+                const StereoFrame a = rendered.render_frame();
+                StereoFrame b{};
                 if (skipped.at_rest() && skipped.pending_midi_packets() == 0) {
                     ++rest_frames;
                 } else {

@@ -33,7 +33,7 @@ double sine_rms_through(VoiceModFilterStage& stage, double hz, float amplitude =
     std::vector<float> out;
     for (int i = 0; i < 9600; ++i) {
         const float x = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / SR));
-        const StereoSample s = stage.filter_and_pan_stereo(x, x, m);
+        const StereoFrame s = stage.filter_and_pan_stereo(x, x, m);
         if (i >= 4800) out.push_back(s.left);
     }
     return test::rms(out);
@@ -142,8 +142,8 @@ TEST(StageFilter, CoefficientsFollowCutoffAndQ) {
 }
 
 // Steady-state output for a constant input through a fully open low-pass (DC passes unchanged).
-StereoSample settled(VoiceModFilterStage& stage, float input, const ModulationFrame& m) {
-    StereoSample s;
+StereoFrame settled(VoiceModFilterStage& stage, float input, const ModulationFrame& m) {
+    StereoFrame s;
     for (int i = 0; i < 4000; ++i) s = stage.filter_and_pan_stereo(input, input, m);
     return s;
 }
@@ -158,7 +158,7 @@ TEST(StageAmp, PanLawAndItsLimits) {
         slot.pan = c.byte;
         VoiceModFilterStage stage = make_stage(slot);
         stage.note_on(60, 1.0f);
-        const StereoSample s = settled(stage, 0.5f, full_level());
+        const StereoFrame s = settled(stage, 0.5f, full_level());
         EXPECT_NEAR(s.left, std::sqrt(1.0f - c.p) * 1.35f * std::tanh(0.5f), 1e-4) << int(c.byte);
         EXPECT_NEAR(s.right, std::sqrt(c.p) * 1.35f * std::tanh(0.5f), 1e-4) << int(c.byte);
     }
@@ -171,7 +171,7 @@ TEST(StageAmp, PanLawAndItsLimits) {
     stage.set_track_fx_state(fx);
     ModulationFrame m = full_level();
     m.pan = 0.25f;
-    const StereoSample s = settled(stage, 0.5f, m);
+    const StereoFrame s = settled(stage, 0.5f, m);
     EXPECT_NEAR(s.left, s.right, 1e-5);
 }
 
@@ -181,7 +181,7 @@ TEST(StageAmp, GainIsClampedAndFullScaleStaysBounded) {
     stage.note_on(60, 1.5f);
     ModulationFrame m = full_level();
     m.amplitude = 0.5f;  // 1.5 x 1.5 = 2.25 before the clamp
-    const StereoSample s = settled(stage, 1.0f, m);
+    const StereoFrame s = settled(stage, 1.0f, m);
     const float bound = std::sqrt(128.0f / 255.0f) * 1.35f * std::tanh(1.5f);
     EXPECT_NEAR(s.right, bound, 1e-4);
     EXPECT_LE(s.right, bound + 1e-6f);
@@ -190,14 +190,14 @@ TEST(StageAmp, GainIsClampedAndFullScaleStaysBounded) {
     TrackFxState fx;
     fx.volume = {true, 0.0f};
     stage.set_track_fx_state(fx);
-    const StereoSample silent = settled(stage, 1.0f, full_level());
+    const StereoFrame silent = settled(stage, 1.0f, full_level());
     EXPECT_EQ(silent.left, 0.0f);
     EXPECT_EQ(silent.right, 0.0f);
     fx.volume = {true, 0.5f};
     fx.retrigger_level = 0.5f;
     stage.set_track_fx_state(fx);
     stage.note_on(60, 1.0f);
-    const StereoSample quarter = settled(stage, 0.4f, full_level());
+    const StereoFrame quarter = settled(stage, 0.4f, full_level());
     EXPECT_NEAR(quarter.right, std::sqrt(128.0f / 255.0f) * 1.35f * std::tanh(0.4f * 0.25f), 1e-4);
 }
 

@@ -41,7 +41,7 @@ inline StereoBuffer render(MultiSynthVoice& voice, int frames) {
     out.left.reserve(frames);
     out.right.reserve(frames);
     for (int i = 0; i < frames; ++i) {
-        const StereoSample s = voice.render_frame();
+        const StereoFrame s = voice.render_frame();
         out.left.push_back(s.left);
         out.right.push_back(s.right);
     }
