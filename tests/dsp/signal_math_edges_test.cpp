@@ -55,18 +55,13 @@ TEST(SignalMathEdges, SineOfAnyPhase) {
         float phase, sine;
     };
     const Case cases[] = {
-        {NaN, NaN},
-        {INF, NaN},
-        {-INF, NaN},
-        {4194304.5f, 0.0f},  // 2^22 + a half cycle
+        {NaN, NaN},           {INF, NaN},
+        {-INF, NaN},          {4194304.5f, 0.0f},  // 2^22 + a half cycle
         {8388609.0f, 0.0f},  // 2^23 + 1: adding half a cycle rounds to the next even whole
-        {3.0e9f, 0.0f},
-        {-1.0e30f, 0.0f},
+        {3.0e9f, 0.0f},       {-1.0e30f, 0.0f},
         {4194303.75f, -1.0f},  // the largest phases with a quarter cycle in them
-        {-4194303.75f, 1.0f},
-        {1000.25f, 1.0f},
-        {-1000.75f, 1.0f},
-        {0.25f, 1.0f},
+        {-4194303.75f, 1.0f}, {1000.25f, 1.0f},
+        {-1000.75f, 1.0f},    {0.25f, 1.0f},
     };
     for (const Case& c : cases) {
         const float s = sin2pi(c.phase);

@@ -12,9 +12,9 @@
 
 #include "dsp/exp_log_lanes.h"
 #include "dsp/fast_tanh.h"
+#include "dsp/signal_math.h"
 #include "dsp/svf_lanes.h"
 #include "support/float_bits.h"
-#include "dsp/signal_math.h"
 
 namespace kilnmoth {
 namespace {

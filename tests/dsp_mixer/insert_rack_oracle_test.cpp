@@ -59,8 +59,10 @@ TEST(InsertRackOracle, EachEffectMatchesThePlainRack) {
             }
             const StereoLanes out = lanes.process_frame(in, 0xFu);
             for (int k = 0; k < RACK_LANES; ++k) {
-                const StereoFrame want = plain[static_cast<std::size_t>(k)].process_frame(in.left[k], in.right[k]);
-                worst = std::max({worst, std::fabs(out.left[k] - want.left), std::fabs(out.right[k] - want.right)});
+                const StereoFrame want =
+                    plain[static_cast<std::size_t>(k)].process_frame(in.left[k], in.right[k]);
+                worst = std::max(
+                    {worst, std::fabs(out.left[k] - want.left), std::fabs(out.right[k] - want.right)});
                 loudest = std::max({loudest, std::fabs(want.left), std::fabs(want.right)});
             }
         }

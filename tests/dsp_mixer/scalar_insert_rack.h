@@ -105,7 +105,8 @@ class ScalarInsertRack {
         } else {
             stage = shape(x);
         }
-        return {x.left * (1.0f - s_.mix) + stage.left * s_.mix, x.right * (1.0f - s_.mix) + stage.right * s_.mix};
+        return {x.left * (1.0f - s_.mix) + stage.left * s_.mix,
+                x.right * (1.0f - s_.mix) + stage.right * s_.mix};
     }
 
     float rate_;
