@@ -10,6 +10,7 @@
 
 #include "persistence/offline_export.h"
 #include "sampler/default_wav_bank.h"
+#include "state/model_offline_export.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {

@@ -16,13 +16,13 @@
 #include <variant>
 #include <vector>
 
-#include "audio/audio_host.h"
 #include "audio/audio_telemetry.h"
 #include "audio/engine_command.h"
 #include "audio/engine_feed.h"
 #include "audio/engine_handoff.h"
 #include "audio/engine_queues.h"
 #include "audio/midi_output_thread.h"
+#include "platform/audio_host.h"
 
 namespace kilnmoth {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "audio/audio_host.h"
 #include "audio/audio_telemetry.h"
+#include "platform/audio_host.h"
 
 namespace kilnmoth {
 

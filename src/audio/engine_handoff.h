@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "audio/audio_host.h"
 #include "audio/engine_queues.h"
 #include "audio/frame_clock.h"
+#include "platform/audio_host.h"
 
 namespace kilnmoth {
 

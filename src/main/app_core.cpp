@@ -10,7 +10,7 @@
 #include "main/telemetry_view.h"
 #include "midi/midi_io_router.h"
 #include "persistence/instrument_file.h"
-#include "persistence/rescue_song.h"
+#include "state/rescue_song.h"
 #include "sampler/mic_capture_manager.h"
 #include "steam/steam_input_manager.h"
 

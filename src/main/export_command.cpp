@@ -25,9 +25,9 @@
 
 #include "persistence/offline_export.h"
 #include "persistence/project_folder_claim.h"
-#include "persistence/project_persistence.h"
 #include "state/model_services.h"
 #include "state/project_claim.h"
+#include "state/project_persistence.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {

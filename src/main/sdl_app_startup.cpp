@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "audio/sdl_audio_host.h"
 #include "input/key_table_file.h"
 #include "input/sdl_gamepad_source.h"
 #include "main/kilnmoth_app.h"
@@ -17,6 +16,7 @@
 #include "midi/midi_io_router.h"
 #include "midi/rtmidi_port_library.h"
 #include "platform/posix_environment.h"
+#include "platform/sdl_audio_host.h"
 #include "steam/steam_api_loader.h"
 
 namespace kilnmoth {

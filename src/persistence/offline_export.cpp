@@ -11,10 +11,8 @@
 #include "persistence/export_block_writer.h"
 #include "persistence/export_files.h"
 #include "persistence/file_io.h"
-#include "persistence/project_persistence.h"
 #include "persistence/song_midi_export.h"
 #include "persistence/song_midi_stream.h"
-#include "state/tracker_model.h"
 
 namespace kilnmoth {
 
@@ -206,10 +204,6 @@ std::string export_status_text(const ExportReport& r) {
     return text;
 }
 
-std::filesystem::path project_export_dir(const TrackerModel& model, const std::filesystem::path& base) {
-    return base / project_folder_of(model) / EXPORTS_FOLDER_NAME;
-}
-
 ExportResult export_project(const ExportSnapshot& snapshot, const std::filesystem::path& export_dir,
                             const ExportRequest& request, ExportControl& control) {
     const ProjectData& project = snapshot.project;
@@ -253,20 +247,10 @@ ExportResult export_project(const ExportSnapshot& snapshot, const std::filesyste
     return report;
 }
 
-ExportResult export_offline_bundle(const TrackerModel& model, const std::filesystem::path& base, int blocks) {
-    auto snapshot = std::make_unique<ExportSnapshot>(ExportSnapshot{model.project, model.sample_bank});
-    ExportControl control;
-    return export_project(*snapshot, project_export_dir(model, base), ExportRequest{false, blocks}, control);
-}
-
 ExportStatus export_status_of(const ExportResult& result) {
     if (const auto* error = std::get_if<std::string>(&result))
         return {false, std::string(EXPORT_ERROR_PREFIX) + *error};
     return {true, export_status_text(std::get<ExportReport>(result))};
-}
-
-ExportStatus run_offline_export(const TrackerModel& model, const std::filesystem::path& base, int blocks) {
-    return export_status_of(export_offline_bundle(model, base, blocks));
 }
 
 }  // namespace kilnmoth

@@ -20,8 +20,6 @@
 
 namespace kilnmoth {
 
-class TrackerModel;
-
 inline constexpr int EXPORT_BLOCK_COUNT = 2;  // sixteen-step blocks the export action renders
 inline constexpr int EXPORT_MAX_BLOCKS = 32;  // every song row
 inline constexpr uint64_t EXPORT_MAX_FRAMES = 60ull * 60 * EXPORT_SAMPLE_RATE;  // 60 minutes of audio
@@ -77,12 +75,6 @@ struct ExportControl {
 ExportResult export_project(const ExportSnapshot& snapshot, const std::filesystem::path& export_dir,
                             const ExportRequest& request, ExportControl& control);
 
-// base / the model's project folder / "exports".
-std::filesystem::path project_export_dir(const TrackerModel& model, const std::filesystem::path& base);
-
-// The same for a model's project and samples, `blocks` blocks, on the calling thread.
-ExportResult export_offline_bundle(const TrackerModel& model, const std::filesystem::path& base, int blocks);
-
 // Frames the export renders for a tempo, the two groove tick counts and a block count (already
 // limited): round(blocks x 16 x average ticks per step x frames per tick), in 32-bit floats.
 uint64_t export_frame_count(float bpm, uint8_t groove_even, uint8_t groove_odd, int blocks);
@@ -104,10 +96,5 @@ struct ExportStatus {
 };
 
 ExportStatus export_status_of(const ExportResult& result);
-
-// The export action's rendering half (the caller saves first): export_offline_bundle under `base`
-// with `blocks`, turned into the text for status_line (and, on success, activity_line).
-ExportStatus run_offline_export(const TrackerModel& model, const std::filesystem::path& base = "projects",
-                                int blocks = EXPORT_BLOCK_COUNT);
 
 }  // namespace kilnmoth

@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "audio/audio_engine_core.h"
+#include "audio/project_sync_commands.h"
 #include "audio/sample_upload_chunks.h"
 #include "audio/track_render_helper.h"
 #include "dsp/denormals.h"
 #include "sampler/preallocated_sample_pool.h"
-#include "state/tracker_model.h"
 
 namespace kilnmoth {
 
@@ -58,14 +58,11 @@ void ExportEngine::upload_samples(const std::array<SampleSlotData, NUM_SAMPLE_SL
     }
 }
 
-// The working copy holds the project's records and nothing else: a fresh model opens no device,
-// and its sample slots stay empty (the samples went up above).
+// The same commands a full sync of the live engine sends (the samples went up above).
 void ExportEngine::send_project(const ProjectData& project) {
-    auto copy = std::make_unique<TrackerModel>();
-    copy->project = project;
-    copy->pending_commands.clear();
-    copy->queue_full_audio_sync();
-    for (const EngineCommand& c : copy->pending_commands) {
+    std::vector<EngineCommand> commands;
+    append_full_project_sync(commands, project);
+    for (const EngineCommand& c : commands) {
         queues_.ui.commands.push(c);
         if (queues_.ui.commands.write_available() < EXPORT_FEED_HEADROOM) render_unrecorded();
     }

@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "audio/audio_host.h"
+#include "platform/audio_host.h"
 #include "sampler/sample_slot_data.h"
 
 namespace kilnmoth {

@@ -5,6 +5,7 @@
 
 #include "persistence/offline_export.h"
 #include "persistence/project_folders.h"
+#include "state/model_offline_export.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {

@@ -6,8 +6,8 @@
 
 #include "persistence/file_io.h"
 #include "persistence/instrument_file.h"
-#include "persistence/project_persistence.h"
 #include "state/edit_scope.h"
+#include "state/project_persistence.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {

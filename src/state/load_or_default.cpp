@@ -3,9 +3,9 @@
 #include <system_error>
 
 #include "persistence/project_folders.h"
-#include "persistence/project_persistence.h"
 #include "sampler/default_wav_bank.h"
 #include "state/project_claim.h"
+#include "state/project_persistence.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {

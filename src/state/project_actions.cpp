@@ -5,8 +5,8 @@
 
 #include "persistence/project_folder_names.h"
 #include "persistence/project_folders.h"
-#include "persistence/project_persistence.h"
 #include "state/project_claim.h"
+#include "state/project_persistence.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {

@@ -251,16 +251,6 @@ void merge_lists(ProjectChanges& earlier, const ProjectChanges& later, std::inde
 
 }  // namespace
 
-cmd::SetTempo tempo_command(const ProjectData& p) {
-    // The engine counts at least one tick per step.
-    return cmd::SetTempo{std::max<uint8_t>(p.project_params[PARAM_GROOVE_EVEN], 1),
-                         std::max<uint8_t>(p.project_params[PARAM_GROOVE_ODD], 1), p.bpm};
-}
-
-cmd::SetClockSource clock_source_command(const ProjectData& p) {
-    return cmd::SetClockSource{p.clock_source == ClockSource::MidiIn};
-}
-
 bool ProjectChanges::empty() const {
     return record_count() == 0;
 }

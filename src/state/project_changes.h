@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/engine_command.h"
+#include "audio/project_sync_commands.h"
 #include "persistence/boot_state_toml.h"
 #include "project/project_records.h"
 
@@ -151,10 +152,5 @@ void queue_change_sync(std::vector<EngineCommand>& out, const ProjectData& proje
 // The place an undo or redo moves to: `where` when it shows one of the changed records, else the
 // screen and selection that show the first of them.
 EditPlace place_showing(const ProjectChanges& changes, EditPlace where);
-
-// The tempo command with the engine's tick counts (0 ticks are sent as 1).
-cmd::SetTempo tempo_command(const ProjectData& project);
-// Whether the engine follows the MIDI input's clock.
-cmd::SetClockSource clock_source_command(const ProjectData& project);
 
 }  // namespace kilnmoth

@@ -2,8 +2,8 @@
 
 #include "persistence/project_folder_claim.h"
 #include "persistence/project_folders.h"
-#include "persistence/project_persistence.h"
 #include "platform/folder_lock.h"
+#include "state/project_persistence.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {

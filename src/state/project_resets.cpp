@@ -7,9 +7,9 @@
 
 #include "persistence/project_folder_names.h"
 #include "persistence/project_folders.h"
-#include "persistence/project_persistence.h"
 #include "persistence/song_backups.h"
 #include "state/default_arrangement.h"
+#include "state/project_persistence.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "persistence/boot_state_model.h"
+#include "state/boot_state_model.h"
 #include "state/edit_scope.h"
 #include "state/tracker_model.h"
 

@@ -7,8 +7,8 @@
 
 #include "input/key_table.h"
 #include "midi/midi_io_router.h"
-#include "persistence/project_persistence.h"
 #include "sampler/mic_capture_manager.h"
+#include "state/project_persistence.h"
 #include "ui/fitted_text.h"
 #include "ui/list_window.h"
 #include "ui/param_list.h"

@@ -11,11 +11,11 @@
 
 #include "persistence/file_io.h"
 #include "persistence/kilnmoth_process.h"
-#include "platform/folder_lock.h"
-#include "persistence/project_persistence.h"
 #include "persistence/song_file_codec.h"
-#include "support/temp_dir.h"
+#include "platform/folder_lock.h"
+#include "state/project_persistence.h"
 #include "state/tracker_model.h"
+#include "support/temp_dir.h"
 
 namespace kilnmoth {
 namespace {

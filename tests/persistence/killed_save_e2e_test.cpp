@@ -19,13 +19,13 @@
 #include "persistence/export_set_swap.h"
 #include "persistence/file_io.h"
 #include "persistence/kilnmoth_process.h"
-#include "persistence/project_persistence.h"
 #include "persistence/smf_test_reader.h"
 #include "persistence/song_file_codec.h"
 #include "platform/folder_lock.h"
-#include "support/temp_dir.h"
 #include "sampler/default_wav_bank.h"
+#include "state/project_persistence.h"
 #include "state/tracker_model.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 

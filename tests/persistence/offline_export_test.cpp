@@ -18,6 +18,7 @@
 #include "persistence/file_io.h"
 #include "persistence/offline_export.h"
 #include "persistence/smf_test_reader.h"
+#include "state/model_offline_export.h"
 #include "state/tracker_model.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "persistence/project_persistence.h"
+#include "state/project_persistence.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include "persistence/boot_state_toml.h"
 #include "persistence/file_io.h"
 #include "persistence/song_file_codec.h"
-#include "support/temp_dir.h"
 #include "sampler/wav_io.h"
 #include "state/tracker_model.h"
+#include "support/temp_dir.h"
 
 namespace kilnmoth {
 namespace {

@@ -10,11 +10,11 @@
 
 #include "persistence/file_io.h"
 #include "persistence/project_folder_names.h"
-#include "persistence/project_persistence.h"
 #include "persistence/song_file_codec.h"
 #include "project/utf8_text.h"
 #include "sampler/preallocated_sample_pool.h"
 #include "sampler/wav_io.h"
+#include "state/project_persistence.h"
 #include "state/tracker_model.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"

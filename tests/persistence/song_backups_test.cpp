@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "persistence/project_persistence.h"
-#include "support/temp_dir.h"
+#include "state/project_persistence.h"
 #include "state/tracker_model.h"
+#include "support/temp_dir.h"
 
 namespace kilnmoth {
 namespace {

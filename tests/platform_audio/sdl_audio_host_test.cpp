@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "audio/audio_bridge.h"
-#include "audio/sdl_audio_host.h"
+#include "platform/sdl_audio_host.h"
 #include "support/signal_measure.h"
 
 namespace kilnmoth {

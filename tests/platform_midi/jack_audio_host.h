@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/audio_host.h"
+#include "platform/audio_host.h"
 
 namespace kilnmoth::testing {
 

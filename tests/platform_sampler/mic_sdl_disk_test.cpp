@@ -10,7 +10,7 @@
 #include <thread>
 #include <variant>
 
-#include "audio/sdl_audio_host.h"
+#include "platform/sdl_audio_host.h"
 #include "sampler/mic_capture_manager.h"
 #include "sampler/sampler_test_support.h"
 #include "sampler/wav_io.h"

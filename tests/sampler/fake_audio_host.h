@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/audio_host.h"
+#include "platform/audio_host.h"
 
 namespace kilnmoth::testing {
 

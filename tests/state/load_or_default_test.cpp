@@ -5,7 +5,7 @@
 #include <string>
 
 #include "persistence/file_io.h"
-#include "persistence/project_persistence.h"
+#include "state/project_persistence.h"
 #include "sampler/mic_capture_manager.h"
 #include "state/default_arrangement.h"
 #include "state/tracker_model.h"

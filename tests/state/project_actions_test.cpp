@@ -8,8 +8,8 @@
 
 #include "model_test_helpers.h"
 #include "persistence/file_io.h"
-#include "persistence/project_persistence.h"
 #include "persistence/song_file_codec.h"
+#include "state/project_persistence.h"
 #include "state/tracker_model.h"
 #include "temp_working_dir.h"
 

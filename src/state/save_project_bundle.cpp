@@ -1,17 +1,17 @@
 #include <chrono>
 #include <system_error>
 
-#include "persistence/boot_state_model.h"
 #include "persistence/file_io.h"
 #include "persistence/project_binary_bundle.h"
 #include "persistence/project_folder_names.h"
 #include "persistence/project_folders.h"
 #include "persistence/project_json_metadata.h"
-#include "persistence/project_persistence.h"
 #include "persistence/project_sample_files.h"
 #include "persistence/song_backups.h"
 #include "persistence/song_file_codec.h"
 #include "project/utf8_text.h"
+#include "state/boot_state_model.h"
+#include "state/project_persistence.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {

@@ -1,4 +1,4 @@
-#include "persistence/boot_state_model.h"
+#include "state/boot_state_model.h"
 
 #include "state/tracker_model.h"
 

@@ -1,14 +1,14 @@
 #include <system_error>
 
-#include "persistence/boot_state_model.h"
 #include "persistence/file_io.h"
 #include "persistence/project_binary_bundle.h"
 #include "persistence/project_folder_names.h"
 #include "persistence/project_folders.h"
-#include "persistence/project_persistence.h"
 #include "persistence/song_file_io.h"
 #include "project/utf8_text.h"
 #include "sampler/wav_io.h"
+#include "state/boot_state_model.h"
+#include "state/project_persistence.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {

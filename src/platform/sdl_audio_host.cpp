@@ -1,4 +1,4 @@
-#include "audio/sdl_audio_host.h"
+#include "platform/sdl_audio_host.h"
 
 #include <SDL.h>
 

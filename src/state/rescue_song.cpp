@@ -1,4 +1,4 @@
-#include "persistence/rescue_song.h"
+#include "state/rescue_song.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,9 +12,9 @@
 
 #include "persistence/project_binary_bundle.h"
 #include "persistence/project_folder_names.h"
-#include "persistence/project_persistence.h"
 #include "persistence/song_backups.h"
 #include "persistence/song_file_codec.h"
+#include "state/project_persistence.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
