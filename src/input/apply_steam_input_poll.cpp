@@ -36,4 +36,15 @@ void apply_steam_input_poll(TrackerModel& model, const SteamInputPoll& poll) {
     if (poll.export_audio) model.run_offline_export();
 }
 
+HeldControlFlags held_flags_of(const SteamHeldControls& c) {
+    return HeldControlFlags{.shift_held = c.shift_held,
+                            .edit_held = c.edit_held,
+                            .opt_held = c.opt_held,
+                            .play_held = c.play_held,
+                            .up_held = c.up_held,
+                            .down_held = c.down_held,
+                            .left_held = c.left_held,
+                            .right_held = c.right_held};
+}
+
 }  // namespace kilnmoth

@@ -10,9 +10,8 @@
 #include "main/telemetry_view.h"
 #include "midi/midi_io_router.h"
 #include "persistence/instrument_file.h"
-#include "state/rescue_song.h"
 #include "sampler/mic_capture_manager.h"
-#include "steam/steam_input_manager.h"
+#include "state/rescue_song.h"
 
 namespace kilnmoth {
 
@@ -31,8 +30,12 @@ bool idle_pass_needs_redraw(const TrackerModel& model, const PassActivity& activ
 }
 
 AppCore::AppCore(TrackerModel model, InputSystem input, std::unique_ptr<AudioBridge> bridge,
-                 const Clock& clock)
-    : model_(std::move(model)), input_(std::move(input)), bridge_(std::move(bridge)), clock_(clock) {
+                 const Clock& clock, std::unique_ptr<SteamInputManager> steam)
+    : model_(std::move(model)),
+      input_(std::move(input)),
+      bridge_(std::move(bridge)),
+      steam_(std::move(steam)),
+      clock_(clock) {
     if (bridge_) model_.listed_output_devices = bridge_->output_devices();
     if (const MicCaptureManager* mic = model_.services.mic_capture.get())
         model_.listed_input_devices = mic->input_devices();
@@ -201,11 +204,12 @@ bool AppCore::about_to_wait() {
     PassActivity activity;
     activity.gamepad_event = input_.poll_gamepad(model_);
     ModelServices& services = model_.services;
-    if (SteamInputManager* steam = services.steam_input.get()) {
-        steam->sync_gamepad_fallback_state(input_.gamepad_connected);
-        const SteamInputPoll poll = steam->poll_events(input_.held);
-        if (poll.any_action) {
-            apply_steam_input_poll(model_, poll);
+    if (steam_ && model_.glyph_profile) {
+        steam_->sync_gamepad_fallback_state(input_.gamepad_connected, *model_.glyph_profile);
+        const SteamPollResult polled = steam_->poll_events(*model_.glyph_profile);
+        if (polled.held) input_.held = held_flags_of(*polled.held);
+        if (polled.actions.any_action) {
+            apply_steam_input_poll(model_, polled.actions);
             activity.steam_action = true;
         }
     }
@@ -251,7 +255,7 @@ bool AppCore::about_to_wait() {
 
 bool AppCore::at_rest() const {
     const ModelServices& services = model_.services;
-    const bool steam = services.steam_input && services.steam_input->has_steam_connection();
+    const bool steam = steam_ && steam_->has_steam_connection();
     const bool recording = services.mic_capture && services.mic_capture->recording();
     const bool sending = bridge_ && !bridge_->feed().idle();
     return !model_.playing && !model_.splash_visible && !model_.export_percent() && !recording && !steam &&

@@ -1,6 +1,6 @@
-// The window-independent half of KilnmothApp: owns the model (with its microphone, MIDI router and
-// Steam Input services), the input system and the engine bridge, and does the work of each pass. The SDL half
-// (kilnmoth_app.h) feeds it events and asks it whether to redraw. UI thread only.
+// The window-independent half of KilnmothApp: owns the model (with its microphone and MIDI router
+// services), Steam Input, the input system and the engine bridge, and does the work of each pass. The SDL
+// half (kilnmoth_app.h) feeds it events and asks it whether to redraw. UI thread only.
 #pragma once
 
 #include <chrono>
@@ -16,6 +16,7 @@
 #include "input/key_event.h"
 #include "platform/environment.h"
 #include "state/tracker_model.h"
+#include "steam/steam_input_manager.h"
 
 namespace kilnmoth {
 
@@ -36,7 +37,9 @@ bool idle_pass_needs_redraw(const TrackerModel& model, const PassActivity& activ
 class AppCore {
   public:
     // bridge may be null (tests without an engine); clock times the splash and must outlive the core.
-    AppCore(TrackerModel model, InputSystem input, std::unique_ptr<AudioBridge> bridge, const Clock& clock);
+    // steam may be null: no controller actions, and the model's glyph profile is left as it is.
+    AppCore(TrackerModel model, InputSystem input, std::unique_ptr<AudioBridge> bridge, const Clock& clock,
+            std::unique_ptr<SteamInputManager> steam = nullptr);
 
     TrackerModel& model() { return model_; }
     const TrackerModel& model() const { return model_; }
@@ -94,6 +97,7 @@ class AppCore {
     TrackerModel model_;
     InputSystem input_;
     std::unique_ptr<AudioBridge> bridge_;
+    std::unique_ptr<SteamInputManager> steam_;
     const Clock& clock_;
     std::optional<cmd::SetLiveInput> live_input_sent_;
     std::optional<bool> clock_source_sent_;

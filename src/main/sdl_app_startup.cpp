@@ -18,6 +18,7 @@
 #include "platform/posix_environment.h"
 #include "platform/sdl_audio_host.h"
 #include "steam/steam_api_loader.h"
+#include "steam/steam_input_manager.h"
 
 namespace kilnmoth {
 
@@ -61,18 +62,20 @@ int run_tracker_window() {
     static const SteadyClock clock;
     int exit_code = 0;
     {
-        // 2. The model with its services: built-in bank, microphone, MIDI ports, Steam Input, the
-        // demo and its full engine sync, then the last project restored (or a first save).
+        // 2. Steam Input (manifest, platform, the Steam client when the program runs under it), then
+        // the model with its services: built-in bank, microphone, MIDI ports, the demo and its full
+        // engine sync, then the last project restored (or a first save).
         PosixEnvironment env;
         SdlAudioHost microphone_host;  // must outlive the model, whose microphone streams from it
         ModelPlatform platform;
         platform.audio_host = &microphone_host;
         std::string midi_status;  // printed after the back end's line, the first of our own
         platform.midi_ports = make_rtmidi_port_library(MidiSystemChoice::DefaultThenJack, &midi_status);
-        platform.environment = &env;
-        platform.steam_loader = make_steam_api_loader(env);
+        GlyphProfileChoice glyph_profile;
+        auto steam = std::make_unique<SteamInputManager>(env, make_steam_api_loader(env), glyph_profile);
         platform.project_folder_lock_wait = std::chrono::milliseconds{0};  // the UI never waits
         TrackerModel model = TrackerModel::load_or_default(std::move(platform));
+        model.glyph_profile = glyph_profile;
         // 3. The input system, which opens the gamepad library, with the user's keys. A damaged
         // keys file is ignored whole and said where the user looks.
         InputSystem input(SdlGamepadSource::open());
@@ -90,7 +93,8 @@ int run_tracker_window() {
                                                     router != nullptr ? router->engine_input() : nullptr,
                                                     OutputChoice{model.output_device, model.audio_buffer_frames()});
         // 5. The application, with no window yet.
-        KilnmothApp app(AppCore(std::move(model), std::move(input), std::move(bridge), clock));
+        KilnmothApp app(
+            AppCore(std::move(model), std::move(input), std::move(bridge), clock, std::move(steam)));
         app.print_after_backend_line(midi_status);
         // 6. The engine gets the sample bank and the whole project before the first frame.
         app.core().flush_audio_commands();

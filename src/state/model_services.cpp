@@ -4,7 +4,6 @@
 #include "midi/midi_port_library.h"
 #include "persistence/project_folder_claim.h"
 #include "sampler/mic_capture_manager.h"
-#include "steam/steam_input_manager.h"
 
 namespace kilnmoth {
 
@@ -31,9 +30,6 @@ ModelServices open_model_services(ModelPlatform platform) {
     std::unique_ptr<MidiPortLibrary> ports = std::move(platform.midi_ports);
     if (!ports) ports = std::make_unique<NullMidiPortLibrary>();
     services.midi_router = std::make_unique<MidiIoRouter>(std::move(ports));
-    if (platform.environment)
-        services.steam_input =
-            std::make_unique<SteamInputManager>(*platform.environment, platform.steam_loader);
     if (platform.project_folder_lock_wait)
         services.project_claim = std::make_unique<ProjectFolderClaim>(*platform.project_folder_lock_wait);
     return services;

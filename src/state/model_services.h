@@ -1,25 +1,20 @@
-// The devices the editing model drives besides its own records: microphone capture, the MIDI router
-// and Steam Input. The model owns them; they are built from the platform's interfaces so the real
-// application passes its real adapters, tests pass fakes, and a model that must open nothing (the
-// offline export's working copy) has none.
+// The devices the editing model drives besides its own records: microphone capture and the MIDI
+// router. The model owns them; they are built from the platform's interfaces so the real
+// application passes its real adapters, tests pass fakes, and a model that must open nothing (a
+// test's model, a copy of the records) has none.
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
-
-#include "steam/steam_api.h"  // SteamApiLoader
 
 namespace kilnmoth {
 
 class AudioHost;
-class Environment;
 class MicCaptureManager;
 class MidiIoRouter;
 class MidiPortLibrary;
 class ProjectFolderClaim;
-class SteamInputManager;
 
 // What the services are built from. Every member may be left empty.
 struct ModelPlatform {
@@ -33,10 +28,6 @@ struct ModelPlatform {
     AudioHost* audio_host = nullptr;
     // MIDI port library for the router. Null: no MIDI system, the router finds no ports.
     std::unique_ptr<MidiPortLibrary> midi_ports;
-    // Environment for Steam Input and platform detection, used only while the services are built.
-    // Null: no SteamInputManager (nothing reads controller actions or glyph profiles).
-    Environment* environment = nullptr;
-    SteamApiLoader steam_loader;  // called only when a Steam start condition holds
     // Set: the model locks the project folder it writes, waiting this long for another program that
     // holds it. Unset: no locks (a test's model, a working copy).
     std::optional<std::chrono::milliseconds> project_folder_lock_wait;
@@ -47,7 +38,6 @@ struct ModelPlatform {
 struct ModelServices {
     std::unique_ptr<MicCaptureManager> mic_capture;
     std::unique_ptr<MidiIoRouter> midi_router;
-    std::unique_ptr<SteamInputManager> steam_input;
     std::unique_ptr<ProjectFolderClaim> project_claim;  // the lock on the project folder written
 
     ModelServices();
@@ -60,8 +50,8 @@ struct ModelServices {
     ModelServices& operator=(const ModelServices&) noexcept;
 };
 
-// UI thread. Opens the default microphone, scans and connects MIDI ports, writes the Steam Input
-// manifest and starts Steam when it should run. Never fails: missing devices become status texts.
+// UI thread. Opens the default microphone, scans and connects MIDI ports. Never fails: missing devices become
+// status texts.
 ModelServices open_model_services(ModelPlatform platform);
 
 }  // namespace kilnmoth

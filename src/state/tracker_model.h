@@ -27,6 +27,7 @@
 #include "state/background_export.h"
 #include "state/block_clipboard.h"
 #include "state/direction.h"
+#include "state/glyph_profile_choice.h"
 #include "state/message_text.h"
 #include "state/model_services.h"
 #include "state/sample_browser_entry.h"
@@ -44,7 +45,7 @@ class TrackerModel {
   public:
     // The fresh model: default project records, Song screen, every cursor and selection at 0, splash
     // visible, empty sample bank. The demo arrangement is not applied (start-up does that). Without
-    // services nothing is opened: tests and the offline export's working copy build it this way.
+    // services nothing is opened: tests build it this way.
     TrackerModel();
     explicit TrackerModel(ModelServices owned_services);
 
@@ -152,6 +153,9 @@ class TrackerModel {
 
     // ---- Owned services (besides sample_bank); a missing one makes its operations do nothing ----
     ModelServices services;
+    // The Mapping screen's controller glyphs, set by the shell's Steam Input manager. Without one
+    // (tests, a headless export) there is none: the screen shows the desktop keys and does not cycle.
+    std::optional<GlyphProfileChoice> glyph_profile;
     // ---- The export running in the background, if any ----
     BackgroundExport export_job;
 

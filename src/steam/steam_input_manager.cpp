@@ -28,7 +28,7 @@ constexpr std::array<OnceAction, NUM_STEAM_ONCE_ACTIONS> ONCE_ACTIONS = {{
 }};
 
 // Of the directions that went down in one poll only one is reported: Right, then Left, Down, Up.
-std::optional<uint8_t> direction_went_down(const HeldControlFlags& now, const HeldControlFlags& before) {
+std::optional<uint8_t> direction_went_down(const SteamHeldControls& now, const SteamHeldControls& before) {
     if (went_down(now.right_held, before.right_held)) return STEAM_DIRECTION_RIGHT;
     if (went_down(now.left_held, before.left_held)) return STEAM_DIRECTION_LEFT;
     if (went_down(now.down_held, before.down_held)) return STEAM_DIRECTION_DOWN;
@@ -38,14 +38,16 @@ std::optional<uint8_t> direction_went_down(const HeldControlFlags& now, const He
 
 }  // namespace
 
-SteamInputManager::SteamInputManager(Environment& env, const SteamApiLoader& load_steam_api) {
+SteamInputManager::SteamInputManager(Environment& env, const SteamApiLoader& load_steam_api,
+                                     GlyphProfileChoice& glyph) {
     ensure_steam_input_manifest(env);  // a failed write only means Steam shows its default bindings
     hardware_ = detect_hardware(env);
-    glyph_profile_ = initial_glyph_profile(hardware_.hardware_label);
-    if (steam_start_reason(env) != SteamStartReason::None) start_steam(env, load_steam_api);
+    glyph = GlyphProfileChoice{initial_glyph_profile(hardware_.hardware_label), false};
+    if (steam_start_reason(env) != SteamStartReason::None) start_steam(env, load_steam_api, glyph);
 }
 
-void SteamInputManager::start_steam(Environment& env, const SteamApiLoader& load_steam_api) {
+void SteamInputManager::start_steam(Environment& env, const SteamApiLoader& load_steam_api,
+                                    GlyphProfileChoice& glyph) {
     // The client library reads the app id from these two variables while it starts.
     const std::string app_id = std::to_string(steam_app_id(env));
     env.set_var("SteamAppId", app_id);
@@ -73,17 +75,17 @@ void SteamInputManager::start_steam(Environment& env, const SteamApiLoader& load
     SteamControllerList controllers{};
     if (api.input_connected_controllers(controllers) > 0) {
         api.input_activate_action_set(controllers[0], connection.action_set);
-        glyph_profile_ = glyph_profile_for_input_type(api.input_type_for_handle(controllers[0]));
+        glyph.profile = glyph_profile_for_input_type(api.input_type_for_handle(controllers[0]));
     }
     steam_connection_ = std::move(connection);
 }
 
-HeldControlFlags SteamInputManager::read_held_controls(SteamApi& api, SteamHandle controller) const {
+SteamHeldControls SteamInputManager::read_held_controls(SteamApi& api, SteamHandle controller) const {
     const auto& actions = steam_connection_->digital_actions;
     const auto pressed = [&](SteamDigitalAction a) {
         return api.input_digital_pressed(controller, actions[a]);
     };
-    HeldControlFlags now;
+    SteamHeldControls now;
     now.edit_held = pressed(STEAM_ACTION_EDIT);
     now.opt_held = pressed(STEAM_ACTION_OPT);
     now.shift_held = pressed(STEAM_ACTION_SHIFT);
@@ -96,24 +98,24 @@ HeldControlFlags SteamInputManager::read_held_controls(SteamApi& api, SteamHandl
     return now;
 }
 
-SteamInputPoll SteamInputManager::poll_events(HeldControlFlags& held) {
-    SteamInputPoll poll;
-    if (!steam_connection_) return poll;
+SteamPollResult SteamInputManager::poll_events(GlyphProfileChoice& glyph) {
+    SteamPollResult result;
+    if (!steam_connection_) return result;
     SteamConnection& connection = *steam_connection_;
     SteamApi& api = connection.client->api();
 
     api.pump_callbacks();
     api.input_run_frame();
     SteamControllerList controllers{};
-    if (api.input_connected_controllers(controllers) <= 0) return poll;
+    if (api.input_connected_controllers(controllers) <= 0) return result;
     const SteamHandle controller = controllers[0];
     api.input_activate_action_set(controller, connection.action_set);
-    if (!manual_profile_)
-        glyph_profile_ = glyph_profile_for_input_type(api.input_type_for_handle(controller));
+    if (!glyph.manual) glyph.profile = glyph_profile_for_input_type(api.input_type_for_handle(controller));
 
-    const HeldControlFlags now = read_held_controls(api, controller);
-    const HeldControlFlags& before = connection.prev_held;
-    held = now;
+    const SteamHeldControls now = read_held_controls(api, controller);
+    const SteamHeldControls& before = connection.prev_held;
+    result.held = now;
+    SteamInputPoll& poll = result.actions;
 
     poll.play = went_down(now.play_held, before.play_held);
     if (went_down(now.edit_held, before.edit_held)) {
@@ -140,19 +142,14 @@ SteamInputPoll SteamInputManager::poll_events(HeldControlFlags& held) {
 
     connection.prev_held = now;
     connection.prev_once = once_now;
-    return poll;
+    return result;
 }
 
-void SteamInputManager::cycle_glyph_profile(bool forward) {
-    manual_profile_ = true;
-    glyph_profile_ = cycled_glyph_profile(glyph_profile_, forward);
-}
-
-void SteamInputManager::sync_gamepad_fallback_state(bool gamepad_connected) {
-    if (manual_profile_ || steam_connection_ || !gamepad_connected || glyph_profile_ != GLYPH_PROFILE_DESKTOP)
+void SteamInputManager::sync_gamepad_fallback_state(bool gamepad_connected, GlyphProfileChoice& glyph) const {
+    if (glyph.manual || steam_connection_ || !gamepad_connected || glyph.profile != GLYPH_PROFILE_DESKTOP)
         return;
     const bool fex = std::string_view(hardware_.hardware_label).find("FEX-EMU") != std::string_view::npos;
-    glyph_profile_ = fex ? GLYPH_PROFILE_BRAMBLEOS : GLYPH_PROFILE_STEAM_DECK;
+    glyph.profile = fex ? GLYPH_PROFILE_BRAMBLEOS : GLYPH_PROFILE_STEAM_DECK;
 }
 
 }  // namespace kilnmoth

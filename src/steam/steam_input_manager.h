@@ -1,7 +1,7 @@
 // Steam Input for the tracker: writes the action manifest, detects the platform, connects to the
 // Steam client when the program runs under it, turns the first controller's actions into one
-// SteamInputPoll per event-loop pass, and keeps the controller glyph profile the Mapping screen shows.
-// Main thread only; holds no locks.
+// SteamPollResult per event-loop pass, and sets the controller glyph profile the model keeps for the
+// Mapping screen. Owned by the application shell. Main thread only; holds no locks.
 #pragma once
 
 #include <array>
@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "input/held_control_flags.h"
 #include "platform/environment.h"
+#include "state/glyph_profile_choice.h"
 #include "steam/platform_detection.h"
 #include "steam/steam_api.h"
 #include "steam/steam_input_actions.h"
@@ -26,26 +26,23 @@ class SteamInputManager {
   public:
     // Writes the manifest if none is there, classifies the platform, and starts Steam when a start
     // condition holds (the loader is called only then). env is used during construction only.
-    SteamInputManager(Environment& env, const SteamApiLoader& load_steam_api);
+    // glyph gets the profile the platform implies, or the first controller's.
+    SteamInputManager(Environment& env, const SteamApiLoader& load_steam_api, GlyphProfileChoice& glyph);
 
-    // Once per event-loop pass, after the fallback sync. With a connected controller it overwrites
-    // all eight held flags; otherwise it returns the empty summary and leaves them alone.
-    SteamInputPoll poll_events(HeldControlFlags& held);
-
-    // Mapping screen Left/Right, value edits there, and the G key; the choice then sticks.
-    void cycle_glyph_profile(bool forward);
+    // Once per event-loop pass, after the fallback sync. With a connected controller the result holds
+    // all eight held controls, and glyph follows the controller's type unless chosen by hand;
+    // otherwise it is the empty summary with no held controls.
+    SteamPollResult poll_events(GlyphProfileChoice& glyph);
 
     // Once per pass: a gamepad seen without Steam moves the desktop profile to handheld glyphs.
-    void sync_gamepad_fallback_state(bool gamepad_connected);
+    void sync_gamepad_fallback_state(bool gamepad_connected, GlyphProfileChoice& glyph) const;
 
-    uint8_t glyph_profile() const { return glyph_profile_; }  // 0..5, row of the profile table
-    bool manual_profile() const { return manual_profile_; }
     const std::string& hardware_label() const { return hardware_.hardware_label; }
     bool has_steam_connection() const { return steam_connection_.has_value(); }
 
   private:
     struct SteamConnection {
-        HeldControlFlags prev_held;  // states read by the previous poll
+        SteamHeldControls prev_held;  // states read by the previous poll
         std::shared_ptr<SteamClient> client;
         SteamHandle action_set = 0;
         std::array<SteamHandle, NUM_STEAM_DIGITAL_ACTIONS> digital_actions{};  // STEAM_DIGITAL_ACTIONS order
@@ -53,13 +50,11 @@ class SteamInputManager {
         std::array<bool, NUM_STEAM_ONCE_ACTIONS> prev_once{};
     };
 
-    void start_steam(Environment& env, const SteamApiLoader& load_steam_api);
-    HeldControlFlags read_held_controls(SteamApi& api, SteamHandle controller) const;
+    void start_steam(Environment& env, const SteamApiLoader& load_steam_api, GlyphProfileChoice& glyph);
+    SteamHeldControls read_held_controls(SteamApi& api, SteamHandle controller) const;
 
     HardwareVerificationReport hardware_;
     std::optional<SteamConnection> steam_connection_;
-    bool manual_profile_ = false;
-    uint8_t glyph_profile_ = 0;
 };
 
 }  // namespace kilnmoth

@@ -1,7 +1,9 @@
-// The action summary of one Steam Input poll, applied by the model with apply_steam_input_poll.
+// What one Steam Input poll read: the action summary, applied by the model with
+// apply_steam_input_poll, and the controls held now, which the input system takes as its held flags.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace kilnmoth {
 
@@ -29,6 +31,26 @@ struct SteamInputPoll {
     uint8_t dir_opt = STEAM_NO_DIRECTION;    // ... while OPT held, neither SHIFT nor EDIT
     uint8_t dir_plain = STEAM_NO_DIRECTION;  // ... with none of the three held
     bool operator==(const SteamInputPoll&) const = default;
+};
+
+// The eight held controls as the controller reports them now (stick past its threshold included).
+struct SteamHeldControls {
+    bool shift_held = false;
+    bool edit_held = false;
+    bool opt_held = false;
+    bool play_held = false;
+    bool up_held = false;
+    bool down_held = false;
+    bool left_held = false;
+    bool right_held = false;
+    bool operator==(const SteamHeldControls&) const = default;
+};
+
+struct SteamPollResult {
+    SteamInputPoll actions;
+    // With a connected controller: all eight controls, to overwrite the held flags. Without one:
+    // nothing, and the flags the keyboard and gamepad set stay as they are.
+    std::optional<SteamHeldControls> held;
 };
 
 // True when the summary holds any action (a flag or a direction; preview_mode alone is none).

@@ -27,8 +27,8 @@ const std::array<ControllerProfile, NUM_GLYPH_PROFILES> CONTROLLER_PROFILES = {{
 }};
 
 uint8_t active_glyph_profile(const TrackerModel& model) {
-    if (!model.services.steam_input) return GLYPH_PROFILE_DESKTOP;
-    return model.services.steam_input->glyph_profile() % NUM_GLYPH_PROFILES;
+    if (!model.glyph_profile) return GLYPH_PROFILE_DESKTOP;
+    return model.glyph_profile->profile % NUM_GLYPH_PROFILES;
 }
 
 void draw_mapping_screen(Painter& p, const Rect& body, const TrackerModel& model, const InputView& input) {

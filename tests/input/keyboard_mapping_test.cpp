@@ -5,12 +5,10 @@
 #include <tuple>
 #include <variant>
 
-#include "fakes/fake_environment.h"
 #include "input/input_system.h"
 #include "input/key_event.h"
 #include "sampler/fake_audio_host.h"
 #include "sampler/mic_capture_manager.h"
-#include "steam/steam_input_manager.h"
 #include "support/input_test_support.h"
 #include "support/temp_dir.h"
 
@@ -172,23 +170,21 @@ TEST(KeyHeldFlags, FollowPressRepeatAndRelease) {
 
 // Each action key, pressed, runs its own action: the pressed model matches a reference that ran the
 // action directly, and differs from one that ran nothing, so swapped bindings fail. The models have
-// what every action needs to show: sampler instruments to slice, a Steam manager whose glyph
-// profile turns, a microphone; each side runs in a fresh working folder, since saving and exporting
+// what every action needs to show: sampler instruments to slice, a glyph profile that turns, a
+// microphone; each side runs in a fresh working folder, since saving and exporting
 // write files.
 TEST(KeyPress, ActionKeysRunTheirActions) {
     struct Devices {
-        FakeEnvironment env;
         FakeAudioHost mic_host;
     };
     auto equipped = [](Devices& d) {
         TrackerModel m = with_sampler_instruments(ready_model());
-        m.services.steam_input = std::make_unique<SteamInputManager>(d.env, [] { return nullptr; });
+        m.glyph_profile = GlyphProfileChoice{};
         m.services.mic_capture = std::make_unique<MicCaptureManager>(&d.mic_host);
         return m;
     };
     auto observed = [](const TrackerModel& m) {
-        return std::tuple(snapshot(m), m.services.steam_input->glyph_profile(),
-                          m.services.mic_capture->recording());
+        return std::tuple(snapshot(m), m.glyph_profile, m.services.mic_capture->recording());
     };
     struct ActionKey {
         PhysicalKey key;

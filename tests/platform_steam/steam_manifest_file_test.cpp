@@ -29,10 +29,11 @@ class InTempWorkingFolder : public ::testing::Test {
     const fs::path& dir_ = working_dir_.path();
     PosixEnvironment env_;
     SteamApiLoader no_library_ = [] { return std::unique_ptr<SteamApi>(); };
+    GlyphProfileChoice glyph_;
 };
 
 TEST_F(InTempWorkingFolder, ManifestLandsInTheWorkingFolderByteForByte) {
-    SteamInputManager manager(env_, no_library_);
+    SteamInputManager manager(env_, no_library_, glyph_);
     const fs::path file = dir_ / "steam_input_manifest.vdf";
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(fs::file_size(file), 1544u);
@@ -41,7 +42,7 @@ TEST_F(InTempWorkingFolder, ManifestLandsInTheWorkingFolderByteForByte) {
 
 TEST_F(InTempWorkingFolder, ExistingManifestIsNotOverwritten) {
     std::ofstream(dir_ / "steam_input_manifest.vdf") << "\"In Game Actions\" { }";
-    SteamInputManager manager(env_, no_library_);
+    SteamInputManager manager(env_, no_library_, glyph_);
     EXPECT_EQ(read(dir_ / "steam_input_manifest.vdf"), "\"In Game Actions\" { }");
 }
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "persistence/file_io.h"
-#include "state/project_persistence.h"
 #include "sampler/mic_capture_manager.h"
 #include "state/default_arrangement.h"
+#include "state/project_persistence.h"
 #include "state/tracker_model.h"
 #include "temp_working_dir.h"
 
@@ -43,10 +43,10 @@ TEST_F(LoadOrDefault, FirstStartInAnEmptyFolderSavesTheDemo) {
     ASSERT_FALSE(m.pending_commands.empty());
     EXPECT_TRUE(std::holds_alternative<cmd::SetTempo>(m.pending_commands.front()));
 
-    // The model owns a microphone even without an audio library, and no Steam without an environment.
+    // The model owns a microphone even without an audio library; no Steam Input sets its glyphs.
     ASSERT_NE(m.services.mic_capture, nullptr);
     EXPECT_EQ(m.services.mic_capture->status().rfind("SYNTH MIC (", 0), 0u);
-    EXPECT_EQ(m.services.steam_input, nullptr);
+    EXPECT_FALSE(m.glyph_profile.has_value());
 }
 
 TEST_F(LoadOrDefault, NextStartRestoresTheSavedProjectAndScreen) {

@@ -25,7 +25,9 @@ class SteamInputManagerTest : public ::testing::Test {
             return std::make_unique<FakeSteamApi>(steam);
         };
     }
-    std::unique_ptr<SteamInputManager> make() { return std::make_unique<SteamInputManager>(env, loader()); }
+    std::unique_ptr<SteamInputManager> make() {
+        return std::make_unique<SteamInputManager>(env, loader(), glyph);
+    }
     std::unique_ptr<SteamInputManager> make_connected() {
         env.vars["KILNMOTH_FORCE_STEAM_INIT"] = "1";
         auto manager = make();
@@ -36,14 +38,17 @@ class SteamInputManagerTest : public ::testing::Test {
     SteamInputPoll poll_with(SteamInputManager& m, std::set<std::string> pressed, SteamStickData stick = {}) {
         steam->pressed = std::move(pressed);
         steam->stick = stick;
-        return m.poll_events(held);
+        const SteamPollResult polled = m.poll_events(glyph);
+        held = polled.held;
+        return polled.actions;
     }
 
     FakeEnvironment env;
     std::shared_ptr<FakeSteamState> steam = std::make_shared<FakeSteamState>();
     bool library_present = true;
     int loads = 0;
-    HeldControlFlags held;
+    GlyphProfileChoice glyph;               // the model's value, which the manager sets
+    std::optional<SteamHeldControls> held;  // what the last poll_with found held
 };
 
 SteamInputPoll plain(uint8_t direction) {
@@ -57,14 +62,13 @@ TEST_F(SteamInputManagerTest, WithoutStartConditionsNothingIsLoadedAndPollsAreEm
     auto m = make();
     EXPECT_EQ(loads, 0);
     EXPECT_FALSE(m->has_steam_connection());
-    EXPECT_EQ(m->glyph_profile(), GLYPH_PROFILE_DESKTOP);
-    EXPECT_FALSE(m->manual_profile());
+    EXPECT_EQ(glyph.profile, GLYPH_PROFILE_DESKTOP);
+    EXPECT_FALSE(glyph.manual);
     EXPECT_TRUE(env.files.contains("steam_input_manifest.vdf"));
 
-    held.shift_held = held.left_held = true;  // set by the keyboard
-    const HeldControlFlags before = held;
-    EXPECT_EQ(m->poll_events(held), SteamInputPoll{});
-    EXPECT_EQ(held, before);
+    const SteamPollResult polled = m->poll_events(glyph);
+    EXPECT_EQ(polled.actions, SteamInputPoll{});
+    EXPECT_FALSE(polled.held.has_value());  // the flags the keyboard set stay as they are
     EXPECT_FALSE(env.vars.contains("SteamAppId"));
 }
 
@@ -101,8 +105,8 @@ TEST_F(SteamInputManagerTest, CreationSetsIdsAndRegistersTheActionSetInOrder) {
     EXPECT_EQ(steam->manifest_path, "/home/deck/kilnmoth/steam_input_manifest.vdf");
     ASSERT_EQ(steam->activations.size(), 1u);
     EXPECT_EQ(steam->activations[0], std::make_pair(PAD, steam->handles["set:TrackerCore"]));
-    EXPECT_EQ(m->glyph_profile(), GLYPH_PROFILE_PLAYSTATION);  // the first controller's type
-    EXPECT_FALSE(m->manual_profile());
+    EXPECT_EQ(glyph.profile, GLYPH_PROFILE_PLAYSTATION);  // the first controller's type
+    EXPECT_FALSE(glyph.manual);
 }
 
 TEST_F(SteamInputManagerTest, AppIdFallsBackTo480) {
@@ -116,7 +120,7 @@ TEST_F(SteamInputManagerTest, AppIdFallsBackTo480) {
 TEST_F(SteamInputManagerTest, NoControllerAtCreationKeepsThePlatformProfile) {
     env.vars["FEX_ROOTFS"] = "/rootfs";
     auto m = make_connected();
-    EXPECT_EQ(m->glyph_profile(), GLYPH_PROFILE_BRAMBLEOS);
+    EXPECT_EQ(glyph.profile, GLYPH_PROFILE_BRAMBLEOS);
     EXPECT_TRUE(steam->activations.empty());
 }
 
@@ -138,9 +142,9 @@ TEST_F(SteamInputManagerTest, RefusedStartOrMissingLibraryMeansNoConnection) {
     library_present = false;
     auto missing = make();
     EXPECT_FALSE(missing->has_steam_connection());
-    held.play_held = true;
-    EXPECT_EQ(missing->poll_events(held), SteamInputPoll{});
-    EXPECT_TRUE(held.play_held);
+    const SteamPollResult polled = missing->poll_events(glyph);
+    EXPECT_EQ(polled.actions, SteamInputPoll{});
+    EXPECT_FALSE(polled.held.has_value());
 }
 
 TEST_F(SteamInputManagerTest, DroppingTheManagerShutsSteamDownOnce) {
@@ -155,9 +159,8 @@ TEST_F(SteamInputManagerTest, PollPumpsRunsAFrameAndOverwritesHeldFlags) {
     steam->controllers = {PAD};
     steam->calls.clear();
 
-    held = {true, true, true, true, true, true, true, true};  // whatever keyboard and gamepad set
     const SteamInputPoll p = poll_with(*m, {"opt", "down"}, {0.0f, 0.0f});
-    HeldControlFlags expected;
+    SteamHeldControls expected;  // all eight, the ones released included
     expected.opt_held = expected.down_held = true;
     EXPECT_EQ(held, expected);
     EXPECT_EQ(p.dir_opt, STEAM_DIRECTION_DOWN);
@@ -190,11 +193,8 @@ TEST_F(SteamInputManagerTest, NoControllerPollIsEmptyAndChangesNothing) {
     EXPECT_TRUE(poll_with(*m, {"play"}).play);
 
     steam->controllers.clear();
-    held = {};
-    held.edit_held = true;
-    const HeldControlFlags before = held;
     EXPECT_EQ(poll_with(*m, {}), SteamInputPoll{});
-    EXPECT_EQ(held, before);
+    EXPECT_FALSE(held.has_value());
 
     // The PLAY state read before the gap still counts: still held, so no second play.
     steam->controllers = {PAD};
@@ -277,7 +277,7 @@ TEST_F(SteamInputManagerTest, StickCountsPastThresholdAndDoesNotRepeat) {
     steam->controllers = {PAD};
     EXPECT_EQ(poll_with(*m, {}, {0.0f, 0.55f}), SteamInputPoll{});  // strictly past 0.55
     EXPECT_EQ(poll_with(*m, {}, {0.0f, 0.56f}), plain(STEAM_DIRECTION_UP));
-    EXPECT_TRUE(held.up_held);
+    EXPECT_TRUE(held.value().up_held);
     EXPECT_EQ(poll_with(*m, {}, {0.0f, 1.0f}), SteamInputPoll{});  // held: no repeat
     poll_with(*m, {}, {});
 
@@ -293,8 +293,8 @@ TEST_F(SteamInputManagerTest, StickCountsPastThresholdAndDoesNotRepeat) {
     EXPECT_EQ(poll_with(*m, {}, {-0.56f, 0.0f}), plain(STEAM_DIRECTION_LEFT));
     poll_with(*m, {}, {});
     EXPECT_EQ(poll_with(*m, {}, {0.7f, 0.7f}), plain(STEAM_DIRECTION_RIGHT));  // diagonal: Right wins
-    EXPECT_TRUE(held.up_held);
-    EXPECT_TRUE(held.right_held);
+    EXPECT_TRUE(held.value().up_held);
+    EXPECT_TRUE(held.value().right_held);
 }
 
 TEST_F(SteamInputManagerTest, OnceActionsFireOnPressOnly) {
@@ -336,17 +336,17 @@ TEST_F(SteamInputManagerTest, ProfileFollowsControllerUntilChosenByHand) {
     steam->controllers = {PAD};
     steam->input_types[PAD] = PS5_TYPE;
     poll_with(*m, {});
-    EXPECT_EQ(m->glyph_profile(), GLYPH_PROFILE_PLAYSTATION);
+    EXPECT_EQ(glyph.profile, GLYPH_PROFILE_PLAYSTATION);
     steam->input_types[PAD] = XBOX_ONE_TYPE;
     poll_with(*m, {});
-    EXPECT_EQ(m->glyph_profile(), GLYPH_PROFILE_XBOX);
+    EXPECT_EQ(glyph.profile, GLYPH_PROFILE_XBOX);
 
-    m->cycle_glyph_profile(true);  // the G key
-    EXPECT_TRUE(m->manual_profile());
-    EXPECT_EQ(m->glyph_profile(), GLYPH_PROFILE_PLAYSTATION);
+    glyph.cycle(true);  // the G key
+    EXPECT_TRUE(glyph.manual);
+    EXPECT_EQ(glyph.profile, GLYPH_PROFILE_PLAYSTATION);
     steam->input_types[PAD] = 8;  // a Joy-Con pair now
     poll_with(*m, {});
-    EXPECT_EQ(m->glyph_profile(), GLYPH_PROFILE_PLAYSTATION);
+    EXPECT_EQ(glyph.profile, GLYPH_PROFILE_PLAYSTATION);
 }
 
 TEST(GlyphProfile, InputTypeTable) {
@@ -357,37 +357,26 @@ TEST(GlyphProfile, InputTypeTable) {
     EXPECT_EQ(glyph_profile_for_input_type(1000), GLYPH_PROFILE_STEAM_DECK);
 }
 
-TEST_F(SteamInputManagerTest, CyclingWrapsBothWays) {
-    auto m = make();
-    ASSERT_EQ(m->glyph_profile(), 5);
-    m->cycle_glyph_profile(true);
-    EXPECT_EQ(m->glyph_profile(), 0);
-    m->cycle_glyph_profile(false);
-    EXPECT_EQ(m->glyph_profile(), 5);
-    m->cycle_glyph_profile(false);
-    EXPECT_EQ(m->glyph_profile(), 4);
-}
-
 TEST_F(SteamInputManagerTest, GamepadFallbackOnlyFromTheDesktopProfile) {
     auto m = make();
-    m->sync_gamepad_fallback_state(false);
-    EXPECT_EQ(m->glyph_profile(), GLYPH_PROFILE_DESKTOP);
-    m->sync_gamepad_fallback_state(true);
-    EXPECT_EQ(m->glyph_profile(), GLYPH_PROFILE_STEAM_DECK);
-    m->sync_gamepad_fallback_state(false);  // unplugging does not switch back
-    EXPECT_EQ(m->glyph_profile(), GLYPH_PROFILE_STEAM_DECK);
-    EXPECT_FALSE(m->manual_profile());
+    m->sync_gamepad_fallback_state(false, glyph);
+    EXPECT_EQ(glyph.profile, GLYPH_PROFILE_DESKTOP);
+    m->sync_gamepad_fallback_state(true, glyph);
+    EXPECT_EQ(glyph.profile, GLYPH_PROFILE_STEAM_DECK);
+    m->sync_gamepad_fallback_state(false, glyph);  // unplugging does not switch back
+    EXPECT_EQ(glyph.profile, GLYPH_PROFILE_STEAM_DECK);
+    EXPECT_FALSE(glyph.manual);
 
     auto manual = make();
-    manual->cycle_glyph_profile(true);
-    manual->cycle_glyph_profile(false);  // back at 5, but chosen by hand
-    manual->sync_gamepad_fallback_state(true);
-    EXPECT_EQ(manual->glyph_profile(), GLYPH_PROFILE_DESKTOP);
+    glyph.cycle(true);
+    glyph.cycle(false);  // back at 5, but chosen by hand
+    manual->sync_gamepad_fallback_state(true, glyph);
+    EXPECT_EQ(glyph.profile, GLYPH_PROFILE_DESKTOP);
 
     auto connected = make_connected();  // no controller seen: still on the desktop profile
-    ASSERT_EQ(connected->glyph_profile(), GLYPH_PROFILE_DESKTOP);
-    connected->sync_gamepad_fallback_state(true);
-    EXPECT_EQ(connected->glyph_profile(), GLYPH_PROFILE_DESKTOP);
+    ASSERT_EQ(glyph.profile, GLYPH_PROFILE_DESKTOP);
+    connected->sync_gamepad_fallback_state(true, glyph);
+    EXPECT_EQ(glyph.profile, GLYPH_PROFILE_DESKTOP);
 }
 
 }  // namespace
