@@ -1,46 +1,47 @@
-# Fails when a file under src/ includes a folder its layer must not see, or when core logic reaches
-# a device, window or system library that only the platform library links.
+# Fails when a file under src/ includes a folder above its own in docs/layers.txt, or when core
+# logic reaches a device, window or system library that only the platform library links.
 # Run as: cmake -DSOURCE_DIR=<repo> -DPLATFORM_SOURCES=<src/a.cpp,src/b.cpp,...> -P check_include_layers.cmake
-#
-# Each rule: "<folder>:<folder it must not include>,...". The signal code, the sampler and the
-# engine never see the editor's state; the signal code never sees the engine; the ground floors
-# (project, dsp, platform) see nothing above them; only the shell sees the shell.
 cmake_minimum_required(VERSION 3.25)
-
-set(KILNMOTH_LAYER_RULES
-  "project:audio,dsp,dsp_mixer,input,main,midi,persistence,platform,sampler,state,steam,synth,ui"
-  "dsp:audio,dsp_mixer,input,main,midi,persistence,platform,sampler,state,steam,synth,ui"
-  "platform:audio,dsp,dsp_mixer,input,main,midi,persistence,sampler,state,steam,synth,ui"
-  "synth:audio,state,persistence,input,steam,ui,main"
-  "dsp_mixer:audio,state,persistence,input,steam,ui,main"
-  "sampler:state,persistence,input,steam,ui,main"
-  "audio:state,persistence,input,steam,ui,main"
-  "midi:state,persistence,input,steam,ui,main"
-  "persistence:input,steam,ui,main"
-  "state:ui,main"
-  "steam:ui,main"
-  "input:ui,main"
-  "ui:main")
 
 if(NOT SOURCE_DIR OR NOT PLATFORM_SOURCES)
   message(FATAL_ERROR "pass -DSOURCE_DIR=<repository root> and -DPLATFORM_SOURCES=<the adapters>")
 endif()
 
+# The order: the first word of each line that is not a comment, highest first.
+set(layers_file "${SOURCE_DIR}/docs/layers.txt")
+file(STRINGS "${layers_file}" layer_lines REGEX "^[a-z_0-9]")
+set(layers "")
+foreach(line ${layer_lines})
+  string(REGEX REPLACE "^([a-z_0-9]+).*$" "\\1" folder "${line}")
+  list(APPEND layers "${folder}")
+endforeach()
+
 set(violations "")
-foreach(rule ${KILNMOTH_LAYER_RULES})
-  string(REPLACE ":" ";" parts "${rule}")
-  list(GET parts 0 folder)
-  list(GET parts 1 forbidden)
-  string(REPLACE "," ";" forbidden "${forbidden}")
+# Every folder under src/ has its place in the order, so a new folder cannot slip past the check.
+file(GLOB src_entries LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/*")
+foreach(entry ${src_entries})
+  if(IS_DIRECTORY "${SOURCE_DIR}/src/${entry}" AND NOT entry IN_LIST layers)
+    string(APPEND violations "  src/${entry}/ has no place in docs/layers.txt\n")
+  endif()
+endforeach()
+
+foreach(folder ${layers})
+  list(FIND layers "${folder}" folder_rank)
   file(GLOB_RECURSE files "${SOURCE_DIR}/src/${folder}/*.h" "${SOURCE_DIR}/src/${folder}/*.cpp")
   foreach(file ${files})
     file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_0-9]+/")
     foreach(line ${includes})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z_0-9]+)/.*$" "\\1" target "${line}")
-      if(target IN_LIST forbidden)
+      list(FIND layers "${target}" target_rank)
+      # Higher in the list means a smaller rank: a folder may include itself and what lies below.
+      if(target_rank EQUAL -1 OR target_rank LESS folder_rank)
         file(RELATIVE_PATH rel "${SOURCE_DIR}" "${file}")
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
-        string(APPEND violations "  ${rel} includes ${header}: ${folder}/ must not include ${target}/\n")
+        if(target_rank EQUAL -1)
+          string(APPEND violations "  ${rel} includes ${header}: ${target}/ is not a folder of docs/layers.txt\n")
+        else()
+          string(APPEND violations "  ${rel} includes ${header}: ${folder}/ lies below ${target}/\n")
+        endif()
       endif()
     endforeach()
   endforeach()
