@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the song file reader. The encoding is canonical, so whatever decodes
 // must re-encode to exactly the bytes it was read from (an older file: all but the added drum kits,
-// clock source and export settings), and must apply to a project without breaking its fixed counts or tempo range.
+// clock source and export settings), and must apply to a project without breaking its fixed counts or tempo
+// range.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang ccache
+  # scripts/check-format.sh (the SourceFormat test)
+  clang-format
   # The AArch64 cross compiler: CI builds the core for ARM handhelds, so the vector code's fallbacks compile.
   g++-aarch64-linux-gnu
   libsdl2-dev

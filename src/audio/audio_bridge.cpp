@@ -69,8 +69,9 @@ StreamConfig choose_output_config(const DeviceConfig& device_default,
 std::string granted_format_text(const GrantedFormat& format) {
     const double ms = format.sample_rate > 0 ? 1000.0 * format.buffer_frames / format.sample_rate : 0.0;
     char text[96];
-    std::snprintf(text, sizeof text, "%u HZ %s %u FRAMES = %.1f MS", static_cast<unsigned>(format.sample_rate),
-                  sample_format_name(format.format), static_cast<unsigned>(format.buffer_frames), ms);
+    std::snprintf(text, sizeof text, "%u HZ %s %u FRAMES = %.1f MS",
+                  static_cast<unsigned>(format.sample_rate), sample_format_name(format.format),
+                  static_cast<unsigned>(format.buffer_frames), ms);
     return text;
 }
 
@@ -92,8 +93,8 @@ AudioBridge::AudioBridge(std::unique_ptr<AudioHost> host, std::shared_ptr<MidiOu
     const auto* chosen = std::get_if<StreamConfig>(&config);
     // All engine memory is allocated here, on the UI thread, before any clock calls back.
     const uint32_t rate = chosen != nullptr ? chosen->sample_rate : FALLBACK_SAMPLE_RATE;
-    engine_ = std::make_shared<EngineHandoff>(std::make_unique<AudioEngineCore>(rate, std::move(queues.engine)),
-                                              std::move(timings.producer));
+    engine_ = std::make_shared<EngineHandoff>(
+        std::make_unique<AudioEngineCore>(rate, std::move(queues.engine)), std::move(timings.producer));
     std::optional<std::string> failure =
         chosen != nullptr ? open_stream(*chosen) : std::get<std::string>(config);
     take_ui_ends(std::move(queues.ui), std::move(timings.consumer), rate,
@@ -135,7 +136,8 @@ std::optional<std::string> AudioBridge::open_stream(const StreamConfig& config) 
         engine->render_device_buffer(driver, buffer);
     };
     HostResult<std::unique_ptr<AudioStream>> opened = host_->open_output(config, std::move(callback));
-    if (const auto* error = std::get_if<std::string>(&opened)) return stream_error_prefix(config.format) + *error;
+    if (const auto* error = std::get_if<std::string>(&opened))
+        return stream_error_prefix(config.format) + *error;
     stream_ = std::move(std::get<std::unique_ptr<AudioStream>>(opened));
     if (std::optional<std::string> error = stream_->start()) {
         stream_.reset();
@@ -145,7 +147,8 @@ std::optional<std::string> AudioBridge::open_stream(const StreamConfig& config) 
     stream_device_ = config.device_name.empty() ? host_->default_output_name().value_or(SYSTEM_DEFAULT_DEVICE)
                                                 : config.device_name;
     const uint32_t frames = config.buffer_frames.value_or(REQUESTED_BUFFER_FRAMES);
-    granted_ = stream_->granted().value_or(GrantedFormat{config.channels, config.sample_rate, config.format, frames});
+    granted_ = stream_->granted().value_or(
+        GrantedFormat{config.channels, config.sample_rate, config.format, frames});
     status_text_ = stream_status_text(host_->host_label(), config.sample_rate, frames);
     return std::nullopt;
 }
@@ -213,9 +216,11 @@ void AudioBridge::check_device() {
 void AudioBridge::devices_changed() {
     if (!lost_device_) {
         // A chosen device that was missing (the default played in its place) has come.
-        if (choice_.device.empty() || !stream_ || stream_device_ == choice_.device || !listed(choice_.device)) return;
+        if (choice_.device.empty() || !stream_ || stream_device_ == choice_.device || !listed(choice_.device))
+            return;
         reopen();
-        if (stream_ && granted_) device_note_ = "AUDIO OUT: " + stream_device_ + " " + granted_format_text(*granted_);
+        if (stream_ && granted_)
+            device_note_ = "AUDIO OUT: " + stream_device_ + " " + granted_format_text(*granted_);
         return;
     }
     // The default device is back when the library has a default again under the lost name (or

@@ -1,9 +1,9 @@
 // The UI thread's only handle on the real-time engine. Builds the engine, opens the chosen output
 // (or starts the device-less fallback clock), and afterwards talks to the engine only through the
 // four rings. The engine outlives any one device: changing device, or losing one, hands it to the
-// fallback clock and back (engine_handoff.h), so the song keeps its time. Commands and uploads go through an EngineFeed, so nothing sent is ever dropped.
-// The engine's MIDI goes to the MIDI output thread, which sends it on time and passes it on to
-// midi_out() for the router's monitor.
+// fallback clock and back (engine_handoff.h), so the song keeps its time. Commands and uploads go through an
+// EngineFeed, so nothing sent is ever dropped. The engine's MIDI goes to the MIDI output thread, which sends
+// it on time and passes it on to midi_out() for the router's monitor.
 #pragma once
 
 #include <atomic>

@@ -300,7 +300,8 @@ void AudioEngineCore::follow_clock_message(const MidiPacket& packet) {
             break;
         case MIDI_SONG_POSITION:
             if (packet.count >= 3)
-                follower_.song_position(static_cast<uint16_t>((packet.data1 & 0x7F) | (packet.data2 & 0x7F) << 7));
+                follower_.song_position(
+                    static_cast<uint16_t>((packet.data1 & 0x7F) | (packet.data2 & 0x7F) << 7));
             break;
         default:
             break;
@@ -336,13 +337,15 @@ void AudioEngineCore::report_played_note(const PlacedMidiInput& input, const mid
     if (input.played_frame >= static_cast<double>(step_start_) || !previous_step_known_) {
         const TrackPlayState coming = sequencer_.next_play_state(static_cast<int>(t));
         const double length = sequencer_.ticks_this_step() * sequencer_.samples_per_tick();
-        next = TimedStep{coming.phrase, coming.step, step_start_ + static_cast<uint64_t>(std::llround(length))};
+        next =
+            TimedStep{coming.phrase, coming.step, step_start_ + static_cast<uint64_t>(std::llround(length))};
     } else {
         next = playing;
         playing = TimedStep{previous_step_play_[t].phrase, previous_step_play_[t].step, previous_step_start_};
     }
     const TimedStep& chosen = nearest_step(playing, next, input.played_frame);
-    queues_.played_in.push(RecordedInputNote{on.note, on.velocity, chosen.phrase, chosen.step});  // full: lost
+    queues_.played_in.push(
+        RecordedInputNote{on.note, on.velocity, chosen.phrase, chosen.step});  // full: lost
 }
 
 void AudioEngineCore::mark_step() {
@@ -414,8 +417,8 @@ bool AudioEngineCore::track_rests(std::size_t track) const {
 }
 
 StereoFrame AudioEngineCore::finish_voice(std::size_t track, const UnstagedFrame& unstaged,
-                                           uint32_t& nonfinite_resets,
-                                           std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame) {
+                                          uint32_t& nonfinite_resets,
+                                          std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame) {
     MultiSynthVoice& voice = voices_[track];
     const StereoFrame voice_out = unstaged.finish();
     if (voice.pending_midi_packets() > 0) {
@@ -575,7 +578,8 @@ void AudioEngineCore::emit_midi(const MidiPacket& packet) {
         recording_->global.push_back({recording_->recording, packet});
         return;
     }
-    queues_.midi_out.push(StampedMidiPacket{packet, current_frame_, frame_input_arrived_ns_});  // full: dropped
+    queues_.midi_out.push(
+        StampedMidiPacket{packet, current_frame_, frame_input_arrived_ns_});  // full: dropped
 }
 void AudioEngineCore::tempo_changed(float bpm) {
     if (recording_ != nullptr) {

@@ -155,7 +155,7 @@ class AudioEngineCore final : private SequencerOutputs {
     // A voice's frame from its engine's half (callers skip resting tracks). Its MIDI goes to the ring,
     // or into the block's buffer at block_frame when one is given; NaN or infinity resets it to silence.
     StereoFrame finish_voice(std::size_t track, const UnstagedFrame& unstaged, uint32_t& nonfinite_resets,
-                              std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame);
+                             std::vector<FramedMidiPacket>* block_midi, uint32_t block_frame);
     // One frame of the sounding tracks of a group of four (bit i of `lanes` is track 4 group + i)
     // through their insert racks, into outputs[i]. A silent track skips its rack: its state does not
     // advance. A rack whose output is NaN or infinite starts again from silence and is not heard.

@@ -13,8 +13,8 @@ EngineQueues make_engine_queues(const QueueCapacities& capacities) {
                        RingConsumer<AudioTelemetry>(telemetry), RingConsumer<StampedMidiPacket>(midi_out),
                        RingConsumer<RecordedInputNote>(played_in)};
     q.engine =
-        EngineQueueEnds{RingConsumer<EngineCommand>(commands), RingConsumer<SampleUploadChunk>(uploads),
-                        RingProducer<AudioTelemetry>(telemetry), RingProducer<StampedMidiPacket>(midi_out),
+        EngineQueueEnds{RingConsumer<EngineCommand>(commands),      RingConsumer<SampleUploadChunk>(uploads),
+                        RingProducer<AudioTelemetry>(telemetry),    RingProducer<StampedMidiPacket>(midi_out),
                         RingProducer<RecordedInputNote>(played_in), nullptr};
     return q;
 }

@@ -37,11 +37,11 @@ class ExternalClockFollower {
     explicit ExternalClockFollower(double sample_rate);
 
     PulseAction pulse(uint64_t frame);
-    void start();                           // FA: the next pulse starts the song at its beginning
-    void continue_playing();                // FB: the next pulse starts it at the song position
-    void stop();                            // FC
+    void start();                             // FA: the next pulse starts the song at its beginning
+    void continue_playing();                  // FB: the next pulse starts it at the song position
+    void stop();                              // FC
     void song_position(uint16_t sixteenths);  // F2: where Continue resumes (ignored while running)
-    void reset();                           // forgets the tempo and the transport
+    void reset();                             // forgets the tempo and the transport
 
     bool running() const { return running_; }
     // Ticks from the song's start to the newest tick (0 on the pulse that started it).

@@ -1,8 +1,8 @@
 // The device-less clock: while no output stream plays (none opened, or the device was unplugged), a
-// thread renders the engine in 256-frame blocks, one block every 256 frames' worth of time, so sequencing, telemetry and MIDI clock
-// keep running unheard. It reports each block as a device callback would. Nothing is heard, but a
-// block's MIDI exists only once the whole block is rendered: the MIDI output thread holds it one block
-// (FALLBACK_MIDI_DELAY_FRAMES), as if the block were played after it was made, so that a clock byte
+// thread renders the engine in 256-frame blocks, one block every 256 frames' worth of time, so sequencing,
+// telemetry and MIDI clock keep running unheard. It reports each block as a device callback would. Nothing is
+// heard, but a block's MIDI exists only once the whole block is rendered: the MIDI output thread holds it one
+// block (FALLBACK_MIDI_DELAY_FRAMES), as if the block were played after it was made, so that a clock byte
 // early in a block is not late by the render time or a late wake-up while later ones are on time.
 #pragma once
 

@@ -58,8 +58,8 @@ struct NamedChoice {
 };
 
 // Values of --format: the index into EXPORT_ENCODINGS. "flac" alone is the 24-bit kind a studio asks for.
-constexpr std::array<NamedChoice, 6> FORMAT_NAMES{{
-    {"wav16", 0}, {"wav24", 1}, {"wav32f", 2}, {"flac", 4}, {"flac16", 3}, {"flac24", 4}}};
+constexpr std::array<NamedChoice, 6> FORMAT_NAMES{
+    {{"wav16", 0}, {"wav24", 1}, {"wav32f", 2}, {"flac", 4}, {"flac16", 3}, {"flac24", 4}}};
 constexpr std::array<NamedChoice, 2> RATE_NAMES{{{"48000", 0}, {"44100", 1}}};
 
 template <std::size_t N>
@@ -72,7 +72,8 @@ std::optional<uint8_t> find_choice(const std::array<NamedChoice, N>& choices, st
 std::optional<std::string> apply_format(ExportOptions& options, std::string_view value) {
     options.request.encoding = find_choice(FORMAT_NAMES, value);
     if (!options.request.encoding)
-        return "--format needs wav16, wav24, wav32f, flac, flac16 or flac24, not '" + std::string(value) + "'";
+        return "--format needs wav16, wav24, wav32f, flac, flac16 or flac24, not '" + std::string(value) +
+               "'";
     return std::nullopt;
 }
 

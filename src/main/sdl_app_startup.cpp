@@ -88,10 +88,10 @@ int run_tracker_window() {
         // from the router's input callback straight to the engine.
         MidiIoRouter* router = model.services.midi_router.get();
         // It opens the output chosen in the state file (the default when that one is not present).
-        auto bridge = std::make_unique<AudioBridge>(std::make_unique<SdlAudioHost>(),
-                                                    router != nullptr ? router->output_port() : nullptr,
-                                                    router != nullptr ? router->engine_input() : nullptr,
-                                                    OutputChoice{model.output_device, model.audio_buffer_frames()});
+        auto bridge = std::make_unique<AudioBridge>(
+            std::make_unique<SdlAudioHost>(), router != nullptr ? router->output_port() : nullptr,
+            router != nullptr ? router->engine_input() : nullptr,
+            OutputChoice{model.output_device, model.audio_buffer_frames()});
         // 5. The application, with no window yet.
         KilnmothApp app(
             AppCore(std::move(model), std::move(input), std::move(bridge), clock, std::move(steam)));

@@ -82,7 +82,7 @@ class MidiIoRouter {
             std::function<bool(MidiPacket&)>([&queue](MidiPacket& p) { return queue.pop(p); }));
     }
 
-    void record_in_packet(const MidiPacket& packet);            // counts and logs one inbound packet
+    void record_in_packet(const MidiPacket& packet);  // counts and logs one inbound packet
     // One note's measured delay from its arrival at the input to its echo leaving the output.
     void record_in_out_delay(std::chrono::nanoseconds delay);
     // The mean of the last IN_OUT_DELAY_NOTES delays in milliseconds; none before the first.

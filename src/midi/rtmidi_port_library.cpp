@@ -275,7 +275,8 @@ class RtMidiPortLibrary final : public MidiPortLibrary {
 
 }  // namespace
 
-std::unique_ptr<MidiPortLibrary> make_rtmidi_port_library(MidiSystemChoice choice, std::string* system_status) {
+std::unique_ptr<MidiPortLibrary> make_rtmidi_port_library(MidiSystemChoice choice,
+                                                          std::string* system_status) {
     auto library = std::make_unique<RtMidiPortLibrary>(choice);
     if (system_status != nullptr) *system_status = library->status();
     return library;

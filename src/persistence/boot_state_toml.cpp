@@ -126,11 +126,14 @@ std::string encode_boot_state_toml(const BootStateToml& state) {
         const uint64_t value = k.word ? static_cast<uint64_t>(state.*k.word) : state.*k.byte;
         out += std::string(k.key) + " = " + std::to_string(value) + "\n";
     }
-    if (state.ui_scale_percent) out += std::string(UI_SCALE_KEY) + " = " + std::to_string(*state.ui_scale_percent) + "\n";
+    if (state.ui_scale_percent)
+        out += std::string(UI_SCALE_KEY) + " = " + std::to_string(*state.ui_scale_percent) + "\n";
     if (state.audio_output_device)
-        out += std::string(OUTPUT_DEVICE_KEY) + " = " + toml_basic_string(lossy_utf8(*state.audio_output_device)) + "\n";
+        out += std::string(OUTPUT_DEVICE_KEY) + " = " +
+               toml_basic_string(lossy_utf8(*state.audio_output_device)) + "\n";
     if (state.audio_input_device)
-        out += std::string(INPUT_DEVICE_KEY) + " = " + toml_basic_string(lossy_utf8(*state.audio_input_device)) + "\n";
+        out += std::string(INPUT_DEVICE_KEY) + " = " +
+               toml_basic_string(lossy_utf8(*state.audio_input_device)) + "\n";
     return out;
 }
 

@@ -35,7 +35,7 @@ ExportFiles::ExportFiles(const ExportFileNames& names, std::filesystem::path sta
 }
 
 std::variant<std::unique_ptr<ExportFiles>, std::string> ExportFiles::create(const ExportFileNames& names,
-                                                                           const ExportSettings& format) {
+                                                                            const ExportSettings& format) {
     const std::filesystem::path export_dir = names.master_wav.parent_path();
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::symlink_status(export_dir, ec);

@@ -32,7 +32,7 @@ class ExportFiles {
     // export folder with the master and the sixteen stems in it, all in one format. Errors:
     // "MKDIR EXPORT ERR: ...", the audio writer's.
     static std::variant<std::unique_ptr<ExportFiles>, std::string> create(const ExportFileNames& names,
-                                                                        const ExportSettings& format = {});
+                                                                          const ExportSettings& format = {});
     ExportFiles(const ExportFiles&) = delete;
     ExportFiles& operator=(const ExportFiles&) = delete;
     ~ExportFiles();  // removes the staging folder unless it was swapped in

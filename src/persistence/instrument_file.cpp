@@ -93,7 +93,8 @@ std::vector<uint8_t> instrument_sample_slots(const InstrumentRecords& records) {
     if (plays_one_slot(records)) slots.push_back(static_cast<uint8_t>(records.instrument.param_b / 16));
     if (plays_samples_from_pads(records))
         for (const DrumPadConfig& pad : records.kit)
-            if (pad.source == DRUM_PAD_SOURCE_SAMPLE) slots.push_back(static_cast<uint8_t>(pad.model_or_slot % 16));
+            if (pad.source == DRUM_PAD_SOURCE_SAMPLE)
+                slots.push_back(static_cast<uint8_t>(pad.model_or_slot % 16));
     std::sort(slots.begin(), slots.end());
     slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
     return slots;

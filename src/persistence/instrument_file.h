@@ -29,9 +29,9 @@ inline constexpr std::string_view INSTRUMENTS_FOLDER_NAME = "instruments";  // b
 inline constexpr std::string_view INSTRUMENT_FILE_EXTENSION = ".kmi";
 
 struct InstrumentSample {
-    uint8_t slot = 0;             // the slot the instrument played it from (its references name it)
-    std::string name;             // the sample's name in the project it came from
-    std::vector<float> samples;   // mono, 48 kHz, 1 to MAX_SAMPLE_FRAMES frames
+    uint8_t slot = 0;            // the slot the instrument played it from (its references name it)
+    std::string name;            // the sample's name in the project it came from
+    std::vector<float> samples;  // mono, 48 kHz, 1 to MAX_SAMPLE_FRAMES frames
     bool operator==(const InstrumentSample&) const = default;
 };
 

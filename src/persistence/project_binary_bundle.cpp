@@ -38,8 +38,9 @@ void apply_project_bundle(const ProjectBinaryBundle& bundle, ProjectData& projec
     project.project_name = bundle.project_name;
     project.bpm = loaded_bpm(bundle.bpm, bundle.project_params);
     project.project_params = bundle.project_params;
-    project.clock_source = bundle.clock_source == static_cast<uint8_t>(ClockSource::MidiIn) ? ClockSource::MidiIn
-                                                                                          : ClockSource::Internal;
+    project.clock_source = bundle.clock_source == static_cast<uint8_t>(ClockSource::MidiIn)
+                               ? ClockSource::MidiIn
+                               : ClockSource::Internal;
 
     project.song_chains = SongGrid{};
     const size_t rows = std::min<size_t>(bundle.song_chains.size(), SONG_ROWS);

@@ -44,9 +44,10 @@ inline constexpr float MAX_LOADED_BPM = 255.9f;
 ProjectBinaryBundle make_project_bundle(const ProjectData& project, const SampleFilenames& sample_filenames);
 
 // Applies a decoded record to the project: name, parameters, mixer, inserts, sends and theme
-// always; tempo clamped to 30.0..255.9; a clock source other than 1 (MIDI in) is internal; song grid cleared and refilled from at most 32 rows;
-// chains, phrases, instruments and tables only at their exact counts (else kept); drum kits
-// at exactly 64, else 64 default kits; export settings with bytes out of range as the default. Sample file names are not project fields: see below.
+// always; tempo clamped to 30.0..255.9; a clock source other than 1 (MIDI in) is internal; song grid cleared
+// and refilled from at most 32 rows; chains, phrases, instruments and tables only at their exact counts (else
+// kept); drum kits at exactly 64, else 64 default kits; export settings with bytes out of range as the
+// default. Sample file names are not project fields: see below.
 void apply_project_bundle(const ProjectBinaryBundle& bundle, ProjectData& project);
 
 // Entry i names the file of sampler slot i; entries past 16 are ignored, missing ones are "".

@@ -78,8 +78,8 @@ void prune_backups(const fs::path& folder, const std::string& just_made) {
 
 }  // namespace
 
-std::string timestamped_file_name(std::string_view stem, std::chrono::system_clock::time_point when, int attempt,
-                                  std::string_view extension) {
+std::string timestamped_file_name(std::string_view stem, std::chrono::system_clock::time_point when,
+                                  int attempt, std::string_view extension) {
     const std::time_t t = std::chrono::system_clock::to_time_t(when);
     std::tm utc{};
 #ifdef _WIN32

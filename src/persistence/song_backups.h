@@ -21,8 +21,8 @@ inline constexpr std::size_t SONG_BACKUPS_KEPT = 20;
 
 // "<stem>YYYYMMDD-HHMMSS<extension>" for the UTC second of `when`; a later attempt n (2, 3, ...)
 // for a name that is taken puts "-n" before the extension. Backups and rescue files are named so.
-std::string timestamped_file_name(std::string_view stem, std::chrono::system_clock::time_point when, int attempt,
-                                  std::string_view extension);
+std::string timestamped_file_name(std::string_view stem, std::chrono::system_clock::time_point when,
+                                  int attempt, std::string_view extension);
 
 // "song-YYYYMMDD-HHMMSS.kmb" for the UTC second of `when`; a later attempt n (2, 3, ...) for a
 // name that is taken gives "song-YYYYMMDD-HHMMSS-n.kmb".

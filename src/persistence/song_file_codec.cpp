@@ -359,7 +359,8 @@ SongDecodeResult decode_project_bundle(std::span<const uint8_t> bytes) {
         return SongDecodeError{cursor.error()};
     // The clock source came later: a file without it follows its own tempo.
     if (cursor.remaining() > 0 && !read(cursor, bundle.clock_source)) return SongDecodeError{cursor.error()};
-    if (!read_export_settings_if_present(cursor, bundle.export_settings)) return SongDecodeError{cursor.error()};
+    if (!read_export_settings_if_present(cursor, bundle.export_settings))
+        return SongDecodeError{cursor.error()};
     return bundle;
 }
 

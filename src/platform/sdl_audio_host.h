@@ -1,6 +1,7 @@
 // AudioHost over SDL2 audio: the current SDL audio driver is the host, its listed output and capture
 // devices (or the default ones) are the devices. SDL converts formats, rates and channel counts
-// itself, so every stream opens in exactly the format asked for. SDL_AUDIODRIVER=disk writes the output to a raw file.
+// itself, so every stream opens in exactly the format asked for. SDL_AUDIODRIVER=disk writes the output to a
+// raw file.
 #pragma once
 
 #include <optional>

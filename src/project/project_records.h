@@ -42,13 +42,13 @@ inline constexpr int PARAM_AUDIO_BUFFER_TARGET = 6;
 inline constexpr int PARAM_MIDI_INPUT_CHANNEL = 7;
 
 struct ChainRow {
-    OptByte phrase;         // absent = empty row
-    int8_t transpose = 0;   // semitones added to every note of the phrase
+    OptByte phrase;        // absent = empty row
+    int8_t transpose = 0;  // semitones added to every note of the phrase
     bool operator==(const ChainRow&) const = default;
 };
 
 struct FxSlot {
-    OptByte cmd;       // command is the low four bits; absent = empty slot
+    OptByte cmd;  // command is the low four bits; absent = empty slot
     uint8_t val = 0;
     bool operator==(const FxSlot&) const = default;
 };
@@ -56,8 +56,8 @@ struct FxSlot {
 using FxTriple = std::array<FxSlot, FX_SLOTS_PER_ROW>;
 
 struct PhraseStep {
-    OptByte note;        // 00..7F MIDI note, 80..FF note-off
-    OptByte velocity;    // engine scales by 1/127
+    OptByte note;      // 00..7F MIDI note, 80..FF note-off
+    OptByte velocity;  // engine scales by 1/127
     OptByte instrument;
     FxTriple fx{};
     bool operator==(const PhraseStep&) const = default;
@@ -74,9 +74,9 @@ struct TableRow {
 using ModulatorGroup = std::array<uint8_t, MODULATOR_BYTES>;
 
 struct InstrumentSlot {
-    uint8_t engine = 0;       // index into ENGINE_NAMES, 0..6
+    uint8_t engine = 0;  // index into ENGINE_NAMES, 0..6
     int8_t transpose = 0;
-    uint8_t table_tic = 0x01; // ticks per table row, at least 1
+    uint8_t table_tic = 0x01;  // ticks per table row, at least 1
     uint8_t param_a = 0x01;
     uint8_t param_b = 0x80;
     uint8_t param_c = 0x40;
@@ -99,13 +99,13 @@ struct InstrumentSlot {
 };
 
 struct DrumPadConfig {
-    uint8_t source = 0;         // 0 synthesised model, 1 sampler slot
+    uint8_t source = 0;  // 0 synthesised model, 1 sampler slot
     uint8_t model_or_slot = 0;
-    uint8_t tune = 0x80;        // 80 = untransposed
+    uint8_t tune = 0x80;  // 80 = untransposed
     uint8_t decay = 0x80;
-    uint8_t tone = 0x80;        // 80 = neutral
+    uint8_t tone = 0x80;  // 80 = neutral
     uint8_t level = 0xD0;
-    uint8_t pan = 0x80;         // 80 = centre
+    uint8_t pan = 0x80;  // 80 = centre
     bool operator==(const DrumPadConfig&) const = default;
 };
 
@@ -198,26 +198,26 @@ inline constexpr std::array<std::string_view, NUM_ENGINES> ENGINE_NAMES = {
 inline constexpr std::array<std::string_view, 4> FILTER_MODE_NAMES = {"LOWPASS", "HIGHPASS", "BANDPASS",
                                                                       "NOTCH"};
 inline constexpr std::array<std::string_view, ROWS_PER_BLOCK> DRUM_PAD_SHORT_NAMES = {
-    "KICK", "SNARE", "CHH",   "OHH",     "CLAP",  "TOM L", "TOM M", "TOM H",
+    "KICK", "SNARE",   "CHH",   "OHH",  "CLAP",   "TOM L", "TOM M", "TOM H",
     "RIM",  "COWBELL", "CRASH", "RIDE", "SHAKER", "ZAP",   "NOISE", "GLITCH"};
 inline constexpr std::array<std::string_view, NUM_MODULATORS> MODULATOR_GROUP_NAMES = {
     "ENV 1 (AHD)", "ENV 2 (AHD)", "LFO 1 (OSC)", "LFO 2 (OSC)"};
 inline constexpr std::array<std::string_view, MODULATOR_BYTES> MODULATOR_COLUMN_NAMES = {
     "DEST", "AMOUNT", "ATK/SHP", "DEC/FRQ", "REL/TRG"};
 inline constexpr std::array<std::string_view, NUM_PROJECT_PARAMS> PROJECT_PARAM_LABELS = {
-    "TEMPO INTEGER (BPM)",   "TEMPO FRACTION (.0-.9)", "GROOVE EVEN STEP TICKS", "GROOVE ODD STEP TICKS",
-    "MASTER TRANSPOSE",      "RECORD QUANTIZE",        "AUDIO BUFFER TARGET",    "USB MIDI INPUT CHANNEL"};
+    "TEMPO INTEGER (BPM)", "TEMPO FRACTION (.0-.9)", "GROOVE EVEN STEP TICKS", "GROOVE ODD STEP TICKS",
+    "MASTER TRANSPOSE",    "RECORD QUANTIZE",        "AUDIO BUFFER TARGET",    "USB MIDI INPUT CHANNEL"};
 inline constexpr std::array<std::string_view, NUM_TRACK_FX_PARAMS> TRACK_FX_LABELS = {
-    "EQ LOW SHELF (180Hz)", "EQ MID PEAK GAIN",   "EQ HIGH SHELF (3.6kHz)", "EQ MID FREQUENCY",
-    "SOFT-CLIP DRIVE",      "BITCRUSH DEPTH",     "SAMPLE-RATE DECIMATE",   "DRIVE / CRUSH MIX",
-    "COMP THRESHOLD",       "COMP RATIO",         "COMP RELEASE",           "NOISE GATE FLOOR"};
+    "EQ LOW SHELF (180Hz)", "EQ MID PEAK GAIN", "EQ HIGH SHELF (3.6kHz)", "EQ MID FREQUENCY",
+    "SOFT-CLIP DRIVE",      "BITCRUSH DEPTH",   "SAMPLE-RATE DECIMATE",   "DRIVE / CRUSH MIX",
+    "COMP THRESHOLD",       "COMP RATIO",       "COMP RELEASE",           "NOISE GATE FLOOR"};
 inline constexpr std::array<std::string_view, NUM_GLOBAL_FX_PARAMS> GLOBAL_FX_LABELS = {
-    "CHORUS LFO RATE",    "CHORUS DEPTH",      "CHORUS RETURN MIX",     "PING-PONG DELAY TIME",
-    "DELAY FEEDBACK",     "DELAY RETURN MIX",  "REVERB ROOM DECAY",     "REVERB HF DAMPING",
-    "REVERB RETURN MIX",  "MASTER BUS VOLUME", "MASTER LIMITER THRESH", "MASTER LIMITER CEILING"};
+    "CHORUS LFO RATE",   "CHORUS DEPTH",      "CHORUS RETURN MIX",     "PING-PONG DELAY TIME",
+    "DELAY FEEDBACK",    "DELAY RETURN MIX",  "REVERB ROOM DECAY",     "REVERB HF DAMPING",
+    "REVERB RETURN MIX", "MASTER BUS VOLUME", "MASTER LIMITER THRESH", "MASTER LIMITER CEILING"};
 inline constexpr std::array<std::string_view, NUM_THEME_COLOURS> THEME_COLOUR_LABELS = {
-    "BACKGROUND", "PANEL / BAR", "BEAT HIGHLIGHT", "TEXT PRIMARY",
-    "TEXT MUTED", "CURSOR / CYAN", "ACCENT AMBER", "SCOPE / METER"};
+    "BACKGROUND", "PANEL / BAR",   "BEAT HIGHLIGHT", "TEXT PRIMARY",
+    "TEXT MUTED", "CURSOR / CYAN", "ACCENT AMBER",   "SCOPE / METER"};
 
 // "C-5 3C" for notes below 80, "OFF(80)" for note-offs.
 std::string format_note(uint8_t n);

@@ -70,7 +70,8 @@ std::vector<float> read_mono(SNDFILE* file, int channels, std::size_t max_frames
 // slot holds.
 std::variant<std::vector<float>, std::string> to_48k(const std::vector<float>& mono, int rate) {
     const auto n = static_cast<uint64_t>(mono.size());
-    const uint64_t exact = (n * INTERNAL_RATE + static_cast<uint64_t>(rate) - 1) / static_cast<uint64_t>(rate);
+    const uint64_t exact =
+        (n * INTERNAL_RATE + static_cast<uint64_t>(rate) - 1) / static_cast<uint64_t>(rate);
     const auto frames = static_cast<std::size_t>(std::min<uint64_t>(exact, MAX_SAMPLE_FRAMES));
     // Room for the converter's whole output: it may give a frame more than the cut keeps.
     std::vector<float> out(static_cast<std::size_t>(exact) + 16, 0.0f);
@@ -119,11 +120,13 @@ std::variant<ImportedAudio, std::string> import_audio_file(const std::filesystem
         return audio;
     }
     // Only the source frames the cut at four seconds keeps, plus what the converter looks ahead.
-    const uint64_t needed = static_cast<uint64_t>(MAX_SAMPLE_FRAMES) * static_cast<uint64_t>(info.samplerate) /
-                                INTERNAL_RATE + CONVERTER_MARGIN_FRAMES;
+    const uint64_t needed =
+        static_cast<uint64_t>(MAX_SAMPLE_FRAMES) * static_cast<uint64_t>(info.samplerate) / INTERNAL_RATE +
+        CONVERTER_MARGIN_FRAMES;
     std::vector<float> mono = read_mono(file.get(), info.channels, static_cast<std::size_t>(needed));
     if (mono.empty()) {
-        if (sf_error(file.get()) != SF_ERR_NO_ERROR) return unsupported(path, lower_case(sf_strerror(file.get())));
+        if (sf_error(file.get()) != SF_ERR_NO_ERROR)
+            return unsupported(path, lower_case(sf_strerror(file.get())));
         return std::string("EMPTY FILE");
     }
     if (info.samplerate == INTERNAL_RATE) {  // a FLAC, AIFF, ... at the internal rate

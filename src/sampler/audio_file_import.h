@@ -21,9 +21,18 @@ struct AudioFileType {
     std::string_view label;      // "FLAC"
 };
 inline constexpr std::array<AudioFileType, 12> AUDIO_FILE_TYPES{{
-    {".wav", "WAV"},   {".flac", "FLAC"}, {".ogg", "OGG"},   {".oga", "OGG"},
-    {".opus", "OPUS"}, {".mp3", "MP3"},   {".aif", "AIFF"},  {".aiff", "AIFF"},
-    {".aifc", "AIFC"}, {".w64", "W64"},   {".rf64", "RF64"}, {".caf", "CAF"},
+    {".wav", "WAV"},
+    {".flac", "FLAC"},
+    {".ogg", "OGG"},
+    {".oga", "OGG"},
+    {".opus", "OPUS"},
+    {".mp3", "MP3"},
+    {".aif", "AIFF"},
+    {".aiff", "AIFF"},
+    {".aifc", "AIFC"},
+    {".w64", "W64"},
+    {".rf64", "RF64"},
+    {".caf", "CAF"},
 }};
 
 // The type a file name's extension names, or none for a file the browser does not list.

@@ -15,14 +15,14 @@ constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
 
 // 32-bit linear congruential noise, advanced once per sample before the sample is computed.
 class BankNoise {
-public:
+  public:
     explicit BankNoise(uint32_t seed) : state_(seed) {}
     float next() {
         state_ = state_ * 1664525u + 1013904223u;
         return static_cast<float>(state_ >> 8) / 16777215.0f * 2.0f - 1.0f;
     }
 
-private:
+  private:
     uint32_t state_;
 };
 

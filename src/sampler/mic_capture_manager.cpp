@@ -104,9 +104,10 @@ bool MicCaptureManager::check_device() {
 
 void MicCaptureManager::devices_changed() {
     if (!lost_device_ || !host_) return;
-    const bool back = choice_.empty() ? host_->has_default_input() &&
-                                            host_->default_input_name().value_or(*lost_device_) == *lost_device_
-                                      : listed(choice_);
+    const bool back = choice_.empty()
+                          ? host_->has_default_input() &&
+                                host_->default_input_name().value_or(*lost_device_) == *lost_device_
+                          : listed(choice_);
     if (!back) return;
     const std::string name = *lost_device_;
     open_input();

@@ -1,7 +1,7 @@
-// Records takes from the chosen audio input (or the default one) into the sample bank folder, trims them and returns
-// them as a SampleSlotData. Works without a microphone: without an input stream, or while the
-// device delivers only silence, the take fills with a synthetic tone (never mixed into real
-// input), and a take that stays too short becomes the built-in vocal phrase.
+// Records takes from the chosen audio input (or the default one) into the sample bank folder, trims them and
+// returns them as a SampleSlotData. Works without a microphone: without an input stream, or while the device
+// delivers only silence, the take fills with a synthetic tone (never mixed into real input), and a take that
+// stays too short becomes the built-in vocal phrase.
 #pragma once
 
 #include <array>
@@ -29,7 +29,7 @@ using MicSampleRing = boost::lockfree::spsc_queue<float, boost::lockfree::capaci
 using MicTakeResult = std::variant<SampleSlotData, std::string>;  // the take's slot, or an error text
 
 class MicCaptureManager {
-public:
+  public:
     // UI thread. Opens the input `device` of `host` (empty: the default; null host: no audio library)
     // at 48 kHz, the adapter converting from the device's rate. Never fails: the status says
     // "MIC {}kHz" with the device's own rate, or "SYNTH MIC ({})" with the reason. `host` must
@@ -65,7 +65,7 @@ public:
     const std::vector<float>& take() const { return take_; }
     bool has_input_stream() const { return stream_ != nullptr; }
 
-private:
+  private:
     void open_input();
     bool listed(const std::string& device) const;
     void capture_sample(float x, float& loudest);

@@ -14,7 +14,7 @@ namespace kilnmoth {
 inline constexpr int MAX_SAMPLE_FRAMES = 192000;  // 4 s at 48 kHz, the longest sample anywhere
 
 class PreallocatedSamplePool {
-public:
+  public:
     static std::shared_ptr<PreallocatedSamplePool> create();  // UI thread; allocates 12288000 bytes, zeroed
 
     // Audio thread; never allocates. Slot is taken mod 16; writes stop at the slot capacity.
@@ -32,7 +32,7 @@ public:
         return f;
     }
 
-private:
+  private:
     PreallocatedSamplePool();
     std::unique_ptr<std::atomic<uint32_t>[]> words_;
     std::atomic<uint64_t> lengths_[NUM_SAMPLE_SLOTS];

@@ -30,8 +30,8 @@ int sndfile_format(const ExportEncodingInfo& info) {
 struct StereoExportStream::Handle {
     SNDFILE* file = nullptr;
     ExportEncodingInfo info = EXPORT_ENCODINGS[0];
-    bool plain = true;  // 16-bit WAV at 48 kHz: the undithered rule
-    std::string kind;   // "WAV" or "FLAC", for the error texts
+    bool plain = true;                               // 16-bit WAV at 48 kHz: the undithered rule
+    std::string kind;                                // "WAV" or "FLAC", for the error texts
     std::unique_ptr<StereoRateConverter> converter;  // none at 48 kHz
     TpdfDither dither;
     std::array<int16_t, CONVERT_CHUNK_SAMPLES> shorts{};
@@ -59,7 +59,8 @@ struct StereoExportStream::Handle {
             } else if (info.bits == 24) {
                 // libsndfile takes the top 24 bits of a 32-bit word.
                 for (size_t k = 0; k < count; ++k)
-                    ints[k] = static_cast<int32_t>(static_cast<uint32_t>(dither.quantize(run[k], FULL_SCALE_24)) << 8);
+                    ints[k] = static_cast<int32_t>(
+                        static_cast<uint32_t>(dither.quantize(run[k], FULL_SCALE_24)) << 8);
                 written = sf_write_int(file, ints.data(), n);
             } else {
                 if (plain)
@@ -81,7 +82,7 @@ StereoExportStream& StereoExportStream::operator=(StereoExportStream&&) noexcept
 StereoExportStream::~StereoExportStream() = default;
 
 std::variant<StereoExportStream, std::string> StereoExportStream::create(const std::filesystem::path& path,
-                                                                        const ExportSettings& format) {
+                                                                         const ExportSettings& format) {
     auto handle = std::make_unique<Handle>();
     handle->info = export_encoding_info(format);
     handle->plain = is_plain_export_format(format);

@@ -26,7 +26,8 @@ StereoRateConverter::StereoRateConverter(uint32_t output_rate)
 
 StereoRateConverter::~StereoRateConverter() = default;
 
-std::variant<std::unique_ptr<StereoRateConverter>, std::string> StereoRateConverter::create(uint32_t output_rate) {
+std::variant<std::unique_ptr<StereoRateConverter>, std::string> StereoRateConverter::create(
+    uint32_t output_rate) {
     std::unique_ptr<StereoRateConverter> c(new StereoRateConverter(output_rate));
     int error = 0;
     c->state_->src = src_new(EXPORT_CONVERTER, 2, &error);
@@ -38,7 +39,8 @@ uint64_t StereoRateConverter::target_frames() const {
     return (frames_in_ * output_rate_ + INPUT_RATE - 1) / INPUT_RATE;
 }
 
-WavWriteError StereoRateConverter::process(std::span<const float> input, bool end_of_input, const Sink& sink) {
+WavWriteError StereoRateConverter::process(std::span<const float> input, bool end_of_input,
+                                           const Sink& sink) {
     const double ratio = static_cast<double>(output_rate_) / static_cast<double>(INPUT_RATE);
     std::size_t used = 0;
     const std::size_t frames = input.size() / 2;
@@ -55,7 +57,8 @@ WavWriteError StereoRateConverter::process(std::span<const float> input, bool en
         used += static_cast<std::size_t>(data.input_frames_used);
         // Never past the exact length: the converter's flush can run a few frames long.
         const uint64_t room = target_frames() - std::min(frames_out_, target_frames());
-        const auto keep = static_cast<std::size_t>(std::min<uint64_t>(static_cast<uint64_t>(data.output_frames_gen), room));
+        const auto keep =
+            static_cast<std::size_t>(std::min<uint64_t>(static_cast<uint64_t>(data.output_frames_gen), room));
         if (keep > 0) {
             if (WavWriteError e = sink(std::span<const float>(out_).first(keep * 2))) return e;
             frames_out_ += keep;
@@ -75,7 +78,8 @@ WavWriteError StereoRateConverter::finish(const Sink& sink) {
     if (WavWriteError e = process({}, true, sink)) return e;
     out_.fill(0.0f);
     while (frames_out_ < target_frames()) {
-        const auto n = static_cast<std::size_t>(std::min<uint64_t>(CHUNK_FRAMES, target_frames() - frames_out_));
+        const auto n =
+            static_cast<std::size_t>(std::min<uint64_t>(CHUNK_FRAMES, target_frames() - frames_out_));
         if (WavWriteError e = sink(std::span<const float>(out_).first(n * 2))) return e;
         frames_out_ += n;
     }

@@ -20,7 +20,9 @@ struct MemoryFile {
     std::span<const uint8_t> in;
     sf_count_t position = 0;
 
-    sf_count_t size() const { return out ? static_cast<sf_count_t>(out->size()) : static_cast<sf_count_t>(in.size()); }
+    sf_count_t size() const {
+        return out ? static_cast<sf_count_t>(out->size()) : static_cast<sf_count_t>(in.size());
+    }
 };
 
 MemoryFile& file_of(void* user) {

@@ -24,7 +24,8 @@ std::string shown_name(const std::string& device) {
 
 bool TrackerModel::on_audio_device_row() const {
     return active_screen == ScreenId::Project && !project_browser_open && !delete_confirm_open &&
-           (project_cursor_row == PROJECT_ROW_OUTPUT_DEVICE || project_cursor_row == PROJECT_ROW_INPUT_DEVICE);
+           (project_cursor_row == PROJECT_ROW_OUTPUT_DEVICE ||
+            project_cursor_row == PROJECT_ROW_INPUT_DEVICE);
 }
 
 void TrackerModel::cycle_audio_device(int delta) {

@@ -20,7 +20,8 @@ class BackgroundExport {
     BackgroundExport& operator=(BackgroundExport&&) noexcept;
 
     // UI thread. Starts the export on its worker; false (and nothing starts) while one is running.
-    bool start(std::unique_ptr<ExportSnapshot> snapshot, std::filesystem::path export_dir, ExportRequest request);
+    bool start(std::unique_ptr<ExportSnapshot> snapshot, std::filesystem::path export_dir,
+               ExportRequest request);
     bool running() const;                // started, and its result not yet taken
     std::optional<int> percent() const;  // 0..99 while running
     // UI thread. The result once the worker has finished (then the job is over); nothing before.

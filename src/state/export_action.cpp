@@ -60,8 +60,8 @@ void TrackerModel::cancel_export() {
 void TrackerModel::export_in_foreground(const ExportRequest& request, ExportControl& control) {
     save_project();
     const auto snapshot = std::make_unique<ExportSnapshot>(ExportSnapshot{project, sample_bank});
-    const ExportStatus done =
-        export_status_of(export_project(*snapshot, project_export_dir(*this, PROJECTS_BASE_FOLDER), request, control));
+    const ExportStatus done = export_status_of(
+        export_project(*snapshot, project_export_dir(*this, PROJECTS_BASE_FOLDER), request, control));
     status_line = done.text;
     if (done.ok) activity_line = done.text;
 }

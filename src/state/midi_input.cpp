@@ -101,7 +101,8 @@ void TrackerModel::record_played_input_note(const RecordedInputNote& played) {
     s.instrument = inst;
     pending_commands.emplace_back(cmd::SetPhraseStep{phrase, step, s});
     activity_line = "MIDI IN REC " + hex_byte(phrase) + " STEP " + hex_byte(step) + ": " +
-                    format_note(played.note) + " VEL:" + hex_byte(played.velocity) + " INST:" + hex_byte(inst);
+                    format_note(played.note) + " VEL:" + hex_byte(played.velocity) +
+                    " INST:" + hex_byte(inst);
 }
 
 void TrackerModel::trigger_virtual_midi_input() {

@@ -63,8 +63,9 @@ void TrackerModel::load_selected_project() {
     const std::string& name = project_list[project_list_index];
     // The lock moves to the project about to be loaded; a project another program writes stays closed.
     const std::filesystem::path folder = std::filesystem::path(PROJECTS_BASE_FOLDER) / name;
-    const std::optional<std::string> refused =
-        is_plain_folder_name(name) ? claim_project_folder(*this, folder) : std::string("INVALID PROJECT NAME");
+    const std::optional<std::string> refused = is_plain_folder_name(name)
+                                                   ? claim_project_folder(*this, folder)
+                                                   : std::string("INVALID PROJECT NAME");
     const PersistResult r = refused ? PersistResult::failure(*refused) : load_project_folder(*this, folder);
     if (!r.ok) {
         status_line = "LOAD ERR: " + r.text;
@@ -126,8 +127,8 @@ void TrackerModel::create_new_project() {
 
 void TrackerModel::prompt_delete_project() {
     refresh_project_list_keeping_selection();
-    delete_target =
-        project_list_index < project_list.size() ? project_list[project_list_index] : project_folder_of(*this);
+    delete_target = project_list_index < project_list.size() ? project_list[project_list_index]
+                                                             : project_folder_of(*this);
     delete_confirm_choice = 0;  // CANCEL
     delete_confirm_open = true;
 }

@@ -6,8 +6,8 @@
 #include <system_error>
 #include <variant>
 
-#include "project/utf8_text.h"
 #include "persistence/instrument_file.h"
+#include "project/utf8_text.h"
 #include "sampler/audio_file_import.h"
 #include "state/edit_scope.h"
 #include "state/tracker_model.h"
@@ -43,7 +43,8 @@ bool is_listed_file(const fs::path& name) {
 SampleSlotData slot_from_import(const fs::path& path, ImportedAudio audio) {
     const std::string file_name = lossy_utf8(path.filename().string());
     if (audio.same_as_file) return SampleSlotData::from_samples(file_name, path, std::move(audio.samples));
-    return SampleSlotData::from_samples(lossy_utf8(path.stem().string()) + ".wav", {}, std::move(audio.samples));
+    return SampleSlotData::from_samples(lossy_utf8(path.stem().string()) + ".wav", {},
+                                        std::move(audio.samples));
 }
 
 bool is_folder(const fs::path& p) {
@@ -115,7 +116,8 @@ void TrackerModel::sample_browser_confirm() {
         refresh_sample_browser_entries();
         return;
     }
-    const bool loaded = is_instrument_file(entry.path) ? load_instrument(entry.path) : load_sample_file(entry.path);
+    const bool loaded =
+        is_instrument_file(entry.path) ? load_instrument(entry.path) : load_sample_file(entry.path);
     if (loaded) sample_browser_open = false;  // after an error it stays open for another try
 }
 

@@ -47,8 +47,8 @@ void TrackerModel::toggle_mic_recording() {
         mic->start_recording();
         mic_recording_since = std::chrono::steady_clock::now();
         // Finishing the take rewrites the instrument: say so before it happens.
-        activity_line = "RECORDING LIVE MIC... (SPEAK/PLAY NOW | [R] AGAIN: STOP, SAVE .WAV, INST " + hex_byte(n) +
-                        " BECOMES A SAMPLER OF SLOT " + hex_byte(mic_take_target_slot()) + ")";
+        activity_line = "RECORDING LIVE MIC... (SPEAK/PLAY NOW | [R] AGAIN: STOP, SAVE .WAV, INST " +
+                        hex_byte(n) + " BECOMES A SAMPLER OF SLOT " + hex_byte(mic_take_target_slot()) + ")";
         return;
     }
     mic_recording_since.reset();
@@ -62,8 +62,9 @@ void TrackerModel::toggle_mic_recording() {
     }
     InstrumentSlot& inst = current_instrument();
     const uint8_t slot = mic_take_target_slot();
-    const std::string replaced = "INST " + hex_byte(n) + " WAS " + std::string(ENGINE_NAMES[inst.engine % NUM_ENGINES]) +
-                                 ", SLOT " + hex_byte(slot) + " WAS [" + sample_bank[slot].name + "]";
+    const std::string replaced = "INST " + hex_byte(n) + " WAS " +
+                                 std::string(ENGINE_NAMES[inst.engine % NUM_ENGINES]) + ", SLOT " +
+                                 hex_byte(slot) + " WAS [" + sample_bank[slot].name + "]";
     replace_sample_slot(slot, std::move(std::get<SampleSlotData>(take)));
     const SampleSlotData& target = sample_bank[slot];
 

@@ -9,7 +9,8 @@
 
 namespace kilnmoth {
 
-inline constexpr std::size_t MAPPING_ROW_MAX = 36;  // the Mapping screen's rows: profile, 31 key actions, 4 fixed, RESET ALL KEYS
+inline constexpr std::size_t MAPPING_ROW_MAX =
+    36;  // the Mapping screen's rows: profile, 31 key actions, 4 fixed, RESET ALL KEYS
 inline constexpr std::size_t PROJECT_ROW_MAX = 18;
 inline constexpr std::size_t THEME_ROW_MAX = 8;  // row 8 is "RESET DEFAULT PALETTE"
 inline constexpr std::size_t THEME_COL_MAX = 2;  // R, G, B
@@ -49,8 +50,9 @@ inline constexpr uint8_t UI_SCALE_MIN_PERCENT = 75;
 inline constexpr uint8_t UI_SCALE_MAX_PERCENT = 200;
 inline constexpr uint8_t UI_SCALE_STEP_PERCENT = 5;
 inline constexpr std::size_t PROJECT_ROW_CLOCK_SOURCE = 14;  // INTERNAL or MIDI IN; its tap toggles it
-inline constexpr std::size_t PROJECT_ROW_OUTPUT_DEVICE = 15;  // this machine's audio output, kept in the state file
-inline constexpr std::size_t PROJECT_ROW_INPUT_DEVICE = 16;   // and its microphone
+inline constexpr std::size_t PROJECT_ROW_OUTPUT_DEVICE =
+    15;  // this machine's audio output, kept in the state file
+inline constexpr std::size_t PROJECT_ROW_INPUT_DEVICE = 16;  // and its microphone
 inline constexpr std::size_t PROJECT_ROW_EXPORT_FORMAT = 17;
 inline constexpr std::size_t PROJECT_ROW_EXPORT_RATE = 18;
 

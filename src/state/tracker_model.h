@@ -236,7 +236,7 @@ class TrackerModel {
     void refresh_project_list();         // saved project names plus the current one
     void cycle_project_slot(int delta);  // select the next (+1) or previous (-1) project, wrapping
     void load_selected_project();
-    void save_project();            // errors go to status_line as "SAVE ERR: "
+    void save_project();  // errors go to status_line as "SAVE ERR: "
     // Every save of the project goes through here (save, load, new, reset, export, start-up, closing):
     // the bundle under "projects" with "state.toml". A failure sets save_error, and only a later
     // save that works clears it. The slots take the file names the save gave their samples.
@@ -278,9 +278,9 @@ class TrackerModel {
     // Start a take, or finish it into a sampler slot and make the active instrument a sampler of it:
     // one undo step, which also puts the slot's old sample back.
     void toggle_mic_recording();
-    uint8_t mic_take_target_slot() const;   // the slot a take finished now would go to
-    uint8_t sample_target_slot() const;     // the slot a browsed file goes to
-    void auto_slice_sampler_to_phrase();    // sixteen slices of the sampler's slot across active_phrase
+    uint8_t mic_take_target_slot() const;    // the slot a take finished now would go to
+    uint8_t sample_target_slot() const;      // the slot a browsed file goes to
+    void auto_slice_sampler_to_phrase();     // sixteen slices of the sampler's slot across active_phrase
     void cycle_glyph_profile(bool forward);  // Mapping screen: the profile then counts as the user's
     void cycle_output_port();                // the next MIDI output port
     // The Project screen's device rows: step through SYSTEM DEFAULT and the listed devices, or go

@@ -5,7 +5,7 @@ namespace kilnmoth {
 bool UndoHistory::merges_into_last(const UndoStep& step) const {
     if (!merging_open_ || undo_.empty()) return false;
     const UndoStep& last = undo_.back();
-    if (!(last.place == step.place)) return false;  // another cell
+    if (!(last.place == step.place)) return false;                 // another cell
     if (!last.slots.empty() || !step.slots.empty()) return false;  // a sample replaced stands alone
     return (last.kind == EditKind::HexFirstDigit && step.kind == EditKind::HexSecondDigit) ||
            (last.kind == EditKind::ValueStep && step.kind == EditKind::ValueStep);

@@ -13,10 +13,10 @@
 
 #include "dsp/denormals.h"
 #include "dsp/fast_tanh.h"
+#include "dsp/signal_math.h"
 #include "synth/drum_kit_engine.h"
 #include "synth/engine_tables.h"
 #include "synth/sample_reader.h"
-#include "dsp/signal_math.h"
 
 namespace kilnmoth::drum_render {
 

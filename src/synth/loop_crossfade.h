@@ -40,10 +40,11 @@ class LoopCrossfade {
     }
 
     // `s` read at `position` in the loop; blended with the lead-in when the position is in the fade.
-    float blend(float s, const PreallocatedSamplePool& pool, int slot, uint64_t length, double position) const {
+    float blend(float s, const PreallocatedSamplePool& pool, int slot, uint64_t length,
+                double position) const {
         if (frames_ == 0.0 || position < fade_start_ || position >= end_) return s;
         const double x = (position - fade_start_) / frames_;  // 0 .. 1
-        const double lead_in = position - length_;             // just before the loop's start
+        const double lead_in = position - length_;            // just before the loop's start
         const float other = lead_in >= 0.0 ? read_sample_hermite(pool, slot, length, lead_in)
                                            : std::clamp(2.0f * read_sample_hermite(pool, slot, length, 0.0) -
                                                             read_sample_hermite(pool, slot, length, -lead_in),

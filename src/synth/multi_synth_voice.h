@@ -26,7 +26,7 @@ class MultiSynthVoice final : public InstrumentEngine {
     MultiSynthVoice(float sample_rate, std::shared_ptr<PreallocatedSamplePool> pool);
 
     void render_stereo(float* interleaved, int frames) override;  // audio thread; no allocation
-    StereoFrame render_frame();                                  // audio thread; one frame
+    StereoFrame render_frame();                                   // audio thread; one frame
     // The same frame in two halves: the engine here, then its stage's filter, amplifier and pan in the
     // frame's finish(). A caller with many voices runs every engine before every stage, so that the
     // stages' filter coefficients, a chain of divisions, are worked out while the other engines run

@@ -22,13 +22,13 @@ struct TrackFxState {
     float arp_position = 0.0f;
     float arp_interval_1 = 0.0f;
     float arp_interval_2 = 0.0f;
-    float pitch_offset = 0.0f;      // semitones, -128..127, PIT
-    float table_transpose = 0.0f;   // semitones, -128..127
-    float retrigger_level = 1.0f;   // RET
+    float pitch_offset = 0.0f;     // semitones, -128..127, PIT
+    float table_transpose = 0.0f;  // semitones, -128..127
+    float retrigger_level = 1.0f;  // RET
     uint8_t arp_on = 0;
-    uint8_t arp_step = 0;           // 0..2
-    uint8_t retrigger_rate = 0;     // 0 = off
-    uint8_t kill_tick = 0;          // 0 = off
+    uint8_t arp_step = 0;        // 0..2
+    uint8_t retrigger_rate = 0;  // 0 = off
+    uint8_t kill_tick = 0;       // 0 = off
     bool operator==(const TrackFxState&) const = default;
 };
 

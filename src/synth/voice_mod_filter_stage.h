@@ -7,10 +7,10 @@
 #include <array>
 #include <cstdint>
 
+#include "dsp/signal_math.h"
 #include "dsp/state_variable_filter.h"
 #include "dsp/svf_lanes.h"
 #include "project/project_records.h"
-#include "dsp/signal_math.h"
 #include "synth/track_fx_state.h"
 
 namespace kilnmoth {

@@ -66,12 +66,13 @@ std::optional<std::size_t> played_block_row(const TrackerModel& model, PlayedRow
     // active track when it does, else the lowest-numbered track that does.
     const auto plays_shown = [&](const TrackPlayState& t) {
         return t.playing && (which == PlayedRowOf::ChainRow ? t.chain == model.active_chain
-                                                             : t.phrase == model.active_phrase);
+                                                            : t.phrase == model.active_phrase);
     };
     const auto row_of = [&](const TrackPlayState& t) {
         return (which == PlayedRowOf::ChainRow ? t.chain_row : t.step) % ROWS_PER_BLOCK;
     };
-    if (plays_shown(model.telemetry.track_states[active])) return row_of(model.telemetry.track_states[active]);
+    if (plays_shown(model.telemetry.track_states[active]))
+        return row_of(model.telemetry.track_states[active]);
     for (const TrackPlayState& t : model.telemetry.track_states)
         if (plays_shown(t)) return row_of(t);
     return std::nullopt;

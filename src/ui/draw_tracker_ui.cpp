@@ -35,7 +35,8 @@ float splash_elapsed_s(const TrackerModel& model, std::chrono::steady_clock::tim
     return std::chrono::duration<float>(now - *model.splash_started).count();
 }
 
-std::optional<std::string> recording_text(const TrackerModel& model, std::chrono::steady_clock::time_point now) {
+std::optional<std::string> recording_text(const TrackerModel& model,
+                                          std::chrono::steady_clock::time_point now) {
     if (!mic_recording(model)) return std::nullopt;
     return recording_clock(model.mic_recording_since ? now - *model.mic_recording_since
                                                      : std::chrono::steady_clock::duration::zero());

@@ -18,7 +18,8 @@ void draw_tracker_ui(Painter& painter, const Rect& window, const TrackerModel& m
                      std::string_view audio_status, std::chrono::steady_clock::time_point now);
 
 // The body of the active screen. The per-screen drawers plug in here.
-void draw_active_screen(Painter& painter, const Rect& body, const TrackerModel& model, const ThemeColours& theme,
-                        std::string_view audio_status, const InputView& input = {});
+void draw_active_screen(Painter& painter, const Rect& body, const TrackerModel& model,
+                        const ThemeColours& theme, std::string_view audio_status,
+                        const InputView& input = {});
 
 }  // namespace kilnmoth

@@ -12,14 +12,14 @@ struct FrameLayout {
     float gap = 0;
     Rect header;
     Rect body;
-    Rect status;              // the status line along the bottom, on every screen
-    float status_size = 0;    // its text size
+    Rect status;               // the status line along the bottom, on every screen
+    float status_size = 0;     // its text size
     float title_size = 0;      // F
     float small_size = 0;      // S
     float indicator_size = 0;  // I
     Rect chip;
     Rect scope;
-    Rect indicators;           // the 2 x 2 block of modifier boxes
+    Rect indicators;  // the 2 x 2 block of modifier boxes
     float indicator_w = 0, indicator_h = 0;
     float context_left = 0, context_width = 0;
     float bpm_left = 0, bpm_width = 0;

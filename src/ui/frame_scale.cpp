@@ -11,7 +11,8 @@ float frame_scale(float window_w, float window_h, uint8_t user_percent, uint8_t 
     const float fit = std::max(
         1.0f, std::min(window_w / (REFERENCE_WINDOW_W * display), window_h / (REFERENCE_WINDOW_H * display)));
     // Never so large that the layout gets fewer points than the smallest window it is built for.
-    const float largest = std::max(std::min(window_w / SMALLEST_LAYOUT_W, window_h / SMALLEST_LAYOUT_H), 0.5f);
+    const float largest =
+        std::max(std::min(window_w / SMALLEST_LAYOUT_W, window_h / SMALLEST_LAYOUT_H), 0.5f);
     return std::min(user * fit, largest);
 }
 

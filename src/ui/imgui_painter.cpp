@@ -18,8 +18,8 @@ constexpr const char* FONT_CANDIDATES[] = {
 // Pixel sizes baked into the atlas: every whole size where texts are drawn most (a larger window
 // scales them all), coarser steps for headings and the splash wordmark. Every size baked costs
 // atlas memory and start-up time, so the ladder ends at the largest size drawn.
-constexpr float FONT_LADDER[] = {7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 26,
-                                 28, 30, 32, 34, 36, 38, 40, 44, 48, 52, 56, 64, 72, 80};
+constexpr float FONT_LADDER[] = {7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                                 24, 26, 28, 30, 32, 34, 36, 38, 40, 44, 48, 52, 56, 64, 72, 80};
 
 // A text this close to a baked size is drawn at exactly that size. ImGui draws a font scaled by the
 // ratio of the sizes, and a glyph one pixel high (the underscore of a 12 px font drawn at 11.44)
@@ -34,7 +34,9 @@ ImU32 to_imgui(Colour c) {
     return IM_COL32(un(c.r), un(c.g), un(c.b), c.a);
 }
 
-ImVec2 iv(Vec2 v) { return {v.x, v.y}; }
+ImVec2 iv(Vec2 v) {
+    return {v.x, v.y};
+}
 
 }  // namespace
 
@@ -85,8 +87,8 @@ void ImGuiPainter::rect(const Rect& r, float radius, Colour fill, float border_w
     if (border_width > 0 && border.a != 0) {
         // ImGui strokes centred on the outline; move in by half the width so the border lies inside.
         const float h = border_width / 2;
-        list_->AddRect({a.x + h, a.y + h}, {b.x - h, b.y - h}, to_imgui(border), std::max(0.0f, radius - h), 0,
-                       border_width);
+        list_->AddRect({a.x + h, a.y + h}, {b.x - h, b.y - h}, to_imgui(border), std::max(0.0f, radius - h),
+                       0, border_width);
     }
 }
 
@@ -116,11 +118,20 @@ void ImGuiPainter::text(Vec2 at, TextAlign align, std::string_view t, float aske
     const Vec2 extent = measure_text(t, size);
     Vec2 pos = at;
     switch (align) {
-        case TextAlign::LeftTop: break;
-        case TextAlign::LeftCentre: pos.y -= extent.y / 2; break;
-        case TextAlign::Centre: pos = pos - extent * 0.5f; break;
-        case TextAlign::RightCentre: pos = {pos.x - extent.x, pos.y - extent.y / 2}; break;
-        case TextAlign::LeftBottom: pos.y -= extent.y; break;
+        case TextAlign::LeftTop:
+            break;
+        case TextAlign::LeftCentre:
+            pos.y -= extent.y / 2;
+            break;
+        case TextAlign::Centre:
+            pos = pos - extent * 0.5f;
+            break;
+        case TextAlign::RightCentre:
+            pos = {pos.x - extent.x, pos.y - extent.y / 2};
+            break;
+        case TextAlign::LeftBottom:
+            pos.y -= extent.y;
+            break;
     }
     ImFont* font = fonts_.font_for(size);
     if (clip) {

@@ -14,7 +14,7 @@ struct ImFont;
 namespace kilnmoth {
 
 class MonospaceFontSet {
-public:
+  public:
     // UI thread, before the GPU back end builds the atlas. Returns the font file used, or
     // "built-in" when neither JetBrains Mono nor DejaVu Sans Mono is installed.
     std::string load_into_current_context(float dpi_scale);
@@ -22,13 +22,13 @@ public:
     float drawn_size(float size) const;  // the baked size within half a point, else `size` itself
     float dpi_scale() const { return dpi_scale_; }
 
-private:
+  private:
     std::vector<std::pair<float, ImFont*>> fonts_;  // (size in points, font), ascending
     float dpi_scale_ = 1.0f;
 };
 
 class ImGuiPainter : public Painter {
-public:
+  public:
     ImGuiPainter(ImDrawList* list, const MonospaceFontSet& fonts) : list_(list), fonts_(fonts) {}
 
     void rect(const Rect& r, float radius, Colour fill, float border_width, Colour border) override;
@@ -42,7 +42,7 @@ public:
 
     int repaint_after_ms() const { return repaint_after_ms_; }  // -1: none asked for this frame
 
-private:
+  private:
     ImDrawList* list_;
     const MonospaceFontSet& fonts_;
     int repaint_after_ms_ = -1;

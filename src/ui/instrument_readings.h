@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "sampler/sample_slot_data.h"
 #include "project/project_records.h"
+#include "sampler/sample_slot_data.h"
 
 namespace kilnmoth {
 

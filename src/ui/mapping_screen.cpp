@@ -47,9 +47,9 @@ void draw_mapping_screen_for_profile(Painter& p, const Rect& body, const Tracker
                  ": CYCLE PROFILES  |  SHIFT+RIGHT: PROJECT",
     };
     const std::size_t cursor = std::min(model.mapping_cursor_row, rows.size() - 1);
-    const std::string title = "CONTROLLER MAPPINGS & SHORTCUTS   [" + s(c.name) + "]   (LEFT/RIGHT: SWITCH PROFILE)";
-    draw_param_list_screen_with_ratio(p, body, title, rows, cursor,
-                                      model, 1.0f, footer);
+    const std::string title =
+        "CONTROLLER MAPPINGS & SHORTCUTS   [" + s(c.name) + "]   (LEFT/RIGHT: SWITCH PROFILE)";
+    draw_param_list_screen_with_ratio(p, body, title, rows, cursor, model, 1.0f, footer);
 }
 
 }  // namespace kilnmoth

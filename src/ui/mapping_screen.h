@@ -26,7 +26,8 @@ extern const std::array<ControllerProfile, NUM_GLYPH_PROFILES> CONTROLLER_PROFIL
 uint8_t active_glyph_profile(const TrackerModel& model);
 
 // `input`: the user's keys and the action waiting for its new key.
-void draw_mapping_screen(Painter& painter, const Rect& body, const TrackerModel& model, const InputView& input);
+void draw_mapping_screen(Painter& painter, const Rect& body, const TrackerModel& model,
+                         const InputView& input);
 // The same with the given profile (0..5) in place of the model's.
 void draw_mapping_screen_for_profile(Painter& painter, const Rect& body, const TrackerModel& model,
                                      uint8_t profile, const InputView& input = {});

@@ -62,8 +62,8 @@ void draw_midi_monitor(Painter& p, const Rect& panel, const TrackerModel& model,
     const float top = panel.y;
     p.text({x, top + 13}, TextAlign::LeftCentre,
            first_fitting(p,
-                         {"USB MIDI I/O MONITOR | HOT-PLUG | 24-PPQN CLOCK", "MIDI I/O MONITOR | HOT-PLUG | 24 PPQN",
-                          "MIDI I/O MONITOR"},
+                         {"USB MIDI I/O MONITOR | HOT-PLUG | 24-PPQN CLOCK",
+                          "MIDI I/O MONITOR | HOT-PLUG | 24 PPQN", "MIDI I/O MONITOR"},
                          HEADING_SIZE, width),
            HEADING_SIZE, th[CURSOR], &panel);
     const std::string in_status = router ? router->in_status() : MIDI_IN_STATUS_STANDBY;
@@ -81,17 +81,19 @@ void draw_midi_monitor(Painter& p, const Rect& panel, const TrackerModel& model,
            th[ACCENT], &panel);
     p.line({panel.x + 8, top + 58}, {panel.right() - 8, top + 58}, 1, th.grid_line);
 
-    p.text({x, top + 70}, TextAlign::LeftCentre,
-           first_fitting(p, {"OUTBOUND MIDI STREAM (NOTES / PROG / 4x CC):", "OUTBOUND MIDI (NOTES/PROG/CC):",
-                             "MIDI OUT:"},
-                         LOG_SIZE, width),
-           LOG_SIZE, th[CURSOR], &panel);
+    p.text(
+        {x, top + 70}, TextAlign::LeftCentre,
+        first_fitting(
+            p,
+            {"OUTBOUND MIDI STREAM (NOTES / PROG / 4x CC):", "OUTBOUND MIDI (NOTES/PROG/CC):", "MIDI OUT:"},
+            LOG_SIZE, width),
+        LOG_SIZE, th[CURSOR], &panel);
     draw_log(p, panel, top + 86, router ? &router->out_log() : nullptr, 5, "-- MIDI OUT TRANSMIT READY --",
              th);
     if (top + 162 + LOG_SIZE / 2 > panel.bottom() - 3) return;  // a low panel keeps the outbound half
     p.text({x, top + 162}, TextAlign::LeftCentre,
-           first_fitting(p, {"INBOUND USB MIDI CONTROLLER:", "MIDI IN:"}, LOG_SIZE, width), LOG_SIZE, th[SCOPE],
-           &panel);
+           first_fitting(p, {"INBOUND USB MIDI CONTROLLER:", "MIDI IN:"}, LOG_SIZE, width), LOG_SIZE,
+           th[SCOPE], &panel);
     draw_log(p, panel, top + 178, router ? &router->in_log() : nullptr, 4, "-- USB MIDI INPUT READY --", th);
 }
 

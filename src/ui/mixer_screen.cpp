@@ -93,7 +93,10 @@ void draw_mixer_screen(Painter& p, const Rect& body, const TrackerModel& model) 
         char name[8];
         std::snprintf(name, sizeof name, "T%02d", t + 1);
         p.text(header.centre(), TextAlign::Centre, name, l.text_size,
-               cursor_track ? th[CURSOR] : silenced ? th[TEXT_MUTED] : th[TEXT_PRIMARY], &header);
+               cursor_track ? th[CURSOR]
+               : silenced   ? th[TEXT_MUTED]
+                            : th[TEXT_PRIMARY],
+               &header);
 
         const Rect slot = l.fader_slot(t);
         p.rect(slot, 2, th[BACKGROUND], 1, th.grid_line);

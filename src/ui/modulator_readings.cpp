@@ -16,13 +16,13 @@ constexpr int FIRST_LFO = 2;
 
 // What engine inputs X and Y drive, by engine; the sampler, MIDI out and drum kit ignore them.
 constexpr std::array<std::array<std::string_view, 2>, NUM_ENGINES> ENGINE_INPUT_NAMES = {{
-    {"PW", "WT SCAN"},      // wave: pulse width, wavetable scan
-    {"FEEDBK", "INDEX"},    // FM: operator 4 feedback, modulation index
-    {"TIMBRE", "COLOR"},    // macro
-    {"SPREAD", "SUB"},      // detune: spread, sub oscillator level
-    {"UNUSED", "UNUSED"},   // sampler
-    {"UNUSED", "UNUSED"},   // MIDI out
-    {"UNUSED", "UNUSED"},   // drum kit
+    {"PW", "WT SCAN"},     // wave: pulse width, wavetable scan
+    {"FEEDBK", "INDEX"},   // FM: operator 4 feedback, modulation index
+    {"TIMBRE", "COLOR"},   // macro
+    {"SPREAD", "SUB"},     // detune: spread, sub oscillator level
+    {"UNUSED", "UNUSED"},  // sampler
+    {"UNUSED", "UNUSED"},  // MIDI out
+    {"UNUSED", "UNUSED"},  // drum kit
 }};
 
 constexpr std::array<std::string_view, 4> LFO_SHAPE_NAMES = {"SINE", "TRI", "SAW", "SQUARE"};
@@ -47,24 +47,33 @@ std::string envelope_release_sustain(uint8_t b) {
 std::string_view modulator_destination_name(uint8_t destination, uint8_t engine) {
     const auto& inputs = ENGINE_INPUT_NAMES[engine % NUM_ENGINES];
     switch (destination) {
-        case MOD_DEST_AMPLITUDE: return "AMP";
-        case MOD_DEST_CUTOFF: return "CUTOFF";
-        case MOD_DEST_PITCH: return "PITCH";
-        case MOD_DEST_X: return inputs[0];
-        case MOD_DEST_Y: return inputs[1];
-        case MOD_DEST_PAN: return "PAN";
-        default: return "OFF";
+        case MOD_DEST_AMPLITUDE:
+            return "AMP";
+        case MOD_DEST_CUTOFF:
+            return "CUTOFF";
+        case MOD_DEST_PITCH:
+            return "PITCH";
+        case MOD_DEST_X:
+            return inputs[0];
+        case MOD_DEST_Y:
+            return inputs[1];
+        case MOD_DEST_PAN:
+            return "PAN";
+        default:
+            return "OFF";
     }
 }
 
-std::array<std::string, MODULATOR_BYTES> modulator_cell_texts(const ModulatorGroup& g, int group, uint8_t engine) {
+std::array<std::string, MODULATOR_BYTES> modulator_cell_texts(const ModulatorGroup& g, int group,
+                                                              uint8_t engine) {
     std::array<std::string, MODULATOR_BYTES> cells;
     if (group == ENV_1) {
         cells[0] = byte_with_reading(g[0], "AMP ENV");
         cells[1] = byte_with_reading(g[1], "FIXED");
     } else {
         cells[0] = byte_with_reading(g[0], modulator_destination_name(g[0], engine));
-        cells[1] = byte_with_reading(g[1], printf_text("+%d%%", static_cast<int>(unit(g[1]) * 100.0f + 0.5f)));
+        cells[1] =
+            byte_with_reading(g[1], printf_text("+%d%%", static_cast<int>(unit(g[1]) * 100.0f + 0.5f)));
     }
     if (group < FIRST_LFO) {
         const float a = unit(g[2]), d = unit(g[3]);

@@ -23,13 +23,14 @@ struct ModulatorGrid {
     float top, row_height, label_width, value_width;
     Rect cell(const Rect& body, int row, int col) const {
         const float x = col == 0 ? body.x : body.x + label_width + static_cast<float>(col - 1) * value_width;
-        return {x, top + static_cast<float>(row) * row_height, col == 0 ? label_width : value_width, row_height};
+        return {x, top + static_cast<float>(row) * row_height, col == 0 ? label_width : value_width,
+                row_height};
     }
 };
 
 // The largest size up to `size` at which every label and cell text fits its column.
-float fitting_size(Painter& p, const ModulatorGrid& g, const std::array<std::array<std::string, MODULATOR_BYTES>,
-                                                                         NUM_MODULATORS>& cells,
+float fitting_size(Painter& p, const ModulatorGrid& g,
+                   const std::array<std::array<std::string, MODULATOR_BYTES>, NUM_MODULATORS>& cells,
                    float size) {
     for (std::string_view label : MODULATOR_GROUP_NAMES)
         size = size_to_fit(p, label, size, g.label_width - LABEL_PAD, TEXT_FLOOR);
@@ -55,7 +56,8 @@ void draw_modulators_screen(Painter& p, const Rect& body, const TrackerModel& mo
 
     const InstrumentSlot& inst = model.current_instrument();
     std::array<std::array<std::string, MODULATOR_BYTES>, NUM_MODULATORS> cells;
-    for (int m = 0; m < NUM_MODULATORS; ++m) cells[m] = modulator_cell_texts(inst.modulators[m], m, inst.engine);
+    for (int m = 0; m < NUM_MODULATORS; ++m)
+        cells[m] = modulator_cell_texts(inst.modulators[m], m, inst.engine);
     const float size = fitting_size(p, g, cells, std::clamp(0.44f * g.row_height, 10.0f, 20.0f));
 
     const Rect heading = g.cell(body, 0, 0);

@@ -18,7 +18,9 @@ struct Vec2 {
     bool operator==(const Vec2&) const = default;
 };
 
-inline float distance(Vec2 a, Vec2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
+inline float distance(Vec2 a, Vec2 b) {
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
 
 struct Rect {
     float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
@@ -41,7 +43,7 @@ struct Colour {
 enum class TextAlign { LeftTop, LeftCentre, Centre, RightCentre, LeftBottom };
 
 class Painter {
-public:
+  public:
     virtual ~Painter() = default;
     // Filled rounded rectangle; a border of border_width > 0 is drawn inside the rectangle.
     virtual void rect(const Rect& r, float radius, Colour fill, float border_width = 0.0f,

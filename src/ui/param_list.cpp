@@ -73,8 +73,8 @@ ParamListLayout draw_param_list_screen_with_ratio(Painter& p, const Rect& r, std
     const ParamListWindow window = param_list_window(l, rows.size(), selected_row);
     std::string full_title(title);
     if (window.shown < rows.size())
-        full_title += "   " + std::to_string(window.first + 1) + "-" + std::to_string(window.first + window.shown) +
-                      "/" + std::to_string(rows.size());
+        full_title += "   " + std::to_string(window.first + 1) + "-" +
+                      std::to_string(window.first + window.shown) + "/" + std::to_string(rows.size());
     draw_titled_panel(p, r, full_title, th);
     const std::span<const ParamListRow> visible = rows.subspan(window.first, window.shown);
     // Labels that do not fit beside the values make all labels of the list a little smaller (never
@@ -90,20 +90,23 @@ ParamListLayout draw_param_list_screen_with_ratio(Painter& p, const Rect& r, std
         else if ((window.first + i) % 2 == 0)
             p.rect(row, 0, th[BEAT_HIGHLIGHT]);
         const Rect clip = l.label_clip(i);
-        p.text({clip.x, row.centre().y}, TextAlign::LeftCentre, fitted_text(p, visible[i].label, label_size, clip.w),
-               label_size, selected ? th[CURSOR] : th[TEXT_PRIMARY], &clip);
+        p.text({clip.x, row.centre().y}, TextAlign::LeftCentre,
+               fitted_text(p, visible[i].label, label_size, clip.w), label_size,
+               selected ? th[CURSOR] : th[TEXT_PRIMARY], &clip);
         draw_grid_cell_with_playhead(p, l.value_cell(i), visible[i].value, l.text_size,
                                      {.is_cursor = selected, .is_playhead = false, .active = true}, th);
     }
     if (footer && l.footer) {
         const Rect& band = *l.footer;
         // The footer's text grows with the rows' (from a list text of 14 pt), as high as its band allows.
-        const float size = FOOTER_TEXT_SIZE * std::clamp(l.text_size / 14.0f, 1.0f, 0.65f * band.h / FOOTER_TEXT_SIZE);
+        const float size =
+            FOOTER_TEXT_SIZE * std::clamp(l.text_size / 14.0f, 1.0f, 0.65f * band.h / FOOTER_TEXT_SIZE);
         p.line({r.x + 10, band.y}, {r.right() - 10, band.y}, 1, th.grid_line);
         const float right_w = p.measure_text(footer->right, size).x;
         p.text({r.x + 16, band.centre().y}, TextAlign::LeftCentre,
                fitted_text(p, footer->left, size, r.w - 32 - right_w - 16), size, th[SCOPE], &band);
-        p.text({r.right() - 16, band.centre().y}, TextAlign::RightCentre, footer->right, size, th[ACCENT], &band);
+        p.text({r.right() - 16, band.centre().y}, TextAlign::RightCentre, footer->right, size, th[ACCENT],
+               &band);
     }
     return l;
 }

@@ -98,8 +98,8 @@ std::vector<ParamListRow> project_rows(const TrackerModel& model, std::string_vi
         {"AUDIO OUTPUT DEVICE", output_device_text(model, audio_status)},
         {"AUDIO INPUT DEVICE (MIC)", input_device_text(model)},
         {"EXPORT FORMAT", std::string(export_encoding_info(format).label)},
-        {"EXPORT SAMPLE RATE", export_rate_hz(format) == EXPORT_RATES[0] ? std::string("48 KHZ")
-                                                                         : "44.1 KHZ (RESAMPLED)"},
+        {"EXPORT SAMPLE RATE",
+         export_rate_hz(format) == EXPORT_RATES[0] ? std::string("48 KHZ") : "44.1 KHZ (RESAMPLED)"},
     };
 }
 
@@ -114,7 +114,8 @@ void draw_project_screen(Painter& p, const Rect& body, const TrackerModel& model
     const std::vector<ParamListRow> rows = project_rows(model, audio_status);
     const std::string& current = model.project.project_name;
     const ParamListFooter footer{
-        .left = model.status_line.empty() ? song_path(project_folder_of(model)) : std::string(model.status_line),
+        .left =
+            model.status_line.empty() ? song_path(project_folder_of(model)) : std::string(model.status_line),
         .right = "KILNMOTH v" KILNMOTH_VERSION,
     };
     draw_param_list_screen_with_ratio(p, body,
@@ -158,8 +159,8 @@ void draw_project_browser_overlay(Painter& p, const Rect& body, const TrackerMod
         const Colour colour = selected ? th[CURSOR] : active ? th[SCOPE] : th[TEXT_PRIMARY];
         const std::string text = printf_text("%s %02zu: %s%s", selected ? ">" : " ", i + 1, list[i].c_str(),
                                              active ? " [ACTIVE PROJECT]" : "");
-        p.text({d.x + 24, row.centre().y}, TextAlign::LeftCentre, fitted_text(p, text, 12, row.right() - 8 - (d.x + 24)),
-               12, colour, &row);
+        p.text({d.x + 24, row.centre().y}, TextAlign::LeftCentre,
+               fitted_text(p, text, 12, row.right() - 8 - (d.x + 24)), 12, colour, &row);
     }
     // The user's keys, in the band the rows leave free at the bottom.
     const Rect hints{d.x, d.bottom() - 30, d.w, 26};
@@ -169,8 +170,7 @@ void draw_project_browser_overlay(Painter& p, const Rect& body, const TrackerMod
                                   k(KeyAction::MoveRight) + " OR " + k(KeyAction::Edit) + ": LOAD  |  " +
                                   k(KeyAction::MoveLeft) + " OR " + k(KeyAction::CloseOverlay) + ": CLOSE";
     p.text({d.x + 14, hints.centre().y}, TextAlign::LeftCentre, fitted_text(p, hint_text, 10, d.w - 28), 10,
-           th[SCOPE],
-           &hints);
+           th[SCOPE], &hints);
 }
 
 void draw_delete_confirm_overlay(Painter& p, const Rect& body, const TrackerModel& model) {
@@ -194,7 +194,8 @@ void draw_delete_confirm_overlay(Painter& p, const Rect& body, const TrackerMode
     centred(tb + 20, "Are you sure you want to permanently delete this project?", 12, th[TEXT_PRIMARY]);
     centred(tb + 44, "projects/" + model.delete_target, 13.5f, th[ACCENT]);
     if (model.delete_target == model.project.project_name)
-        centred(tb + 66, "(Active project will be deleted and reset to a new blank song)", 10.5f, th[TEXT_MUTED]);
+        centred(tb + 66, "(Active project will be deleted and reset to a new blank song)", 10.5f,
+                th[TEXT_MUTED]);
 
     struct Button {
         float left;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "project/utf8_text.h"
 #include "persistence/instrument_file.h"
+#include "project/utf8_text.h"
 #include "sampler/audio_file_import.h"
 #include "ui/list_window.h"
 
@@ -34,8 +34,7 @@ void draw_entries(Painter& p, const Rect& dialog, const Rect& list, const Tracke
         p.text(list.centre(), TextAlign::Centre,
                library ? "NO SAVED INSTRUMENTS (" + keys_text(keys, KeyAction::SaveInstrument) + " SAVES ONE)"
                        : std::string("NO AUDIO FILES FOUND IN THIS DIRECTORY"),
-               11.5f,
-               th[TEXT_MUTED], &list);
+               11.5f, th[TEXT_MUTED], &list);
         return;
     }
     const float row_h = list.h / SAMPLE_BROWSER_ROWS;
@@ -63,13 +62,15 @@ std::string sample_browser_title(const TrackerModel& model) {
     char head[80];
     const uint8_t slot = model.sample_target_slot();
     if (model.browser_dir == std::filesystem::path(INSTRUMENTS_FOLDER_NAME)) {
-        std::snprintf(head, sizeof head, "LOAD INSTRUMENT -> INST %02X: ", model.active_instrument % NUM_INSTRUMENTS);
+        std::snprintf(head, sizeof head,
+                      "LOAD INSTRUMENT -> INST %02X: ", model.active_instrument % NUM_INSTRUMENTS);
     } else if (model.drum_page_active()) {
         const uint8_t pad = model.selected_pad % ROWS_PER_BLOCK;
         std::snprintf(head, sizeof head, "SAMPLE BROWSER [INST %02X %s PAD %02X]: ", model.active_instrument,
                       std::string(DRUM_PAD_SHORT_NAMES[pad]).c_str(), pad);
     } else {
-        std::snprintf(head, sizeof head, "SAMPLE BROWSER [INST %02X SLOT %02X]: ", model.active_instrument, slot);
+        std::snprintf(head, sizeof head, "SAMPLE BROWSER [INST %02X SLOT %02X]: ", model.active_instrument,
+                      slot);
     }
     return head;
 }

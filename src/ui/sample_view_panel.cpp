@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "sampler/mic_capture_manager.h"
-#include "ui/instrument_rows.h"
 #include "ui/fitted_text.h"
+#include "ui/instrument_rows.h"
 #include "ui/instrument_side_panels.h"
 
 namespace kilnmoth {
@@ -51,8 +51,9 @@ void draw_sample_view(Painter& p, const Rect& panel, const TrackerModel& model, 
     const SampleSlotData& data = model.sample_bank[slot];
     p.rect(panel, 3, th[BACKGROUND], 1.5f, recording ? th[ACCENT] : th[CURSOR]);
     const float text_width = panel.w - 16;
-    const std::string heading = recording ? fitted_text(p, recording_heading(model, *mic), HEADING_SIZE, text_width)
-                                          : slot_heading(p, slot, data, text_width);
+    const std::string heading = recording
+                                    ? fitted_text(p, recording_heading(model, *mic), HEADING_SIZE, text_width)
+                                    : slot_heading(p, slot, data, text_width);
     p.text({panel.x + 8, panel.y + 11}, TextAlign::LeftCentre, heading, HEADING_SIZE,
            recording ? th[ACCENT] : th[CURSOR], &panel);
 
@@ -84,8 +85,8 @@ void draw_sample_view(Painter& p, const Rect& panel, const TrackerModel& model, 
         }
     }
     p.text({panel.x + 8, panel.bottom() - 9}, TextAlign::LeftCentre,
-           fitted_text(p, instrument_message_on_screen(model), MESSAGE_SIZE, text_width), MESSAGE_SIZE, th[TEXT_PRIMARY],
-           &panel);
+           fitted_text(p, instrument_message_on_screen(model), MESSAGE_SIZE, text_width), MESSAGE_SIZE,
+           th[TEXT_PRIMARY], &panel);
 }
 
 }  // namespace kilnmoth

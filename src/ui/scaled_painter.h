@@ -9,7 +9,7 @@
 namespace kilnmoth {
 
 class ScaledPainter : public Painter {
-public:
+  public:
     ScaledPainter(Painter& pixels, float scale) : pixels_(pixels), scale_(scale) {}
 
     void rect(const Rect& r, float radius, Colour fill, float border_width, Colour border) override;
@@ -21,7 +21,7 @@ public:
     Vec2 measure_text(std::string_view text, float size) override;
     void request_repaint_after_ms(int ms) override { pixels_.request_repaint_after_ms(ms); }
 
-private:
+  private:
     Rect scaled(const Rect& r) const { return {r.x * scale_, r.y * scale_, r.w * scale_, r.h * scale_}; }
 
     Painter& pixels_;

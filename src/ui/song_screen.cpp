@@ -15,8 +15,8 @@ constexpr float MIN_ROW_HEIGHT = GRID_TEXT_FLOOR / 0.74f;
 
 struct SongLayout {
     Rect body;
-    float header_height;  // hb
-    std::size_t first_row;     // the rows shown when not all 32 fit
+    float header_height;    // hb
+    std::size_t first_row;  // the rows shown when not all 32 fit
     std::size_t visible_rows;
     float row_height;
     float label_width;   // lw

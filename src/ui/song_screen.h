@@ -1,5 +1,5 @@
-// The Song screen: 32 rows x 16 tracks of chain numbers (fewer rows, scrolling, on a low window), a header band with each track's name
-// (mute and solo), its level meter, and the playheads of the tracks that play.
+// The Song screen: 32 rows x 16 tracks of chain numbers (fewer rows, scrolling, on a low window), a header
+// band with each track's name (mute and solo), its level meter, and the playheads of the tracks that play.
 #pragma once
 
 #include <cstddef>

@@ -92,8 +92,8 @@ void draw_sticks(const SplashCanvas& s) {
             const float radius = (0.3f + 0.7f * p) * 8;
             std::vector<Vec2> pts;
             for (int i = 0; i < n; ++i) {
-                const float a = static_cast<float>(i) / static_cast<float>(n - 1) * sweep -
-                                std::numbers::pi_v<float> / 2;
+                const float a =
+                    static_cast<float>(i) / static_cast<float>(n - 1) * sweep - std::numbers::pi_v<float> / 2;
                 pts.push_back({st.x + radius * std::cos(a), st.y + radius * std::sin(a)});
             }
             s.stroke(pts, 2.5f, s.f);
@@ -111,8 +111,9 @@ void draw_direction_pad(const SplashCanvas& s) {
 }
 
 void draw_face_buttons(const SplashCanvas& s) {
-    const struct { float x, y, appear; } dots[4] = {
-        {200, 38, 0.85f}, {205, 43, 0.95f}, {200, 48, 1.05f}, {195, 43, 1.15f}};
+    const struct {
+        float x, y, appear;
+    } dots[4] = {{200, 38, 0.85f}, {205, 43, 0.95f}, {200, 48, 1.05f}, {195, 43, 1.15f}};
     const Colour col = s.colour(s.f);
     if (col.a == 0) return;
     for (const auto& d : dots)
@@ -197,7 +198,8 @@ void draw_texts(const SplashCanvas& s) {
         const float b = std::clamp(1.15f * s.k, 0.8f, 3.0f);
         const float d = 0.707f * b;
         // Nine overlapping copies give the first half its weight.
-        const Vec2 offsets[9] = {{0, 0}, {b, 0}, {-b, 0}, {0, b}, {0, -b}, {d, d}, {d, -d}, {-d, d}, {-d, -d}};
+        const Vec2 offsets[9] = {{0, 0}, {b, 0},  {-b, 0}, {0, b},  {0, -b},
+                                 {d, d}, {d, -d}, {-d, d}, {-d, -d}};
         for (Vec2 o : offsets) s.painter.text(anchor + o, TextAlign::LeftBottom, "KILN", word_size, c1);
     }
     const float p2 = s.progress(1.7f, 0.45f, CURVE_A);

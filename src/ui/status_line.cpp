@@ -15,7 +15,8 @@ bool is_error_message(std::string_view text) {
     // The prefix names what failed in capitals ("READ SONG.KMB ERR"); a file name is in brackets.
     const std::string_view prefix = text.substr(0, colon);
     const bool plain = std::all_of(prefix.begin(), prefix.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' || c == '_' || c == '-';
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' || c == '_' ||
+               c == '-';
     });
     return plain && prefix.ends_with("ERR");
 }
@@ -45,8 +46,9 @@ void draw_status_line(Painter& p, const Rect& band, float text_size, const Theme
            message.error ? ERROR_RED : th.border);
     // A message longer than the line is cut with "..." (the whole text stays in the model).
     const Rect clip = band.shrunk(6, 0);
-    p.text({band.x + 10, band.centre().y}, TextAlign::LeftCentre, fitted_text(p, message.text, text_size, band.w - 20),
-           text_size, message.error ? ERROR_RED : th[SCOPE], &clip);
+    p.text({band.x + 10, band.centre().y}, TextAlign::LeftCentre,
+           fitted_text(p, message.text, text_size, band.w - 20), text_size,
+           message.error ? ERROR_RED : th[SCOPE], &clip);
 }
 
 std::string recording_clock(std::chrono::steady_clock::duration elapsed) {

@@ -6,7 +6,9 @@
 namespace kilnmoth {
 
 namespace {
-uint8_t saturating_add(uint8_t a, int b) { return static_cast<uint8_t>(std::min(255, a + b)); }
+uint8_t saturating_add(uint8_t a, int b) {
+    return static_cast<uint8_t>(std::min(255, a + b));
+}
 
 Colour offset(const Rgb& base, int dr, int dg, int db) {
     return {saturating_add(base[0], dr), saturating_add(base[1], dg), saturating_add(base[2], db), 255};

@@ -17,7 +17,9 @@ enum ThemeColour : int {
     SCOPE = 7,
 };
 
-constexpr Colour opaque(const Rgb& c) { return {c[0], c[1], c[2], 255}; }
+constexpr Colour opaque(const Rgb& c) {
+    return {c[0], c[1], c[2], 255};
+}
 
 // Channels and alpha each multiplied by k and rounded: a premultiplied colour (0.18 gives alpha 46).
 Colour at_opacity(Colour c, float k);

@@ -28,7 +28,7 @@ struct HeaderView {
     uint8_t active_instrument = 0;
     bool playing = false;  // the model's transport flag
     const AudioTelemetry* telemetry = nullptr;
-    std::optional<int> export_percent;  // while an export runs in the background
+    std::optional<int> export_percent;     // while an export runs in the background
     std::optional<std::string> recording;  // "REC 00:03" while the microphone records
 };
 

@@ -58,7 +58,8 @@ std::vector<Vec2> partial_path(const std::vector<Vec2>& points, float q) {
         if (after <= target) {
             out.push_back(points[i]);
         } else {
-            if (seg > 0.0001f) out.push_back(points[i - 1] + (points[i] - points[i - 1]) * ((target - before) / seg));
+            if (seg > 0.0001f)
+                out.push_back(points[i - 1] + (points[i] - points[i - 1]) * ((target - before) / seg));
             break;
         }
         before = after;

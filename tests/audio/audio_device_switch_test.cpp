@@ -53,13 +53,16 @@ TEST_P(OutputChoiceTest, OpensTheChosenDeviceOrSaysWhyNot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, OutputChoiceTest,
-    ::testing::Values(
-        ChoiceCase{"SystemDefault", {}, "", "FAKE 48kHz/256f", ""},
-        ChoiceCase{"Listed", {"USB BOX", 256}, "USB BOX", "FAKE 48kHz/256f", ""},
-        ChoiceCase{"LargerBuffer", {"USB BOX", 1024}, "USB BOX", "FAKE 48kHz/1024f", ""},
-        ChoiceCase{"NotPresent", {"GONE INTERFACE", 256}, "", "FAKE 48kHz/256f",
-                   "AUDIO DEVICE NOT FOUND: GONE INTERFACE (SYSTEM DEFAULT USED)"},
-        ChoiceCase{"Refused", {"BUSY CARD", 256}, "BUSY CARD", "CLOCK (STREAM F32: device busy)", ""}),
+    ::testing::Values(ChoiceCase{"SystemDefault", {}, "", "FAKE 48kHz/256f", ""},
+                      ChoiceCase{"Listed", {"USB BOX", 256}, "USB BOX", "FAKE 48kHz/256f", ""},
+                      ChoiceCase{"LargerBuffer", {"USB BOX", 1024}, "USB BOX", "FAKE 48kHz/1024f", ""},
+                      ChoiceCase{"NotPresent",
+                                 {"GONE INTERFACE", 256},
+                                 "",
+                                 "FAKE 48kHz/256f",
+                                 "AUDIO DEVICE NOT FOUND: GONE INTERFACE (SYSTEM DEFAULT USED)"},
+                      ChoiceCase{
+                          "Refused", {"BUSY CARD", 256}, "BUSY CARD", "CLOCK (STREAM F32: device busy)", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OutputChoice, GrantedFormatReadsAsRateFormatFramesAndMilliseconds) {

@@ -69,7 +69,8 @@ TEST(EngineClockFollow, StartTicksAndStopComeWithThePulsesAtTheirFrames) {
     EXPECT_EQ(start_frame, static_cast<uint64_t>(std::llround(first)) + BUFFER);
     ASSERT_EQ(clock_frames.size(), 47u);
     for (std::size_t i = 0; i < clock_frames.size(); ++i)
-        EXPECT_EQ(clock_frames[i], static_cast<uint64_t>(std::llround(first + interval * (i + 1))) + BUFFER) << i;
+        EXPECT_EQ(clock_frames[i], static_cast<uint64_t>(std::llround(first + interval * (i + 1))) + BUFFER)
+            << i;
     EXPECT_EQ(stop_frame, static_cast<uint64_t>(std::llround(first + interval * 47.3)) + BUFFER);
     EXPECT_FALSE(e.h.engine->sequencer().playing());
     EXPECT_EQ(e.h.engine->sequencer().tick_count(), 47u);
@@ -95,7 +96,7 @@ TEST(EngineClockFollow, ContinueFromASongPositionAndBackToTheSongsTempo) {
     for (int i = 0; i < 7; ++i) e.arrive(0xF8, f + 100.0 + interval * i);
     for (int i = 0; i < 3; ++i) e.render_buffer();
     EXPECT_TRUE(e.h.engine->sequencer().playing());
-    EXPECT_EQ(e.h.engine->sequencer().step_count(), 21u);  // 20, then six more ticks
+    EXPECT_EQ(e.h.engine->sequencer().step_count(), 21u);      // 20, then six more ticks
     EXPECT_EQ(e.h.engine->sequencer().track(0).play.step, 5);  // phrase steps wrap at 16
 
     e.h.send(cmd::SetClockSource{false});

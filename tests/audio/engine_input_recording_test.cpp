@@ -26,8 +26,8 @@ TEST(NearestStep, HalfAStepDecides) {
         double note_frame;
         TimedStep expected;
     };
-    for (const Case& c : {Case{1000.0, playing}, Case{3999.0, playing}, Case{4000.0, next}, Case{6999.0, next},
-                          Case{900.0, playing}}) {
+    for (const Case& c : {Case{1000.0, playing}, Case{3999.0, playing}, Case{4000.0, next},
+                          Case{6999.0, next}, Case{900.0, playing}}) {
         EXPECT_EQ(nearest_step(playing, next, c.note_frame), c.expected) << c.note_frame;
     }
 }
@@ -59,7 +59,8 @@ struct RecordingSong {
     std::vector<RecordedInputNote> play_at(double steps, uint8_t note) {
         const double frame = start_frame + steps * FRAMES_PER_STEP;
         while (static_cast<double>(buffers * BUFFER) <= frame) render_buffer();
-        EXPECT_TRUE(h.midi_in->ring.push(StampedMidiInput{MidiPacket::three(0x90, note, 0x55), ns_of_frame(frame)}));
+        EXPECT_TRUE(
+            h.midi_in->ring.push(StampedMidiInput{MidiPacket::three(0x90, note, 0x55), ns_of_frame(frame)}));
         render_buffer();
         render_buffer();
         std::vector<RecordedInputNote> out;
@@ -77,12 +78,11 @@ TEST(EngineInputRecording, EachNoteGoesOnTheStepNearestToWhenItWasPlayed) {
         uint8_t step;
     };
     const std::vector<Case> cases = {
-        {0.10, 5, 0},   {1.45, 5, 1},  {1.55, 5, 2},  // less than half a step late: the playing step
-        {3.97, 5, 4},                                 // just before step 4 began, taken after it had
-        {6.02, 5, 6},   {14.70, 5, 15},
-        {15.30, 5, 15},                               // the phrase's last step
-        {15.80, 9, 0},                                // late on it: the chain's next phrase
-        {16.20, 9, 0},  {31.60, 5, 0},                // the chain's end: back to the song's first row
+        {0.10, 5, 0},  {1.45, 5, 1},   {1.55, 5, 2},    // less than half a step late: the playing step
+        {3.97, 5, 4},                                   // just before step 4 began, taken after it had
+        {6.02, 5, 6},  {14.70, 5, 15}, {15.30, 5, 15},  // the phrase's last step
+        {15.80, 9, 0},                                  // late on it: the chain's next phrase
+        {16.20, 9, 0}, {31.60, 5, 0},                   // the chain's end: back to the song's first row
     };
     uint8_t note = 30;
     for (const Case& c : cases) {

@@ -47,10 +47,11 @@ TEST(EngineRealTime, TenSecondsOfABusySongAllocateNothing) {
     };
     h.send(cmd::SetLiveInput{2, 5, 0});
     // Inbound MIDI as the input callback stamps it: notes, controllers and a clock with its transport.
-    const std::vector<MidiPacket> inbound = {
-        MidiPacket::one(0xFA),          MidiPacket::three(0x90, 48, 100), MidiPacket::one(0xF8),
-        MidiPacket::three(0xB0, 74, 9), MidiPacket::three(0x80, 48, 0),   MidiPacket::three(0xF2, 8, 0),
-        MidiPacket::one(0xFC),          MidiPacket::one(0xFB),            MidiPacket::three(0x90, 55, 1)};
+    const std::vector<MidiPacket> inbound = {MidiPacket::one(0xFA),          MidiPacket::three(0x90, 48, 100),
+                                             MidiPacket::one(0xF8),          MidiPacket::three(0xB0, 74, 9),
+                                             MidiPacket::three(0x80, 48, 0), MidiPacket::three(0xF2, 8, 0),
+                                             MidiPacket::one(0xFC),          MidiPacket::one(0xFB),
+                                             MidiPacket::three(0x90, 55, 1)};
 
     long frames_with_sound = 0;
     uint16_t tracks_heard = 0;

@@ -20,7 +20,7 @@ double pulse_interval(double bpm) {
 
 struct Event {
     enum Kind { Pulse, Start, Continue, Stop, Position, Check } kind;
-    double frame = 0.0;  // Pulse
+    double frame = 0.0;       // Pulse
     uint16_t sixteenths = 0;  // Position
     // Check: the state after everything before it
     float bpm = 0.0f;
@@ -30,7 +30,8 @@ struct Event {
 };
 
 // `count` pulses at `bpm` from `first`; each pulse moved by jitter(i) frames. Returns the next frame.
-double add_pulses(std::vector<Event>& e, double first, int count, double bpm, double (*jitter)(int) = nullptr) {
+double add_pulses(std::vector<Event>& e, double first, int count, double bpm,
+                  double (*jitter)(int) = nullptr) {
     const double step = pulse_interval(bpm);
     for (int i = 0; i < count; ++i) {
         e.push_back({Event::Pulse, first + step * i + (jitter ? jitter(i) : 0.0)});

@@ -66,7 +66,12 @@ TEST(MixerMuteSoloKeys, EachFlagTogglesOnlyByItsOwnKeys) {
         {"NothingBeforeTheRelease", false, false, {dn(Z)}, false, false},
         {"EditThenOptClearsBoth", true, true, {dn(Z), dn(X), up(X), up(Z)}, false, false},
         {"OptThenEditClearsBoth", true, true, {dn(X), dn(Z), up(Z), up(X)}, false, false},
-        {"TwoEditKeysTapOnceAtTheLastRelease", false, false, {dn(Z), dn(ENTER), up(Z), up(ENTER)}, true, false},
+        {"TwoEditKeysTapOnceAtTheLastRelease",
+         false,
+         false,
+         {dn(Z), dn(ENTER), up(Z), up(ENTER)},
+         true,
+         false},
         {"DeleteClearsBoth", true, true, {dn(PhysicalKey::Delete), up(PhysicalKey::Delete)}, false, false},
     };
     for (const Case& c : cases) {
@@ -77,12 +82,14 @@ TEST(MixerMuteSoloKeys, EachFlagTogglesOnlyByItsOwnKeys) {
         model.select_track(5);
         model.project.mixer[5].mute = c.muted_before;
         model.project.mixer[5].solo = c.soloed_before;
-        for (const Step& s : c.steps) rig.input.handle_key_event(s.down ? press(s.key) : release(s.key), model);
+        for (const Step& s : c.steps)
+            rig.input.handle_key_event(s.down ? press(s.key) : release(s.key), model);
         EXPECT_EQ(model.project.mixer[5].mute, c.muted) << c.name;
         EXPECT_EQ(model.project.mixer[5].solo, c.soloed) << c.name;
         for (std::size_t t = 0; t < model.project.mixer.size(); ++t) {
             if (t == 5) continue;
-            EXPECT_FALSE(model.project.mixer[t].mute || model.project.mixer[t].solo) << c.name << " track " << t;
+            EXPECT_FALSE(model.project.mixer[t].mute || model.project.mixer[t].solo)
+                << c.name << " track " << t;
         }
     }
 }
@@ -128,7 +135,8 @@ TEST(MicTakeKeys, RTwiceThenUndoRestoresTheInstrumentAndItsSlot) {
     kit.engine = ENGINE_DRUM;
     kit.param_b = 0x30;  // a take would land in slot 3
     model.project.drum_kits[0][2].decay = 0x42;
-    model.sample_bank[3] = SampleSlotData::from_samples("old.wav", "samples/old.wav", std::vector<float>(480, 0.5f));
+    model.sample_bank[3] =
+        SampleSlotData::from_samples("old.wav", "samples/old.wav", std::vector<float>(480, 0.5f));
     const ProjectData before = model.project;
 
     InputRig rig;

@@ -8,8 +8,8 @@
 namespace kilnmoth {
 namespace {
 
-using testing::InputRig;
 using testing::centred_model;
+using testing::InputRig;
 using testing::ready_model;
 using testing::snapshot;
 using testing::with_sampler_instruments;

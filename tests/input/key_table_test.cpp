@@ -97,114 +97,114 @@ using K = PhysicalKey;
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyRemapping,
-    ::testing::Values(RemapCase{"EditWaitsForTheNextKey",
-                                [](MappingRig& m) { m.edit_on(row_of(KeyAction::Save)); },
-                                KeyAction::Save,
-                                {{K::KeyS}},
-                                "PRESS THE NEW KEY FOR SAVE PROJECT  (CTRL / SHIFT / ALT MAY BE HELD, ESC: CANCEL)",
-                                true},
-                      RemapCase{"TheNextKeyIsBound",
-                                [](MappingRig& m) { m.bind(KeyAction::Save, press(K::F2)); },
-                                KeyAction::Save,
-                                {{K::F2}},
-                                "SAVE PROJECT: [F2]"},
-                      RemapCase{"ModifiersAreKept",
-                                [](MappingRig& m) { m.bind(KeyAction::Save, press(K::KeyS, true, true)); },
-                                KeyAction::Save,
-                                {{K::KeyS, true, true}},
-                                "SAVE PROJECT: [CTRL+SHIFT+S]"},
-                      RemapCase{"AKeyOfAnotherActionIsRefusedByName",
-                                [](MappingRig& m) { m.bind(KeyAction::Save, press(K::KeyP)); },
-                                KeyAction::Save,
-                                {{K::KeyS}},
-                                "KEY ERR: [P] IS TAKEN BY AUDITION / SOLO PREVIEW  (ESC: CANCEL)",
-                                true},
-                      RemapCase{"AChordOfAnotherActionIsRefused",
-                                [](MappingRig& m) { m.bind(KeyAction::Save, press(K::KeyZ, true)); },
-                                KeyAction::Save,
-                                {{K::KeyS}},
-                                "KEY ERR: [CTRL+Z] IS TAKEN BY UNDO  (ESC: CANCEL)",
-                                true},
-                      RemapCase{"AHexDigitIsRefused",
-                                [](MappingRig& m) { m.bind(KeyAction::Save, press(K::Digit5)); },
-                                KeyAction::Save,
-                                {{K::KeyS}},
-                                "KEY ERR: [5] IS TAKEN BY DIRECT HEX DATA ENTRY  (ESC: CANCEL)",
-                                true},
-                      RemapCase{"AFreeKeyAfterARefusalIsBound",
-                                [](MappingRig& m) {
-                                    m.bind(KeyAction::Save, press(K::KeyP));
-                                    m.tap(K::F5);
-                                },
-                                KeyAction::Save,
-                                {{K::F5}},
-                                "SAVE PROJECT: [F5]"},
-                      RemapCase{"EscapeCancels",
-                                [](MappingRig& m) {
-                                    m.edit_on(row_of(KeyAction::Save));
-                                    m.tap(K::Escape);
-                                },
-                                KeyAction::Save,
-                                {{K::KeyS}},
-                                "KEY CHANGE CANCELLED"},
-                      RemapCase{"TheMovedCloseKeyCancelsToo",
-                                [](MappingRig& m) {
-                                    m.bind(KeyAction::CloseOverlay, press(K::KeyQ));
-                                    m.edit_on(row_of(KeyAction::Save));
-                                    m.tap(K::KeyQ);
-                                },
-                                KeyAction::CloseOverlay,
-                                {{K::KeyQ}},
-                                "KEY CHANGE CANCELLED"},
-                      RemapCase{"AnActionsOwnKeyStaysAlone",
-                                [](MappingRig& m) { m.bind(KeyAction::Edit, press(K::Enter)); },
-                                KeyAction::Edit,
-                                {{K::Enter}},
-                                "EDIT (ENTER / STEP VALUE): [ENTER]"},
-                      RemapCase{"ShiftAloneIsBoundWhenLetGo",
-                                [](MappingRig& m) {
-                                    m.bind(KeyAction::Shift, press(K::Tab));
-                                    m.bind(KeyAction::Opt, press(K::ShiftRight, false, true));
-                                },
-                                KeyAction::Opt,
-                                {{K::ShiftRight}},
-                                "OPT (STEP SELECTION): [SHIFT]"},
-                      RemapCase{"OptEditRestoresTheDefault",
-                                [](MappingRig& m) {
-                                    m.bind(KeyAction::Save, press(K::F2));
-                                    m.edit_on(row_of(KeyAction::Save), true);
-                                },
-                                KeyAction::Save,
-                                {{K::KeyS}},
-                                "SAVE PROJECT: DEFAULT [S]"},
-                      RemapCase{"ARestoreIsRefusedWhenItsDefaultWasTaken",
-                                [](MappingRig& m) {
-                                    m.bind(KeyAction::Preview, press(K::F3));
-                                    m.bind(KeyAction::Save, press(K::KeyP));
-                                    m.edit_on(row_of(KeyAction::Preview), true);
-                                },
-                                KeyAction::Preview,
-                                {{K::F3}},
-                                "KEY ERR: DEFAULT [P] IS TAKEN BY SAVE PROJECT"},
-                      RemapCase{"ResetAllKeysRestoresEveryDefault",
-                                [](MappingRig& m) {
-                                    m.bind(KeyAction::Play, press(K::F4));
-                                    m.bind(KeyAction::Undo, press(K::F9));
-                                    m.edit_on(MAPPING_RESET_KEYS_ROW);
-                                },
-                                KeyAction::Play,
-                                {{K::Space}},
-                                "ALL KEYS BACK TO THEIR DEFAULTS"},
-                      RemapCase{
-                          "AGamepadButtonCancels",
-                          [](MappingRig& m) {
-                              m.edit_on(row_of(KeyAction::Save));
-                              m.rig.pad->pending.push_back(GamepadButtonChange{GamepadButton::South, true});
-                              m.rig.input.poll_gamepad(m.model);
-                          },
-                          KeyAction::Save,
-                          {{K::KeyS}},
-                          "KEY CHANGE CANCELLED"}),
+    ::testing::Values(
+        RemapCase{"EditWaitsForTheNextKey",
+                  [](MappingRig& m) { m.edit_on(row_of(KeyAction::Save)); },
+                  KeyAction::Save,
+                  {{K::KeyS}},
+                  "PRESS THE NEW KEY FOR SAVE PROJECT  (CTRL / SHIFT / ALT MAY BE HELD, ESC: CANCEL)",
+                  true},
+        RemapCase{"TheNextKeyIsBound",
+                  [](MappingRig& m) { m.bind(KeyAction::Save, press(K::F2)); },
+                  KeyAction::Save,
+                  {{K::F2}},
+                  "SAVE PROJECT: [F2]"},
+        RemapCase{"ModifiersAreKept",
+                  [](MappingRig& m) { m.bind(KeyAction::Save, press(K::KeyS, true, true)); },
+                  KeyAction::Save,
+                  {{K::KeyS, true, true}},
+                  "SAVE PROJECT: [CTRL+SHIFT+S]"},
+        RemapCase{"AKeyOfAnotherActionIsRefusedByName",
+                  [](MappingRig& m) { m.bind(KeyAction::Save, press(K::KeyP)); },
+                  KeyAction::Save,
+                  {{K::KeyS}},
+                  "KEY ERR: [P] IS TAKEN BY AUDITION / SOLO PREVIEW  (ESC: CANCEL)",
+                  true},
+        RemapCase{"AChordOfAnotherActionIsRefused",
+                  [](MappingRig& m) { m.bind(KeyAction::Save, press(K::KeyZ, true)); },
+                  KeyAction::Save,
+                  {{K::KeyS}},
+                  "KEY ERR: [CTRL+Z] IS TAKEN BY UNDO  (ESC: CANCEL)",
+                  true},
+        RemapCase{"AHexDigitIsRefused",
+                  [](MappingRig& m) { m.bind(KeyAction::Save, press(K::Digit5)); },
+                  KeyAction::Save,
+                  {{K::KeyS}},
+                  "KEY ERR: [5] IS TAKEN BY DIRECT HEX DATA ENTRY  (ESC: CANCEL)",
+                  true},
+        RemapCase{"AFreeKeyAfterARefusalIsBound",
+                  [](MappingRig& m) {
+                      m.bind(KeyAction::Save, press(K::KeyP));
+                      m.tap(K::F5);
+                  },
+                  KeyAction::Save,
+                  {{K::F5}},
+                  "SAVE PROJECT: [F5]"},
+        RemapCase{"EscapeCancels",
+                  [](MappingRig& m) {
+                      m.edit_on(row_of(KeyAction::Save));
+                      m.tap(K::Escape);
+                  },
+                  KeyAction::Save,
+                  {{K::KeyS}},
+                  "KEY CHANGE CANCELLED"},
+        RemapCase{"TheMovedCloseKeyCancelsToo",
+                  [](MappingRig& m) {
+                      m.bind(KeyAction::CloseOverlay, press(K::KeyQ));
+                      m.edit_on(row_of(KeyAction::Save));
+                      m.tap(K::KeyQ);
+                  },
+                  KeyAction::CloseOverlay,
+                  {{K::KeyQ}},
+                  "KEY CHANGE CANCELLED"},
+        RemapCase{"AnActionsOwnKeyStaysAlone",
+                  [](MappingRig& m) { m.bind(KeyAction::Edit, press(K::Enter)); },
+                  KeyAction::Edit,
+                  {{K::Enter}},
+                  "EDIT (ENTER / STEP VALUE): [ENTER]"},
+        RemapCase{"ShiftAloneIsBoundWhenLetGo",
+                  [](MappingRig& m) {
+                      m.bind(KeyAction::Shift, press(K::Tab));
+                      m.bind(KeyAction::Opt, press(K::ShiftRight, false, true));
+                  },
+                  KeyAction::Opt,
+                  {{K::ShiftRight}},
+                  "OPT (STEP SELECTION): [SHIFT]"},
+        RemapCase{"OptEditRestoresTheDefault",
+                  [](MappingRig& m) {
+                      m.bind(KeyAction::Save, press(K::F2));
+                      m.edit_on(row_of(KeyAction::Save), true);
+                  },
+                  KeyAction::Save,
+                  {{K::KeyS}},
+                  "SAVE PROJECT: DEFAULT [S]"},
+        RemapCase{"ARestoreIsRefusedWhenItsDefaultWasTaken",
+                  [](MappingRig& m) {
+                      m.bind(KeyAction::Preview, press(K::F3));
+                      m.bind(KeyAction::Save, press(K::KeyP));
+                      m.edit_on(row_of(KeyAction::Preview), true);
+                  },
+                  KeyAction::Preview,
+                  {{K::F3}},
+                  "KEY ERR: DEFAULT [P] IS TAKEN BY SAVE PROJECT"},
+        RemapCase{"ResetAllKeysRestoresEveryDefault",
+                  [](MappingRig& m) {
+                      m.bind(KeyAction::Play, press(K::F4));
+                      m.bind(KeyAction::Undo, press(K::F9));
+                      m.edit_on(MAPPING_RESET_KEYS_ROW);
+                  },
+                  KeyAction::Play,
+                  {{K::Space}},
+                  "ALL KEYS BACK TO THEIR DEFAULTS"},
+        RemapCase{"AGamepadButtonCancels",
+                  [](MappingRig& m) {
+                      m.edit_on(row_of(KeyAction::Save));
+                      m.rig.pad->pending.push_back(GamepadButtonChange{GamepadButton::South, true});
+                      m.rig.input.poll_gamepad(m.model);
+                  },
+                  KeyAction::Save,
+                  {{K::KeyS}},
+                  "KEY CHANGE CANCELLED"}),
     [](const ::testing::TestParamInfo<RemapCase>& info) { return info.param.name; });
 
 // A bound key does the action at once and the old key no longer does; Reset brings the old back.

@@ -37,8 +37,9 @@ class AppCoreDevices : public testing::TempWorkingDirTest {
         m.splash_visible = false;
         m.output_device = output_device;
         m.input_device = input_device;
-        auto bridge = std::make_unique<AudioBridge>(std::make_unique<test::FakeAudioHost>(output), nullptr, nullptr,
-                                                    OutputChoice{output_device, m.audio_buffer_frames()});
+        auto bridge =
+            std::make_unique<AudioBridge>(std::make_unique<test::FakeAudioHost>(output), nullptr, nullptr,
+                                          OutputChoice{output_device, m.audio_buffer_frames()});
         core = std::make_unique<AppCore>(std::move(m), InputSystem(nullptr), std::move(bridge), clock);
     }
 };

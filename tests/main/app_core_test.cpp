@@ -114,7 +114,8 @@ TEST(AppCoreDrop, AnAudioFileDroppedOnTheWindowLoadsIntoTheSlotUnderTheCursor) {
 
     const SampleSlotData before = m.sample_bank[5];
     EXPECT_TRUE(rig.core->file_dropped(dir.path() / "notes.txt"));
-    EXPECT_TRUE(m.instrument_message.starts_with("SAMPLE LOAD ERR: UNSUPPORTED FORMAT (")) << m.instrument_message;
+    EXPECT_TRUE(m.instrument_message.starts_with("SAMPLE LOAD ERR: UNSUPPORTED FORMAT ("))
+        << m.instrument_message;
     EXPECT_EQ(m.sample_bank[5].name, before.name);
     EXPECT_EQ(m.sample_bank[5].samples, before.samples);
 }
@@ -240,7 +241,8 @@ TEST(AppCoreClose, CancelsARunningExportThenSaves) {
     // A cancelled export leaves nothing: no set, and no staging folder beside it.
     for (const auto& e : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(e.path().filename().string().find("exports"), std::string::npos) << e.path();
-    EXPECT_FALSE(std::filesystem::exists(folder / "exports") && !std::filesystem::is_empty(folder / "exports"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "exports") &&
+                 !std::filesystem::is_empty(folder / "exports"));
     const auto song = read_song_file(folder / SONG_FILE_NAME);
     ASSERT_TRUE(std::holds_alternative<ProjectBinaryBundle>(song));
     EXPECT_EQ(std::get<ProjectBinaryBundle>(song).song_chains.at(5).at(3), OptByte{0x42});

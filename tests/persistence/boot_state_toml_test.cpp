@@ -181,9 +181,10 @@ TEST(BootStateToml, OptionalAudioDevicesByName) {
     chosen.audio_output_device = "Scarlett 2i2 USB \"Analog\"";
     chosen.audio_input_device = "Built-in Mic";
     const std::string text = encode_boot_state_toml(chosen);
-    EXPECT_TRUE(text.ends_with("ui_scale_percent = 150\n"
-                               "audio_output_device = \"Scarlett 2i2 USB \\\"Analog\\\"\"\n"
-                               "audio_input_device = \"Built-in Mic\"\n"))
+    EXPECT_TRUE(
+        text.ends_with("ui_scale_percent = 150\n"
+                       "audio_output_device = \"Scarlett 2i2 USB \\\"Analog\\\"\"\n"
+                       "audio_input_device = \"Built-in Mic\"\n"))
         << text;
     EXPECT_EQ(parsed(text), chosen);
     EXPECT_NE(error_of(older + "audio_output_device = 3\n").find("audio_output_device"), std::string::npos);

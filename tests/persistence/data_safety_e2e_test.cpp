@@ -171,8 +171,8 @@ TEST_F(DataSafety, ExportOfAFolderLeavesEverythingButItsExportsAlone) {
 TEST_F(DataSafety, UnknownOrExtraArgumentsShowTheUsageAndWriteNothing) {
     const auto before = snapshot_tree(work);
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--export", "--song", "a", "b"}, std::vector<std::string>{"--export", "a", "b"},
-          std::vector<std::string>{"--bogus"}}) {
+         {std::vector<std::string>{"--export", "--song", "a", "b"},
+          std::vector<std::string>{"--export", "a", "b"}, std::vector<std::string>{"--bogus"}}) {
         const CommandRun r = run(args);
         EXPECT_EQ(r.exit_code, 2) << args[1];
         EXPECT_NE(r.err.find("Usage: kilnmoth"), std::string::npos) << r.err;

@@ -33,7 +33,8 @@ TEST(InstrumentFile, RoundTripKeepsTheInstrumentItsTableKitAndSamples) {
     const InstrumentFile original = drum_instrument();
     const std::vector<uint8_t> bytes = encode_instrument_file(original);
     ASSERT_GE(bytes.size(), 5u);
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 5), (std::vector<uint8_t>{'K', 'M', 'I', '1', 1}));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 5),
+              (std::vector<uint8_t>{'K', 'M', 'I', '1', 1}));
     const auto decoded = decode_instrument_file(bytes);
     ASSERT_TRUE(std::holds_alternative<InstrumentFile>(decoded)) << std::get<std::string>(decoded);
     EXPECT_EQ(std::get<InstrumentFile>(decoded), original);
@@ -41,7 +42,8 @@ TEST(InstrumentFile, RoundTripKeepsTheInstrumentItsTableKitAndSamples) {
 
 // The fuzz seeds are written by hand from the layout in the header (and README): they must read.
 TEST(InstrumentFile, TheHandWrittenSeedsOfTheLayoutRead) {
-    const std::filesystem::path seeds = std::filesystem::path(KILNMOTH_SOURCE_DIR) / "fuzz/corpus/instrument_file_fuzz";
+    const std::filesystem::path seeds =
+        std::filesystem::path(KILNMOTH_SOURCE_DIR) / "fuzz/corpus/instrument_file_fuzz";
     const auto drum = read_file_bytes(seeds / "drum_one_sample.kmi");
     ASSERT_TRUE(std::holds_alternative<std::vector<uint8_t>>(drum));
     const auto decoded = decode_instrument_file(std::get<std::vector<uint8_t>>(drum));
@@ -93,17 +95,18 @@ TEST(InstrumentFile, DamagedOrForeignBytesAreRefusedWithAReason) {
         const char* reason;
     };
     const std::size_t records_end = 5 + 35 + (16 * 8 + 1 /* one velocity present */) + 16 * 7;
-    for (const Case& c : {Case{"magic", 0, 'X', "not an instrument file"},
-                          Case{"version", 4, 2, "newer Kilnmoth (format 2)"},
-                          Case{"optional tag", 5 + 35 + 1, 7, "optional tag 7"},
-                          Case{"slot number", records_end + 8, 16, "sample 1: slot 16"},
-                          Case{"WAV header", records_end + 8 + 1 + 8 + 8 + 8, 'X', "sample 1: not a WAV file"}}) {
+    for (const Case& c :
+         {Case{"magic", 0, 'X', "not an instrument file"}, Case{"version", 4, 2, "newer Kilnmoth (format 2)"},
+          Case{"optional tag", 5 + 35 + 1, 7, "optional tag 7"},
+          Case{"slot number", records_end + 8, 16, "sample 1: slot 16"},
+          Case{"WAV header", records_end + 8 + 1 + 8 + 8 + 8, 'X', "sample 1: not a WAV file"}}) {
         std::vector<uint8_t> bad = good;
         ASSERT_LT(c.offset, bad.size()) << c.what;
         bad[c.offset] = c.value;
         const auto r = decode_instrument_file(bad);
         ASSERT_TRUE(std::holds_alternative<std::string>(r)) << c.what;
-        EXPECT_NE(std::get<std::string>(r).find(c.reason), std::string::npos) << c.what << ": " << std::get<std::string>(r);
+        EXPECT_NE(std::get<std::string>(r).find(c.reason), std::string::npos)
+            << c.what << ": " << std::get<std::string>(r);
     }
     InstrumentFile twice = drum_instrument();
     twice.samples[1].slot = 3;

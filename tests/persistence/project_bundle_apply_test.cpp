@@ -43,7 +43,8 @@ TEST(ApplyProjectBundle, FullRecordReplacesEverything) {
 
 TEST(ApplyProjectBundle, ExportSettingsOutOfRangeReadAsTheDefault) {
     ProjectBinaryBundle b = make_project_bundle(ProjectData{}, {});
-    for (const ExportSettings stored : {ExportSettings{5, 0}, ExportSettings{0xFF, 2}, ExportSettings{3, 9}}) {
+    for (const ExportSettings stored :
+         {ExportSettings{5, 0}, ExportSettings{0xFF, 2}, ExportSettings{3, 9}}) {
         b.export_settings = stored;
         ProjectData target;
         target.export_settings = ExportSettings{1, 1};

@@ -296,7 +296,8 @@ TEST_F(ProjectFolderTest, ASaveThatFailsPartWayLeavesTheOldSongFileWhole) {
     fs::permissions(base() / "keep" / "project.json", fs::perms::owner_write, fs::perm_options::add);
     const std::string old_state = file_text(state());
     fs::permissions(state(), read_only);
-    EXPECT_EQ(save_project_bundle(m, base(), state()).text, "WRITE STATE.TOML ERR: " + state().string() + ": READ ONLY");
+    EXPECT_EQ(save_project_bundle(m, base(), state()).text,
+              "WRITE STATE.TOML ERR: " + state().string() + ": READ ONLY");
     EXPECT_EQ(file_text(state()), old_state);
 }
 

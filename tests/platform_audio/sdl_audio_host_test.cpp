@@ -163,7 +163,8 @@ TEST_F(SdlDiskTest, DiskHostReopensOnTheChosenDeviceAndSongPlaysOn) {
     const fs::path out = dir / "out.raw";
     ASSERT_TRUE(wait_for([&] {
         bridge->poll_telemetry();
-        return fs::exists(out) && fs::file_size(out) >= 48000 * 8 && bridge->latest().tick_count >= before + 20;
+        return fs::exists(out) && fs::file_size(out) >= 48000 * 8 &&
+               bridge->latest().tick_count >= before + 20;
     }));
     EXPECT_TRUE(bridge->latest().playing);  // the song started before the reopen plays on
 }

@@ -50,10 +50,18 @@ TEST(SdlKeyCodes, NameTheKeyTheLayoutPutsThere) {
         PhysicalKey key;
     };
     const Case cases[] = {
-        {SDLK_a, PhysicalKey::KeyA},      {SDLK_z, PhysicalKey::KeyZ},         {SDLK_0, PhysicalKey::Digit0},
-        {SDLK_9, PhysicalKey::Digit9},    {SDLK_UP, PhysicalKey::ArrowUp},     {SDLK_F5, PhysicalKey::F5},
-        {SDLK_KP_1, PhysicalKey::Numpad1}, {SDLK_RETURN, PhysicalKey::Enter},  {SDLK_ESCAPE, PhysicalKey::Escape},
-        {SDLK_MINUS, PhysicalKey::Minus}, {SDLK_LSHIFT, PhysicalKey::ShiftLeft}, {0xE9, PhysicalKey::Other},
+        {SDLK_a, PhysicalKey::KeyA},
+        {SDLK_z, PhysicalKey::KeyZ},
+        {SDLK_0, PhysicalKey::Digit0},
+        {SDLK_9, PhysicalKey::Digit9},
+        {SDLK_UP, PhysicalKey::ArrowUp},
+        {SDLK_F5, PhysicalKey::F5},
+        {SDLK_KP_1, PhysicalKey::Numpad1},
+        {SDLK_RETURN, PhysicalKey::Enter},
+        {SDLK_ESCAPE, PhysicalKey::Escape},
+        {SDLK_MINUS, PhysicalKey::Minus},
+        {SDLK_LSHIFT, PhysicalKey::ShiftLeft},
+        {0xE9, PhysicalKey::Other},
         {SDLK_UNKNOWN, PhysicalKey::Unidentified},
     };
     for (const Case& c : cases) EXPECT_EQ(layout_key_from_keycode(c.code), c.key) << c.code;

@@ -65,7 +65,9 @@ class NotePlayer {
     }
 
   private:
-    static uint8_t note_of(std::size_t i) { return static_cast<uint8_t>(PLAYED_NOTE_LOW + i % PLAYED_NOTE_COUNT); }
+    static uint8_t note_of(std::size_t i) {
+        return static_cast<uint8_t>(PLAYED_NOTE_LOW + i % PLAYED_NOTE_COUNT);
+    }
 
     static int process(jack_nframes_t frames, void* user) {
         auto* self = static_cast<NotePlayer*>(user);

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class MicSdlDiskTest : public ::testing::Test {
-protected:
+  protected:
     testing::TempDir dir;
 
     void SetUp() override {

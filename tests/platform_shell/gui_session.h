@@ -190,5 +190,4 @@ class GuiEndToEnd : public ::testing::Test {
     std::unique_ptr<Child> kilnmoth_;
 };
 
-
 }  // namespace kilnmoth::testing

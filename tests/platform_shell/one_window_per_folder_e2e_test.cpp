@@ -1,5 +1,6 @@
 // End to end under Xvfb: while a window works in a folder, a second window there, an export there and
-// an export of the window's project each refuse with a message and a non-zero exit, and change no file; the first window then closes and saves as usual.
+// an export of the window's project each refuse with a message and a non-zero exit, and change no file; the
+// first window then closes and saves as usual.
 #include <gtest/gtest.h>
 
 #include <signal.h>

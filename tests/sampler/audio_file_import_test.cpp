@@ -49,7 +49,8 @@ bool write_tone(const fs::path& path, int format, int rate, int channels) {
         for (int c = 0; c < channels; ++c)
             s[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = static_cast<float>(
                 TONE_LEVEL * std::sin(2.0 * std::numbers::pi * TONE_HZ * static_cast<double>(i) / rate));
-    const bool ok = sf_writef_float(f, s.data(), static_cast<sf_count_t>(frames)) == static_cast<sf_count_t>(frames);
+    const bool ok =
+        sf_writef_float(f, s.data(), static_cast<sf_count_t>(frames)) == static_cast<sf_count_t>(frames);
     return sf_close(f) == 0 && ok;
 }
 
@@ -73,7 +74,8 @@ double decoded_mono_rms_db(const fs::path& path) {
     std::vector<float> mono(static_cast<std::size_t>(frames));
     for (std::size_t i = 0; i < mono.size(); ++i) {
         float sum = 0.0f;
-        for (int c = 0; c < info.channels; ++c) sum += all[i * static_cast<std::size_t>(info.channels) + static_cast<std::size_t>(c)];
+        for (int c = 0; c < info.channels; ++c)
+            sum += all[i * static_cast<std::size_t>(info.channels) + static_cast<std::size_t>(c)];
         mono[i] = sum / static_cast<float>(info.channels);
     }
     return rms_db(std::span(mono).subspan(mono.size() / 8, mono.size() * 3 / 4));
@@ -81,9 +83,15 @@ double decoded_mono_rms_db(const fs::path& path) {
 
 TEST(AudioFileImport, EveryWritableFormatLoadsWithItsLengthPitchAndLevel) {
     const std::vector<Container> containers = {
-        {".wav", SF_FORMAT_WAV, {SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_PCM_32, SF_FORMAT_FLOAT}, false},
+        {".wav",
+         SF_FORMAT_WAV,
+         {SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_PCM_32, SF_FORMAT_FLOAT},
+         false},
         {".flac", SF_FORMAT_FLAC, {SF_FORMAT_PCM_S8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24}, false},
-        {".aiff", SF_FORMAT_AIFF, {SF_FORMAT_PCM_S8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_PCM_32, SF_FORMAT_FLOAT}, false},
+        {".aiff",
+         SF_FORMAT_AIFF,
+         {SF_FORMAT_PCM_S8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_PCM_32, SF_FORMAT_FLOAT},
+         false},
         {".w64", SF_FORMAT_W64, {SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_FLOAT}, false},
         {".rf64", SF_FORMAT_RF64, {SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_FLOAT}, false},
         {".caf", SF_FORMAT_CAF, {SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_FLOAT}, false},
@@ -99,8 +107,9 @@ TEST(AudioFileImport, EveryWritableFormatLoadsWithItsLengthPitchAndLevel) {
         for (int subtype : c.subtypes) {
             for (int rate : rates) {
                 for (int channels : channel_counts) {
-                    const std::string what = std::string(c.extension) + " subtype " + std::to_string(subtype) +
-                                             " " + std::to_string(rate) + " Hz " + std::to_string(channels) + " ch";
+                    const std::string what = std::string(c.extension) + " subtype " +
+                                             std::to_string(subtype) + " " + std::to_string(rate) + " Hz " +
+                                             std::to_string(channels) + " ch";
                     const fs::path path = dir.path() / ("tone" + std::string(c.extension));
                     if (!write_tone(path, c.major | subtype, rate, channels)) continue;
                     auto result = import_audio_file(path);
@@ -115,7 +124,8 @@ TEST(AudioFileImport, EveryWritableFormatLoadsWithItsLengthPitchAndLevel) {
                     // Lossy codecs may pad or trim a few frames at the ends; an odd-sized 8-bit AIFF
                     // reads back its pad byte as one more source frame.
                     const double slack = c.lossy ? 2048.0 : std::ceil(48000.0 / rate);
-                    EXPECT_NEAR(static_cast<double>(audio.samples.size()), static_cast<double>(expected), slack)
+                    EXPECT_NEAR(static_cast<double>(audio.samples.size()), static_cast<double>(expected),
+                                slack)
                         << what;
 
                     // Judge the middle, away from the tone's abrupt start and end.
@@ -123,8 +133,8 @@ TEST(AudioFileImport, EveryWritableFormatLoadsWithItsLengthPitchAndLevel) {
                     const std::span<const float> middle = std::span(audio.samples).subspan(n / 8, n * 3 / 4);
                     const double hz = testing::rising_crossing_hz(middle, 48000.0);
                     EXPECT_NEAR(1200.0 * std::log2(hz / TONE_HZ), 0.0, 1.0) << what << ": " << hz << " Hz";
-                    const double reference =
-                        c.lossy ? decoded_mono_rms_db(path) : 20.0 * std::log10(TONE_LEVEL / std::numbers::sqrt2);
+                    const double reference = c.lossy ? decoded_mono_rms_db(path)
+                                                     : 20.0 * std::log10(TONE_LEVEL / std::numbers::sqrt2);
                     const double level = rms_db(middle) - reference;
                     EXPECT_NEAR(level, 0.0, 0.1) << what;
                 }
@@ -170,9 +180,11 @@ TEST(AudioFileImport, WhatCannotBeReadIsRefusedWithItsTypeAndReason) {
     for (const char* name : {"fake.opus", "empty.mp3", "folder.wav", "missing.flac"}) {
         auto result = import_audio_file(dir.path() / name);
         ASSERT_TRUE(std::holds_alternative<std::string>(result)) << name;
-        EXPECT_TRUE(std::get<std::string>(result).starts_with("UNSUPPORTED FORMAT (")) << std::get<std::string>(result);
+        EXPECT_TRUE(std::get<std::string>(result).starts_with("UNSUPPORTED FORMAT ("))
+            << std::get<std::string>(result);
     }
-    EXPECT_NE(std::get<std::string>(import_audio_file(dir.path() / "fake.opus")).find("OPUS: "), std::string::npos);
+    EXPECT_NE(std::get<std::string>(import_audio_file(dir.path() / "fake.opus")).find("OPUS: "),
+              std::string::npos);
 }
 
 TEST(AudioFileImport, TypesComeFromTheExtensionWithoutCase) {

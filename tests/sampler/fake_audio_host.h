@@ -11,7 +11,7 @@
 namespace kilnmoth::testing {
 
 class FakeAudioHost : public AudioHost {
-public:
+  public:
     bool input_present = true;
     DeviceConfig input_config{1, 44100, SampleFormat::F32, std::nullopt};
     std::optional<std::string> config_error;
@@ -65,9 +65,9 @@ public:
         input_callback(buffer);
     }
 
-private:
+  private:
     class Stream : public AudioStream {
-    public:
+      public:
         explicit Stream(FakeAudioHost& host) : host_(host) {}
         std::optional<std::string> start() override {
             if (host_.start_error) return host_.start_error;
@@ -76,7 +76,7 @@ private:
         }
         bool lost() const override { return host_.lost; }
 
-    private:
+      private:
         FakeAudioHost& host_;
     };
 };

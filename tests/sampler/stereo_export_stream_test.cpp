@@ -33,7 +33,8 @@ float tone(int channel, double seconds) {
 std::vector<float> stereo_tones(std::size_t frames) {
     std::vector<float> s(frames * 2);
     for (std::size_t f = 0; f < frames; ++f)
-        for (int c = 0; c < 2; ++c) s[f * 2 + static_cast<std::size_t>(c)] = tone(c, static_cast<double>(f) / 48000.0);
+        for (int c = 0; c < 2; ++c)
+            s[f * 2 + static_cast<std::size_t>(c)] = tone(c, static_cast<double>(f) / 48000.0);
     return s;
 }
 
@@ -97,15 +98,16 @@ TEST(StereoExportStream, EveryFormatReadsBackWithItsLengthRateAndSignal) {
     const testing::TempDir dir;
     const std::vector<float> input = stereo_tones(FRAMES);
     for (const Case& c : cases) {
-        const std::string what = export_encoding_info(c.format).label.data() + std::string(" @ ") +
-                                 std::to_string(c.rate);
+        const std::string what =
+            export_encoding_info(c.format).label.data() + std::string(" @ ") + std::to_string(c.rate);
         const fs::path path = dir.path() / ("out" + std::string(export_encoding_info(c.format).extension));
         write_in_blocks(path, c.format, input);
         const ReadBack r = read_back(path);
         EXPECT_EQ(r.info.format, c.sndfile_format) << what;
         EXPECT_EQ(r.info.samplerate, c.rate) << what;
         ASSERT_EQ(r.info.channels, 2) << what;
-        const auto expected_frames = static_cast<sf_count_t>((FRAMES * static_cast<std::size_t>(c.rate) + 47999) / 48000);
+        const auto expected_frames =
+            static_cast<sf_count_t>((FRAMES * static_cast<std::size_t>(c.rate) + 47999) / 48000);
         ASSERT_EQ(r.info.frames, expected_frames) << what;
 
         // The converter's filter rings where the tones start and stop abruptly: judge the rest.

@@ -70,7 +70,8 @@ TEST_F(InstrumentLibrary, SavedInOneProjectLoadsIntoAnotherWithItsSamplesAndSoun
     // is kept, so the slot is not free); its instrument 05 gets the file.
     target.sample_bank[0] = SampleSlotData::from_samples("keep0.wav", {}, std::vector<float>(100, 0.1f));
     target.sample_bank[1] = SampleSlotData::from_samples("keep1.wav", {}, std::vector<float>(100, 0.2f));
-    target.sample_bank[2] = SampleSlotData::unplayable("gone.wav", "samples/gone.wav", SampleFileProblem::Missing);
+    target.sample_bank[2] =
+        SampleSlotData::unplayable("gone.wav", "samples/gone.wav", SampleFileProblem::Missing);
     const SampleSlotData kept1 = target.sample_bank[1];
     const InstrumentSlot instrument_before = target.project.instruments[5];
     target.active_instrument = 5;
@@ -83,7 +84,7 @@ TEST_F(InstrumentLibrary, SavedInOneProjectLoadsIntoAnotherWithItsSamplesAndSoun
     EXPECT_EQ(target.sample_bank[3].samples, source.sample_bank[1].samples);
     EXPECT_EQ(target.sample_bank[1].samples, kept1.samples);  // nothing of the target overwritten
     EXPECT_EQ(target.sample_bank[2].name, "gone.wav");
-    EXPECT_EQ(target.project.instruments[5].param_b, 0x34);    // slot 3, the start kept
+    EXPECT_EQ(target.project.instruments[5].param_b, 0x34);  // slot 3, the start kept
     EXPECT_EQ(target.project.tables[5], source.project.tables[2]);
     EXPECT_EQ(target.pending_uploads, std::vector<uint8_t>{3});
     EXPECT_FALSE(target.pending_commands.empty());
@@ -116,7 +117,8 @@ TEST_F(InstrumentLibrary, AFullPoolOrADamagedFileIsRefusedAndNothingChanges) {
 
 TEST_F(InstrumentLibrary, TheLibraryOpensInTheBrowserAndConfirmingLoads) {
     source.save_instrument();
-    target.active_screen = ScreenId::Phrase;  // the shortcut shows the Instrument screen, where the browser is
+    target.active_screen =
+        ScreenId::Phrase;  // the shortcut shows the Instrument screen, where the browser is
     target.active_instrument = 7;
     target.open_instrument_library();
     ASSERT_TRUE(target.sample_browser_open);

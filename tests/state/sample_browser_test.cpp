@@ -179,7 +179,8 @@ TEST_F(SampleBrowser, OtherAudioFilesAreListedAndConvertedOnceIntoTheProjectsWav
     select("surround.aiff");
     m.sample_browser_confirm();
     EXPECT_EQ(m.sample_bank[2].name, "surround.wav");
-    EXPECT_NE(m.instrument_message.find("(MIXED 6 CHANNELS TO MONO)"), std::string::npos) << m.instrument_message;
+    EXPECT_NE(m.instrument_message.find("(MIXED 6 CHANNELS TO MONO)"), std::string::npos)
+        << m.instrument_message;
 }
 
 TEST_F(SampleBrowser, AFileThatIsNoWavKeepsTheBrowserOpenWithAnError) {

@@ -24,8 +24,9 @@ TEST_F(MicRecording, ATakeLandsInSlot3WhenTheSlotWouldBeABuiltInLoop) {
     const std::string engine_before(ENGINE_NAMES[m.project.instruments[0].engine % NUM_ENGINES]);
     m.toggle_mic_recording();
     EXPECT_TRUE(m.services.mic_capture->recording());
-    EXPECT_EQ(m.activity_line, "RECORDING LIVE MIC... (SPEAK/PLAY NOW | [R] AGAIN: STOP, SAVE .WAV, INST 00 "
-                               "BECOMES A SAMPLER OF SLOT 03)");
+    EXPECT_EQ(m.activity_line,
+              "RECORDING LIVE MIC... (SPEAK/PLAY NOW | [R] AGAIN: STOP, SAVE .WAV, INST 00 "
+              "BECOMES A SAMPLER OF SLOT 03)");
 
     m.toggle_mic_recording();
     EXPECT_FALSE(m.services.mic_capture->recording());
@@ -46,8 +47,9 @@ TEST_F(MicRecording, ATakeLandsInSlot3WhenTheSlotWouldBeABuiltInLoop) {
 
     char seconds[16];
     std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(slot.samples.size()) / 48000.0);
-    EXPECT_EQ(m.activity_line, "SAVED samples/" + slot.name + " (" + seconds + "s @ 48kHz) -> SLOT 03 | INST 00 WAS " +
-                                   engine_before + ", SLOT 03 WAS [EMPTY] (CTRL+Z: UNDO)");
+    EXPECT_EQ(m.activity_line, "SAVED samples/" + slot.name + " (" + seconds +
+                                   "s @ 48kHz) -> SLOT 03 | INST 00 WAS " + engine_before +
+                                   ", SLOT 03 WAS [EMPTY] (CTRL+Z: UNDO)");
 }
 
 TEST_F(MicRecording, ATakeFollowsTheSlotTheSamplerPlays) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.h"
 #include "sampler/wav_io.h"
+#include "support/temp_dir.h"
 
 namespace kilnmoth::testing {
 

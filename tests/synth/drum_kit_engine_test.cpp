@@ -279,7 +279,8 @@ TEST(DrumKitEngine, RunAndFrameRendersAreTheSame) {
                 ASSERT_EQ(run[2 * i + 1], part[2 * i + 1]) << "pad " << pad << " frame " << i;
             }
             const DrumKitEngine& a = by_run.engine<DrumKitEngine>();
-            for (const DrumKitEngine* b : {&by_frame.engine<DrumKitEngine>(), &mixed.engine<DrumKitEngine>()}) {
+            for (const DrumKitEngine* b :
+                 {&by_frame.engine<DrumKitEngine>(), &mixed.engine<DrumKitEngine>()}) {
                 EXPECT_EQ(a.active_drum_voices(), b->active_drum_voices());
                 EXPECT_EQ(a.fading_drum_voices(), b->fading_drum_voices());
                 EXPECT_EQ(a.sounding(), b->sounding());

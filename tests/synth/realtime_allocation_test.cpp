@@ -8,8 +8,8 @@
 #include <new>
 #include <numbers>
 
-#include "synth/engine_tables.h"
 #include "support/counting_operator_new.h"
+#include "synth/engine_tables.h"
 #include "synth_test_util.h"
 
 namespace kilnmoth {
@@ -20,7 +20,8 @@ using CountAllocations = test::AllocationCounter;
 TEST(RealtimeAllocation, EveryEngineRendersWithoutAllocating) {
     auto pool = PreallocatedSamplePool::create();
     std::vector<float> x(24000);
-    for (size_t i = 0; i < x.size(); ++i) x[i] = 0.5f * static_cast<float>(std::sin(0.03 * static_cast<double>(i)));
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 0.5f * static_cast<float>(std::sin(0.03 * static_cast<double>(i)));
     pool->write(0, 0, x.data(), 24000);
     pool->set_length(0, 24000);
     DrumKit kit = default_kit();

@@ -6,8 +6,8 @@
 #include <numbers>
 
 #include "synth/engine_tables.h"
-#include "synth/sampler_engine.h"
 #include "synth/sample_reader.h"
+#include "synth/sampler_engine.h"
 #include "synth_test_util.h"
 
 namespace kilnmoth {

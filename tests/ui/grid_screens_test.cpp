@@ -173,8 +173,12 @@ TEST(ChainAndPhraseScreens, PlayedRowWhicheverTrackPlaysWhatIsShown) {
         TrackerModel model;
         model.playing = true;
         const auto plays = [&](std::size_t track, uint8_t chain, uint8_t row) {
-            model.telemetry.track_states[track] = {
-                .playing = true, .chain = chain, .phrase = chain, .song_row = 0, .chain_row = row, .step = row};
+            model.telemetry.track_states[track] = {.playing = true,
+                                                   .chain = chain,
+                                                   .phrase = chain,
+                                                   .song_row = 0,
+                                                   .chain_row = row,
+                                                   .step = row};
         };
         plays(2, 0x0A, 3);
         plays(5, 0x0A, 9);
@@ -203,7 +207,8 @@ TEST(ChainAndPhraseScreens, PlayedRowWhicheverTrackPlaysWhatIsShown) {
     }
     // Stopped: nothing is marked, whatever the last telemetry said.
     TrackerModel stopped;
-    stopped.telemetry.track_states[3] = {.playing = true, .chain = 0, .phrase = 0, .song_row = 0, .chain_row = 4, .step = 4};
+    stopped.telemetry.track_states[3] = {
+        .playing = true, .chain = 0, .phrase = 0, .song_row = 0, .chain_row = 4, .step = 4};
     RecordingPainter p;
     draw_chain_screen(p, BODY, stopped);
     EXPECT_EQ(p.find_text(">04"), nullptr);

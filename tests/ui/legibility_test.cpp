@@ -21,9 +21,7 @@ struct WindowCase {
     float scale;  // how much larger than at 1280 x 800 everything must be drawn
 };
 constexpr WindowCase WINDOWS[] = {
-    {640, 400, 1.0f},
-    {1280, 800, 1.0f},
-    {3840, 2160, 2.7f},  // 2160 / 800: the height limits
+    {640, 400, 1.0f}, {1280, 800, 1.0f}, {3840, 2160, 2.7f},  // 2160 / 800: the height limits
 };
 
 constexpr float TEXT_FLOOR = 8.5f;  // any text, in pixels at the reference size
@@ -45,7 +43,8 @@ TrackerModel base_model() {
     for (std::size_t r = 0; r < 8; ++r) m.project.song_chains[r][r % NUM_TRACKS] = static_cast<uint8_t>(r);
     m.song_cursor_row = 31;  // the far end of the song, which a low window scrolls to
     m.playing = true;
-    m.telemetry.track_states[0] = {.playing = true, .chain = 0, .phrase = 0, .song_row = 0, .chain_row = 3, .step = 5};
+    m.telemetry.track_states[0] = {
+        .playing = true, .chain = 0, .phrase = 0, .song_row = 0, .chain_row = 3, .step = 5};
     return m;
 }
 
@@ -87,18 +86,23 @@ Rect text_box(const DrawnText& t) {
     const float w = RecordingPainter::GLYPH_WIDTH_EM * t.size * static_cast<float>(t.text.size());
     const float h = t.size;
     switch (t.align) {
-        case TextAlign::LeftTop: return {t.at.x, t.at.y, w, h};
-        case TextAlign::LeftCentre: return {t.at.x, t.at.y - h / 2, w, h};
-        case TextAlign::Centre: return {t.at.x - w / 2, t.at.y - h / 2, w, h};
-        case TextAlign::RightCentre: return {t.at.x - w, t.at.y - h / 2, w, h};
-        case TextAlign::LeftBottom: return {t.at.x, t.at.y - h, w, h};
+        case TextAlign::LeftTop:
+            return {t.at.x, t.at.y, w, h};
+        case TextAlign::LeftCentre:
+            return {t.at.x, t.at.y - h / 2, w, h};
+        case TextAlign::Centre:
+            return {t.at.x - w / 2, t.at.y - h / 2, w, h};
+        case TextAlign::RightCentre:
+            return {t.at.x - w, t.at.y - h / 2, w, h};
+        case TextAlign::LeftBottom:
+            return {t.at.x, t.at.y - h, w, h};
     }
     return {};
 }
 
 bool inside(const Rect& inner, const Rect& outer) {
-    return inner.x >= outer.x - SLACK && inner.y >= outer.y - SLACK && inner.right() <= outer.right() + SLACK &&
-           inner.bottom() <= outer.bottom() + SLACK;
+    return inner.x >= outer.x - SLACK && inner.y >= outer.y - SLACK &&
+           inner.right() <= outer.right() + SLACK && inner.bottom() <= outer.bottom() + SLACK;
 }
 
 bool is_hex_pair(const std::string& t) {
@@ -122,7 +126,8 @@ TEST(Legibility, EveryScreenAtSmallReferenceAnd4KWindows) {
                 const bool song_grid = view.model.active_screen == ScreenId::Song;
                 for (const DrawnText& t : p.texts) {
                     if (t.text.empty()) continue;
-                    const float floor = (song_grid && is_hex_pair(t.text) ? GRID_TEXT_FLOOR : TEXT_FLOOR) * window.scale;
+                    const float floor =
+                        (song_grid && is_hex_pair(t.text) ? GRID_TEXT_FLOOR : TEXT_FLOOR) * window.scale;
                     EXPECT_GE(t.size, floor - 0.01f) << "\"" << t.text << "\" is too small";
                     // A cursor cell's long text scrolls inside its clip by design.
                     const bool marquee = t.colour == background && t.clip;
@@ -130,11 +135,13 @@ TEST(Legibility, EveryScreenAtSmallReferenceAnd4KWindows) {
                     const Rect box = text_box(t);
                     EXPECT_TRUE(inside(box, area)) << "\"" << t.text << "\" runs out of the window";
                     if (t.clip) {
-                        EXPECT_TRUE(inside(box, *t.clip)) << "\"" << t.text << "\" is cut at its panel's edge";
+                        EXPECT_TRUE(inside(box, *t.clip))
+                            << "\"" << t.text << "\" is cut at its panel's edge";
                     }
                 }
                 for (const DrawnRect& r : p.rects)
-                    EXPECT_TRUE(inside(r.r, area)) << "a rectangle at " << r.r.x << "," << r.r.y << " runs out";
+                    EXPECT_TRUE(inside(r.r, area))
+                        << "a rectangle at " << r.r.x << "," << r.r.y << " runs out";
             }
         }
     }

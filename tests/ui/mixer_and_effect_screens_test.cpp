@@ -117,13 +117,30 @@ TEST(ModulatorsScreen, DestinationsAndAmountsByNameBesideTheHex) {
         ModulatorGroup bytes;
         std::array<std::string, MODULATOR_BYTES> cells;
     } cases[] = {
-        {0, 1, {0x02, 0x60, 0x00, 0x80, 0xF0},
+        {0,
+         1,
+         {0x02, 0x60, 0x00, 0x80, 0xF0},
          {"02 (CUTOFF)", "60 (+38%)", "00 (1ms)", "80 (519ms)", "F0 (S90% R10ms)"}},
-        {0, 0, {0x01, 0xFF, 0x04, 0x40, 0x20}, {"01 (AMP ENV)", "FF (FIXED)", "04 (1ms)", "40 (141ms)", "20 (S13% R10ms)"}},
-        {1, 2, {0x04, 0x00, 0x03, 0x00, 0x01}, {"04 (FEEDBK)", "00 (+0%)", "03 (SQUARE)", "00 (0.1Hz)", "01 (RETRIG)"}},
-        {0, 3, {0x05, 0xFF, 0x01, 0xFF, 0x00}, {"05 (WT SCAN)", "FF (+100%)", "01 (TRI)", "FF (24.1Hz)", "00 (FREE)"}},
-        {4, 3, {0x04, 0x80, 0x00, 0x00, 0x00}, {"04 (UNUSED)", "80 (+50%)", "00 (SINE)", "00 (0.1Hz)", "00 (FREE)"}},
-        {2, 2, {0x07, 0x10, 0x02, 0x00, 0x00}, {"07 (OFF)", "10 (+6%)", "02 (SAW)", "00 (0.1Hz)", "00 (FREE)"}},
+        {0,
+         0,
+         {0x01, 0xFF, 0x04, 0x40, 0x20},
+         {"01 (AMP ENV)", "FF (FIXED)", "04 (1ms)", "40 (141ms)", "20 (S13% R10ms)"}},
+        {1,
+         2,
+         {0x04, 0x00, 0x03, 0x00, 0x01},
+         {"04 (FEEDBK)", "00 (+0%)", "03 (SQUARE)", "00 (0.1Hz)", "01 (RETRIG)"}},
+        {0,
+         3,
+         {0x05, 0xFF, 0x01, 0xFF, 0x00},
+         {"05 (WT SCAN)", "FF (+100%)", "01 (TRI)", "FF (24.1Hz)", "00 (FREE)"}},
+        {4,
+         3,
+         {0x04, 0x80, 0x00, 0x00, 0x00},
+         {"04 (UNUSED)", "80 (+50%)", "00 (SINE)", "00 (0.1Hz)", "00 (FREE)"}},
+        {2,
+         2,
+         {0x07, 0x10, 0x02, 0x00, 0x00},
+         {"07 (OFF)", "10 (+6%)", "02 (SAW)", "00 (0.1Hz)", "00 (FREE)"}},
     };
     for (const Case& c : cases) {
         TrackerModel model;

@@ -86,11 +86,8 @@ TEST(ParamList, ALongListScrollsToKeepTheSelectedRowOnScreen) {
         const char* range;
         int first_shown, last_shown;
     } cases[] = {
-        {0, "T   1-8/12", 0, 7},
-        {7, "T   1-8/12", 0, 7},
-        {9, "T   3-10/12", 2, 9},
-        {11, "T   5-12/12", 4, 11},
-        {99, "T   5-12/12", 4, 11},  // no selection: the list's end stays put
+        {0, "T   1-8/12", 0, 7},    {7, "T   1-8/12", 0, 7},    {9, "T   3-10/12", 2, 9},
+        {11, "T   5-12/12", 4, 11}, {99, "T   5-12/12", 4, 11},  // no selection: the list's end stays put
     };
     for (const Case& c : cases) {
         RecordingPainter p;
@@ -102,7 +99,8 @@ TEST(ParamList, ALongListScrollsToKeepTheSelectedRowOnScreen) {
             ASSERT_EQ(label != nullptr, shown) << c.selected << " row " << i;
             if (!shown) continue;
             EXPECT_LE(label->at.y, 200) << c.selected << " row " << i;
-            EXPECT_EQ(label->colour, static_cast<std::size_t>(i) == c.selected ? THEME[CURSOR] : THEME[TEXT_PRIMARY]);
+            EXPECT_EQ(label->colour,
+                      static_cast<std::size_t>(i) == c.selected ? THEME[CURSOR] : THEME[TEXT_PRIMARY]);
         }
     }
     // A list that fits keeps its plain title.

@@ -16,7 +16,8 @@ TEST(SolveCubicBezier, EndsAtZeroAndOneAndOvershootsForCurveC) {
     EXPECT_FLOAT_EQ(solve_cubic_bezier(1.0f, CURVE_A[0], CURVE_A[1], CURVE_A[2]), 1.0f);
     EXPECT_FLOAT_EQ(solve_cubic_bezier(-3.0f, CURVE_A[0], CURVE_A[1], CURVE_A[2]), 0.0f);  // clamped
     float peak = 0.0f;
-    for (int i = 0; i <= 100; ++i) peak = std::max(peak, solve_cubic_bezier(i / 100.0f, CURVE_C[0], CURVE_C[1], CURVE_C[2]));
+    for (int i = 0; i <= 100; ++i)
+        peak = std::max(peak, solve_cubic_bezier(i / 100.0f, CURVE_C[0], CURVE_C[1], CURVE_C[2]));
     EXPECT_GT(peak, 1.0f);
 }
 
@@ -25,11 +26,11 @@ TEST(RoundedRectPerimeter, Has53PointsClockwiseFromTopEdge) {
     ASSERT_EQ(pts.size(), 53u);
     EXPECT_NEAR(pts[0].x, 80, 1e-4);
     EXPECT_NEAR(pts[0].y, 26, 1e-4);
-    EXPECT_NEAR(pts[1].x, 200, 1e-4);  // top-right arc starts on the top edge
+    EXPECT_NEAR(pts[1].x, 200, 1e-4);   // top-right arc starts on the top edge
     EXPECT_NEAR(pts[13].x, 218, 1e-4);  // and ends on the right edge
     EXPECT_NEAR(pts[13].y, 44, 1e-4);
     EXPECT_NEAR(pts[26].y, 96, 1e-4);  // bottom-right arc ends on the bottom edge
-    EXPECT_NEAR(pts[52].x, 80, 1e-4);   // top-left arc closes at the start point
+    EXPECT_NEAR(pts[52].x, 80, 1e-4);  // top-left arc closes at the start point
     EXPECT_NEAR(pts[52].y, 26, 1e-4);
 }
 

@@ -17,9 +17,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr ScreenId ALL_SCREENS[] = {ScreenId::Mapping, ScreenId::Project,  ScreenId::Theme,   ScreenId::Mixer,
-                                    ScreenId::Song,    ScreenId::Chain,    ScreenId::Phrase,  ScreenId::Instrument,
-                                    ScreenId::Table,   ScreenId::TrackFx,  ScreenId::GlobalFx, ScreenId::Modulators};
+constexpr ScreenId ALL_SCREENS[] = {ScreenId::Mapping, ScreenId::Project,    ScreenId::Theme,
+                                    ScreenId::Mixer,   ScreenId::Song,       ScreenId::Chain,
+                                    ScreenId::Phrase,  ScreenId::Instrument, ScreenId::Table,
+                                    ScreenId::TrackFx, ScreenId::GlobalFx,   ScreenId::Modulators};
 
 TrackerModel frame_model() {
     TrackerModel m;
@@ -35,7 +36,8 @@ const DrawnText* status_text(const RecordingPainter& p, const Rect& window, cons
     const Rect points = compute_frame_layout({0, 0, window.w / scale, window.h / scale}).status;
     const Rect band{points.x * scale, points.y * scale, points.w * scale, points.h * scale};
     for (const DrawnText& t : p.texts) {
-        if (t.at.y > band.y && t.at.y < band.bottom() && t.at.x < band.x + band.h && t.at.x > band.x) return &t;
+        if (t.at.y > band.y && t.at.y < band.bottom() && t.at.x < band.x + band.h && t.at.x > band.x)
+            return &t;
     }
     return nullptr;
 }

@@ -20,8 +20,15 @@ TEST(ThemeColours, DerivedFromThePalette) {
 }
 
 TEST(ThemeColours, OpacityScalesChannelsAndAlpha) {
-    for (auto [k, alpha] : {std::pair{0.10f, 26}, {0.12f, 31}, {0.18f, 46}, {0.22f, 56}, {0.24f, 61},
-                            {0.25f, 64}, {0.28f, 71}, {0.55f, 140}, {0.90f, 230}}) {
+    for (auto [k, alpha] : {std::pair{0.10f, 26},
+                            {0.12f, 31},
+                            {0.18f, 46},
+                            {0.22f, 56},
+                            {0.24f, 61},
+                            {0.25f, 64},
+                            {0.28f, 71},
+                            {0.55f, 140},
+                            {0.90f, 230}}) {
         EXPECT_EQ(at_opacity(Colour{255, 255, 255, 255}, k).a, alpha) << k;
     }
     EXPECT_EQ(at_opacity(Colour{100, 50, 0, 255}, 0.5f), (Colour{50, 25, 0, 128}));
