@@ -4,6 +4,7 @@
 
 #include "ui/instrument_readings.h"
 #include "ui/instrument_rows.h"
+#include "ui/param_list.h"
 
 namespace kilnmoth {
 
@@ -22,7 +23,8 @@ constexpr SidePanelSize SIDE_PANEL_SIZES[] = {
     {180, 0.62f, 232, 320},        // MIDI monitor
     {200, 1.00f, 240, UNBOUNDED},  // drum matrix
 };
-constexpr float BOTTOM_MARGIN = 12.0f;  // as on the right
+// The list's footer line runs the body's whole width, so a panel ends above it.
+constexpr float BOTTOM_MARGIN = PARAM_LIST_FOOTER_HEIGHT + 12.0f;
 
 }  // namespace
 

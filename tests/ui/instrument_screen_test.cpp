@@ -151,6 +151,14 @@ TEST(InstrumentScreen, TitleAndSidePanelByEngine) {
         });
         ASSERT_NE(tint, p.rects.end());
         EXPECT_NEAR(tint->r.w, c.panel_text ? 0.56f * BODY.w : BODY.w, 1e-3) << c.title;
+        // The footer's file name runs the body's whole width: every panel ends above it.
+        const auto file_name = std::find_if(p.texts.begin(), p.texts.end(),
+                                            [](const DrawnText& t) { return t.text.ends_with(".kmi"); });
+        ASSERT_NE(file_name, p.texts.end()) << c.title;
+        for (const DrawnRect& r : p.rects)
+            if (r.r.x >= BODY.x + 0.57f * BODY.w) {
+                EXPECT_LE(r.r.bottom(), file_name->at.y) << c.title;
+            }
     }
 }
 
