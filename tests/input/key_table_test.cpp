@@ -317,6 +317,20 @@ TEST(KeysFile, ChangesOnTheMappingScreenAreWrittenAndReadAtTheNextStart) {
     EXPECT_EQ(next_start.input.keys().chords(KeyAction::Export), (std::vector<KeyChord>{{K::F8}}));
 }
 
+// A change that cannot be written keeps working for this run and says it was not saved.
+TEST(KeysFile, AChangeThatCannotBeWrittenSaysSo) {
+    TempDir dir;
+    const std::filesystem::path file = dir / "gone" / "keys.toml";  // its folder is missing
+    MappingRig m;
+    EXPECT_EQ(m.rig.input.use_keys_file(file), std::nullopt);
+    m.bind(KeyAction::Export, press(K::F8));
+    const std::string status(m.model.status_line);
+    EXPECT_TRUE(status.starts_with("KEYS.TOML ERR: ")) << status;
+    EXPECT_TRUE(status.ends_with(" (NEW KEYS NOT SAVED)")) << status;
+    EXPECT_EQ(m.rig.input.keys().chords(KeyAction::Export), (std::vector<KeyChord>{{K::F8}}));
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 struct DamagedCase {
     std::string name;
     std::string text;
