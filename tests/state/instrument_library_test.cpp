@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "persistence/instrument_file.h"
 #include "sampler/preallocated_sample_pool.h"
@@ -113,6 +114,24 @@ TEST_F(InstrumentLibrary, AFullPoolOrADamagedFileIsRefusedAndNothingChanges) {
     EXPECT_FALSE(fresh.load_instrument(fs::path("instruments") / "broken.kmi"));
     EXPECT_TRUE(fresh.instrument_message.starts_with("INSTRUMENT LOAD ERR: ")) << fresh.instrument_message;
     EXPECT_EQ(fresh.project, fresh_before);
+}
+
+// A save that cannot be written says so on the instrument's screen, never "SAVED".
+TEST_F(InstrumentLibrary, ASaveThatCannotBeWrittenSaysSo) {
+    const fs::path folder("instruments");
+    const fs::path file = folder / "Source_I02.kmi";
+    const std::function<void()> blockers[] = {
+        [&] { std::ofstream(folder) << "a file where the folder belongs"; },
+        [&] { fs::create_directories(file); },  // a folder where the file belongs
+    };
+    for (const auto& block : blockers) {
+        fs::remove_all(folder);
+        block();
+        source.save_instrument();
+        EXPECT_TRUE(source.instrument_message.starts_with("INSTRUMENT SAVE ERR: "))
+            << source.instrument_message;
+        EXPECT_FALSE(fs::is_regular_file(file));
+    }
 }
 
 TEST_F(InstrumentLibrary, TheLibraryOpensInTheBrowserAndConfirmingLoads) {
