@@ -11,13 +11,13 @@
 #include <thread>
 
 #include "audio/audio_bridge.h"
-#include "fake_audio_host.h"
+#include "support/fake_audio_host.h"
 
 namespace kilnmoth {
 namespace {
 
-using test::FakeAudioHost;
-using test::FakeDevice;
+using testing::FakeAudioHost;
+using testing::FakeDevice;
 
 std::unique_ptr<AudioBridge> bridge_on(const std::shared_ptr<FakeDevice>& device) {
     return std::make_unique<AudioBridge>(std::make_unique<FakeAudioHost>(device));

@@ -12,13 +12,13 @@
 #include "audio/audio_bridge.h"
 #include "audio/audio_engine_core.h"
 #include "audio/engine_handoff.h"
-#include "fake_audio_host.h"
+#include "support/fake_audio_host.h"
 
 namespace kilnmoth {
 namespace {
 
-using test::FakeAudioHost;
-using test::FakeDevice;
+using testing::FakeAudioHost;
+using testing::FakeDevice;
 
 std::shared_ptr<FakeDevice> two_devices() {
     auto device = std::make_shared<FakeDevice>();

@@ -77,7 +77,7 @@ inline InstrumentSlot dry_triangle() {
     return s;
 }
 
-using testing::rising_crossing_hz;
+using testing::zero_crossing_hz;
 
 // Callbacks and MIDI arrivals on the monotonic clock, for tests that place events by time stamp.
 inline MonotonicTime at_ns(int64_t ns) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine_harness.h"
+#include "support/signal_measure.h"
 #include "synth/multi_synth_voice.h"
 
 namespace kilnmoth {
@@ -177,9 +178,9 @@ TEST(EngineContainment, ANanReachingAVoiceIsResetToSilenceAndTheTrackPlaysAgain)
 
     // The next note on the track sounds normally.
     h.send(cmd::NoteOn{0, 0, 69, 100});
-    double sum = 0.0;
-    for (const EngineFrame& f : h.frames(4800)) sum += static_cast<double>(f.stems[0].left) * f.stems[0].left;
-    EXPECT_GT(std::sqrt(sum / 4800.0), 0.1);
+    std::vector<float> track;
+    for (const EngineFrame& f : h.frames(4800)) track.push_back(f.stems[0].left);
+    EXPECT_GT(testing::rms(track), 0.1);
     EXPECT_EQ(h.engine->nonfinite_resets(), 1u);
 }
 

@@ -54,7 +54,7 @@ TEST_F(EngineRenderTest, SingleNotePlaysAtItsPitch) {
     h.frames(2000);
     std::vector<float> left;
     for (const EngineFrame& f : h.frames(48000)) left.push_back(f.master.left);
-    EXPECT_NEAR(test::rising_crossing_hz(left, 48000.0), 440.0, 0.5);
+    EXPECT_NEAR(test::zero_crossing_hz(left, 48000.0), 440.0, 0.5);
 }
 
 TEST_F(EngineRenderTest, PanAndVolumeScaleEachSide) {

@@ -7,9 +7,9 @@
 
 #include "input/input_system.h"
 #include "input/key_event.h"
-#include "sampler/fake_audio_host.h"
 #include "sampler/mic_capture_manager.h"
 #include "state/screen_layout.h"
+#include "support/fake_audio_host.h"
 #include "support/input_test_support.h"
 #include "support/temp_dir.h"
 

@@ -7,12 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "audio/fake_audio_host.h"
 #include "fakes/fake_environment.h"
 #include "main/app_core.h"
-#include "sampler/fake_audio_host.h"
 #include "sampler/mic_capture_manager.h"
 #include "state/temp_working_dir.h"
+#include "support/fake_audio_host.h"
 
 namespace kilnmoth {
 namespace {
@@ -20,25 +19,25 @@ namespace {
 class AppCoreDevices : public testing::TempWorkingDirTest {
   protected:
     FakeClock clock;
-    std::shared_ptr<test::FakeDevice> output = std::make_shared<test::FakeDevice>();
-    testing::FakeAudioHost input;
+    std::shared_ptr<testing::FakeDevice> device = std::make_shared<testing::FakeDevice>();
+    testing::FakeAudioHost mic_host{device};
     std::unique_ptr<AppCore> core;
 
     AppCoreDevices() {
-        output->outputs = {"BUILT-IN", "USB BOX"};
-        input.inputs = {"BUILT-IN MIC", "USB HEADSET"};
+        device->outputs = {"BUILT-IN", "USB BOX"};
+        device->inputs = {"BUILT-IN MIC", "USB HEADSET"};
     }
     TrackerModel& model() { return core->model(); }
     // The application with the devices a state file chose.
     void start(const std::string& output_device, const std::string& input_device) {
         ModelServices services;
-        services.mic_capture = std::make_unique<MicCaptureManager>(&input, input_device);
+        services.mic_capture = std::make_unique<MicCaptureManager>(&mic_host, input_device);
         TrackerModel m(std::move(services));
         m.splash_visible = false;
         m.output_device = output_device;
         m.input_device = input_device;
         auto bridge =
-            std::make_unique<AudioBridge>(std::make_unique<test::FakeAudioHost>(output), nullptr, nullptr,
+            std::make_unique<AudioBridge>(std::make_unique<testing::FakeAudioHost>(device), nullptr, nullptr,
                                           OutputChoice{output_device, m.audio_buffer_frames()});
         core = std::make_unique<AppCore>(std::move(m), InputSystem(nullptr), std::move(bridge), clock);
     }
@@ -55,38 +54,38 @@ TEST_F(AppCoreDevices, TheProjectScreenChoiceIsOpenedAndShown) {
     model().edit_step(-1);  // from SYSTEM DEFAULT back round to the last listed
     model().project.project_params[PARAM_AUDIO_BUFFER_TARGET] = 2;
     EXPECT_TRUE(core->about_to_wait());
-    EXPECT_EQ(output->opened->device_name, "USB BOX");
-    EXPECT_EQ(output->opened->buffer_frames, std::optional<uint32_t>(512));
+    EXPECT_EQ(device->opened->device_name, "USB BOX");
+    EXPECT_EQ(device->opened->buffer_frames, std::optional<uint32_t>(512));
     EXPECT_EQ(model().status_line, "AUDIO OUT: USB BOX 48000 HZ F32 512 FRAMES = 10.7 MS");
     EXPECT_EQ(model().granted_output_format, "48000 HZ F32 512 FRAMES = 10.7 MS");
 
     model().project_cursor_row = PROJECT_ROW_INPUT_DEVICE;
     model().tap_edit();
     core->about_to_wait();
-    EXPECT_EQ(input.opened_with->device_name, "BUILT-IN MIC");
+    EXPECT_EQ(device->input_opened->device_name, "BUILT-IN MIC");
     EXPECT_EQ(model().status_line, "AUDIO IN: BUILT-IN MIC MIC 44kHz");
     EXPECT_FALSE(core->about_to_wait());  // nothing changed: nothing reopened, nothing said
 }
 
 TEST_F(AppCoreDevices, AStoredDeviceThatIsNotPresentGivesWayToTheDefault) {
     start("OLD INTERFACE", "");
-    EXPECT_EQ(output->opened->device_name, "");
+    EXPECT_EQ(device->opened->device_name, "");
     EXPECT_EQ(model().status_line, "AUDIO DEVICE NOT FOUND: OLD INTERFACE (SYSTEM DEFAULT USED)");
     EXPECT_EQ(model().output_device, "OLD INTERFACE");  // still the choice, should it come back
-    output->plug_in("OLD INTERFACE");
+    device->plug_in("OLD INTERFACE");
     core->audio_devices_changed();
-    EXPECT_EQ(output->opened->device_name, "OLD INTERFACE");
+    EXPECT_EQ(device->opened->device_name, "OLD INTERFACE");
     EXPECT_EQ(model().status_line, "AUDIO OUT: OLD INTERFACE 48000 HZ F32 256 FRAMES = 5.3 MS");
 }
 
 TEST_F(AppCoreDevices, AnUnpluggedOutputIsSaidAndComesBack) {
     start("USB BOX", "");
-    output->unplug("USB BOX");
+    device->unplug("USB BOX");
     EXPECT_TRUE(core->about_to_wait());
     EXPECT_EQ(model().status_line, "AUDIO DEVICE LOST: USB BOX");
     EXPECT_EQ(core->audio_status(), "CLOCK (AUDIO DEVICE LOST: USB BOX)");
     EXPECT_EQ(model().granted_output_format, "");
-    output->plug_in("USB BOX");
+    device->plug_in("USB BOX");
     core->audio_devices_changed();
     EXPECT_EQ(model().status_line, "AUDIO DEVICE BACK: USB BOX");
     EXPECT_EQ(core->audio_status(), "FAKE 48kHz/256f");
@@ -97,12 +96,12 @@ TEST_F(AppCoreDevices, AnUnpluggedMicrophoneEndsTheTakeAndKeepsIt) {
     start("", "USB HEADSET");
     model().active_screen = ScreenId::Instrument;
     model().toggle_mic_recording();
-    input.deliver_f32(std::vector<float>(4800, 0.5f));
+    device->deliver_f32(std::vector<float>(4800, 0.5f));
     core->about_to_wait();
     ASSERT_TRUE(model().services.mic_capture->recording());
 
-    input.lost = true;
-    input.inputs = {"BUILT-IN MIC"};
+    device->input_lost = true;
+    device->inputs = {"BUILT-IN MIC"};
     core->about_to_wait();
     EXPECT_FALSE(model().services.mic_capture->recording());
     const SampleSlotData& slot = model().sample_bank[model().mic_take_target_slot()];
@@ -111,7 +110,7 @@ TEST_F(AppCoreDevices, AnUnpluggedMicrophoneEndsTheTakeAndKeepsIt) {
     EXPECT_EQ(model().status_line, "AUDIO DEVICE LOST: USB HEADSET");
     EXPECT_EQ(model().services.mic_capture->status(), "SYNTH MIC (AUDIO DEVICE LOST: USB HEADSET)");
 
-    input.inputs.push_back("USB HEADSET");
+    device->inputs.push_back("USB HEADSET");
     core->audio_devices_changed();
     EXPECT_EQ(model().status_line, "AUDIO DEVICE BACK: USB HEADSET");
     EXPECT_TRUE(model().services.mic_capture->has_input_stream());

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "audio/fake_audio_host.h"
 #include "fakes/fake_environment.h"
 #include "main/app_core.h"
+#include "support/fake_audio_host.h"
 
 namespace kilnmoth {
 namespace {
@@ -15,11 +15,11 @@ constexpr int ONE_TELEMETRY_PERIOD = 48000 / 60;  // more frames than the engine
 
 struct EngineRig {
     FakeClock clock;
-    std::shared_ptr<test::FakeDevice> device = std::make_shared<test::FakeDevice>();
+    std::shared_ptr<testing::FakeDevice> device = std::make_shared<testing::FakeDevice>();
     std::unique_ptr<AppCore> core;
 
     EngineRig() {
-        auto bridge = std::make_unique<AudioBridge>(std::make_unique<test::FakeAudioHost>(device));
+        auto bridge = std::make_unique<AudioBridge>(std::make_unique<testing::FakeAudioHost>(device));
         core = std::make_unique<AppCore>(TrackerModel{}, InputSystem(nullptr), std::move(bridge), clock);
         core->model().splash_visible = false;
     }

@@ -17,6 +17,7 @@
 #include "persistence/smf_test_reader.h"
 #include "persistence/song_file_codec.h"
 #include "persistence/song_file_io.h"
+#include "support/signal_measure.h"
 #include "support/temp_dir.h"
 
 namespace kilnmoth {
@@ -53,7 +54,7 @@ WavSummary summarise_wav(const fs::path& p) {
     sf_read_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(f);
     WavSummary w{info.frames, info.channels, 0.0f};
-    for (float x : samples) w.peak = std::max(w.peak, std::fabs(x));
+    w.peak = testing::peak(samples);
     return w;
 }
 

@@ -20,6 +20,7 @@
 #include "persistence/smf_test_reader.h"
 #include "state/model_offline_export.h"
 #include "state/tracker_model.h"
+#include "support/signal_measure.h"
 #include "support/temp_dir.h"
 
 namespace kilnmoth {
@@ -49,12 +50,6 @@ WavContents read_wav(const fs::path& path) {
     sf_read_float(f, w.samples.data(), static_cast<sf_count_t>(w.samples.size()));
     sf_close(f);
     return w;
-}
-
-float peak(const std::vector<float>& s) {
-    float p = 0.0f;
-    for (float x : s) p = std::max(p, std::fabs(x));
-    return p;
 }
 
 TEST(ExportFrameCount, FollowsTempoGroovesAndBlocks) {
@@ -205,30 +200,32 @@ TEST_F(OfflineExportTest, TheProjectsFormatChoosesEveryAudioFilesTypeAndRate) {
         EXPECT_EQ(w.sample_rate, 44100) << f;
         EXPECT_EQ(w.frames(), 35280u) << f;
     }
-    EXPECT_NEAR(peak(read_wav(resampled.master_wav).samples), peak(reference.samples), 0.02f);
+    EXPECT_NEAR(testing::peak(read_wav(resampled.master_wav).samples), testing::peak(reference.samples),
+                0.02f);
 }
 
 TEST_F(OfflineExportTest, TracksWithNotesSoundFromTheStartAndEmptyTracksAreSilent) {
     const ExportReport r = export_ok();
     const WavContents master = read_wav(r.master_wav);
-    EXPECT_GT(peak(master.samples), 0.01f);
+    EXPECT_GT(testing::peak(master.samples), 0.01f);
     for (float x : master.samples) ASSERT_LE(std::fabs(x), 1.0f);
 
     const WavContents wave = read_wav(r.stem_wavs[0]);
     // Playback starts at song row 0 with the first recorded frame: the first step already sounds.
     const std::vector<float> first_step(wave.samples.begin(), wave.samples.begin() + 2 * 1200);
-    EXPECT_GT(peak(first_step), 0.01f);
-    EXPECT_GT(peak(read_wav(r.stem_wavs[2]).samples), 0.01f);  // the uploaded sample plays
+    EXPECT_GT(testing::peak(first_step), 0.01f);
+    EXPECT_GT(testing::peak(read_wav(r.stem_wavs[2]).samples), 0.01f);  // the uploaded sample plays
 
     for (int t : {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})
-        EXPECT_EQ(peak(read_wav(r.stem_wavs[static_cast<size_t>(t)]).samples), 0.0f) << "track " << t;
+        EXPECT_EQ(testing::peak(read_wav(r.stem_wavs[static_cast<size_t>(t)]).samples), 0.0f)
+            << "track " << t;
 }
 
 TEST_F(OfflineExportTest, SamplerStemIsSilentWithoutTheSlotsSamples) {
     model.sample_bank[0] = SampleSlotData{};
     const ExportReport r = export_ok();
-    EXPECT_EQ(peak(read_wav(r.stem_wavs[2]).samples), 0.0f);
-    EXPECT_GT(peak(read_wav(r.stem_wavs[0]).samples), 0.01f);
+    EXPECT_EQ(testing::peak(read_wav(r.stem_wavs[2]).samples), 0.0f);
+    EXPECT_GT(testing::peak(read_wav(r.stem_wavs[0]).samples), 0.01f);
 }
 
 // A sync of more commands than the private ring holds (8192) and more sample chunks than its upload
@@ -257,8 +254,9 @@ TEST_F(OfflineExportTest, EveryChunkAndCommandArrivesWhenTheyOverflowTheQueues) 
 
     const ExportReport r = export_ok(1);
     const WavContents wave = read_wav(r.stem_wavs[0]);
-    EXPECT_GT(peak(std::vector<float>(wave.samples.begin(), wave.samples.begin() + 2 * 1200)), 0.01f);
-    EXPECT_GT(peak(read_wav(r.stem_wavs[2]).samples), 0.01f);
+    EXPECT_GT(testing::peak(std::vector<float>(wave.samples.begin(), wave.samples.begin() + 2 * 1200)),
+              0.01f);
+    EXPECT_GT(testing::peak(read_wav(r.stem_wavs[2]).samples), 0.01f);
 }
 
 TEST_F(OfflineExportTest, LeavesTheModelAsItWas) {

@@ -21,7 +21,7 @@ namespace kilnmoth {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::rising_crossing_hz;
+using testing::zero_crossing_hz;
 
 class SdlDiskTest : public ::testing::Test {
   protected:
@@ -88,7 +88,7 @@ TEST_F(SdlDiskTest, DiskHostPlaysASmallSongAtItsPitch) {
     ASSERT_LT(onset + 48000, raw.size() / 2) << "the song never sounded";
     std::vector<float> left;
     for (size_t f = onset + 480; f < onset + 480 + 24000; ++f) left.push_back(raw[f * 2]);
-    EXPECT_NEAR(rising_crossing_hz(left, 48000.0), 440.0, 1.0);
+    EXPECT_NEAR(zero_crossing_hz(left, 48000.0), 440.0, 1.0);
 }
 
 TEST_F(SdlDiskTest, WithoutAnAudioDriverTheClockRunsAndPositionsAdvance) {

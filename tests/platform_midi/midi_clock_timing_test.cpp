@@ -18,7 +18,6 @@
 #include <thread>
 
 #include "audio/audio_bridge.h"
-#include "audio/fake_audio_host.h"
 #include "clock_recorder.h"
 #include "jack_audio_host.h"
 #include "jack_server.h"
@@ -26,6 +25,7 @@
 #include "midi/rtmidi_port_library.h"
 #include "realtime_stall_probe.h"
 #include "run_on_time.h"
+#include "support/fake_audio_host.h"
 
 namespace kilnmoth::testing {
 namespace {
@@ -39,9 +39,9 @@ constexpr double STALL_LIMIT_MS = 3.0;
 
 // No sound card: the bridge runs the fallback clock.
 std::unique_ptr<AudioHost> no_sound_card() {
-    auto device = std::make_shared<test::FakeDevice>();
+    auto device = std::make_shared<testing::FakeDevice>();
     device->has_output = false;
-    return std::make_unique<test::FakeAudioHost>(device);
+    return std::make_unique<testing::FakeAudioHost>(device);
 }
 
 struct Deviation {

@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "audio/audio_bridge.h"
-#include "audio/fake_audio_host.h"
 #include "jack_audio_host.h"
 #include "jack_server.h"
 #include "midi/midi_io_router.h"
@@ -25,6 +24,7 @@
 #include "note_player.h"
 #include "realtime_stall_probe.h"
 #include "run_on_time.h"
+#include "support/fake_audio_host.h"
 #include "synth/engine_tables.h"
 
 namespace kilnmoth::testing {
@@ -38,9 +38,9 @@ constexpr std::size_t NOTES = 340;
 constexpr uint32_t NOTE_INTERVAL_FRAMES = 1680;  // 35 ms: never on the same place of a buffer twice in a row
 
 std::unique_ptr<AudioHost> no_sound_card() {
-    auto device = std::make_shared<test::FakeDevice>();
+    auto device = std::make_shared<testing::FakeDevice>();
     device->has_output = false;
-    return std::make_unique<test::FakeAudioHost>(device);
+    return std::make_unique<testing::FakeAudioHost>(device);
 }
 
 bool alsa_sequencer_present() {

@@ -14,6 +14,7 @@
 #include "sampler/mic_capture_manager.h"
 #include "sampler/sampler_test_support.h"
 #include "sampler/wav_io.h"
+#include "support/signal_measure.h"
 
 namespace kilnmoth {
 namespace {
@@ -96,7 +97,7 @@ TEST_F(MicSdlDiskTest, ATakeOfAToneIsTrimmedSavedAndReadBack) {
     ASSERT_LE(slot.samples.size(), tone.size() + 241);
     for (size_t i = 0; i < tone.size() - 8; ++i) ASSERT_NEAR(slot.samples[i], tone[i], 1.5f / 32767) << i;
     const std::span<const float> sung(slot.samples.data(), tone.size() - 8);  // before the quiet tail
-    EXPECT_NEAR(testing::frequency_by_zero_crossings(sung, 48000.0), 440.0, 0.5);
+    EXPECT_NEAR(testing::zero_crossing_hz(sung, 48000.0), 440.0, 0.5);
 }
 
 TEST_F(MicSdlDiskTest, WithoutAnInputDeviceATakeHoldsTheSyntheticTone) {
@@ -112,7 +113,7 @@ TEST_F(MicSdlDiskTest, WithoutAnInputDeviceATakeHoldsTheSyntheticTone) {
     EXPECT_EQ(slot.name, "mic_take_02.wav");
     ASSERT_GT(slot.samples.size(), 40000u);
     const std::span<const float> first_eighth(slot.samples.data(), 6000);
-    EXPECT_NEAR(testing::frequency_by_autocorrelation(first_eighth, 48000.0, 100.0, 1000.0), 261.63, 1.0);
+    EXPECT_NEAR(testing::autocorrelation_hz(first_eighth, 48000.0, 100.0, 1000.0), 261.63, 1.0);
 }
 
 }  // namespace

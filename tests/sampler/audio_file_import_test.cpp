@@ -59,9 +59,7 @@ bool write_tone(const fs::path& path, int format, int rate, int channels) {
 double decoded_mono_rms_db(const fs::path& path);
 
 double rms_db(std::span<const float> s) {
-    double sum = 0.0;
-    for (float x : s) sum += static_cast<double>(x) * x;
-    return 10.0 * std::log10(sum / static_cast<double>(s.size()));
+    return 20.0 * std::log10(testing::rms(s));
 }
 
 double decoded_mono_rms_db(const fs::path& path) {
@@ -131,7 +129,7 @@ TEST(AudioFileImport, EveryWritableFormatLoadsWithItsLengthPitchAndLevel) {
                     // Judge the middle, away from the tone's abrupt start and end.
                     const std::size_t n = audio.samples.size();
                     const std::span<const float> middle = std::span(audio.samples).subspan(n / 8, n * 3 / 4);
-                    const double hz = testing::rising_crossing_hz(middle, 48000.0);
+                    const double hz = testing::zero_crossing_hz(middle, 48000.0);
                     EXPECT_NEAR(1200.0 * std::log2(hz / TONE_HZ), 0.0, 1.0) << what << ": " << hz << " Hz";
                     const double reference = c.lossy ? decoded_mono_rms_db(path)
                                                      : 20.0 * std::log10(TONE_LEVEL / std::numbers::sqrt2);

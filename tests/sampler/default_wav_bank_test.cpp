@@ -7,6 +7,7 @@
 #include "sampler/default_wav_bank.h"
 #include "sampler/wav_io.h"
 #include "sampler_test_support.h"
+#include "support/signal_measure.h"
 
 namespace kilnmoth {
 namespace {
@@ -82,14 +83,9 @@ TEST(BankSounds, StartFromSilenceAndStayWithinTheirClamps) {
     const std::vector<float> vocal = synthesize_vocal_phrase();
     EXPECT_EQ(chord[0], 0.0f);
     EXPECT_EQ(vocal[0], 0.0f);
-    const auto peak = [](const std::vector<float>& s) {
-        float m = 0.0f;
-        for (float x : s) m = std::max(m, std::fabs(x));
-        return m;
-    };
-    EXPECT_LE(peak(synthesize_amen_chop()), 0.95f);
-    EXPECT_LE(peak(chord), 1.0f);
-    EXPECT_GT(peak(vocal), 0.3f);
+    EXPECT_LE(testing::peak(synthesize_amen_chop()), 0.95f);
+    EXPECT_LE(testing::peak(chord), 1.0f);
+    EXPECT_GT(testing::peak(vocal), 0.3f);
 }
 
 // Loudness per sixteenth of the break follows its pattern: kicks and snares carry far more

@@ -3,17 +3,19 @@
 #include <cmath>
 #include <variant>
 
-#include "fake_audio_host.h"
 #include "sampler/builtin_bank_sounds.h"
 #include "sampler/mic_capture_manager.h"
 #include "sampler/preallocated_sample_pool.h"
 #include "sampler/wav_io.h"
 #include "sampler_test_support.h"
+#include "support/fake_audio_host.h"
+#include "support/signal_measure.h"
 
 namespace kilnmoth {
 namespace {
 
 using testing::FakeAudioHost;
+using testing::FakeDevice;
 using testing::TempDir;
 
 const SampleSlotData& expect_slot(const MicTakeResult& r) {
@@ -26,29 +28,29 @@ const SampleSlotData& expect_slot(const MicTakeResult& r) {
 TEST(MicCaptureStatus, NamesTheStepThatFailed) {
     struct Case {
         const char* expected;
-        void (*setup)(FakeAudioHost&);
+        void (*setup)(FakeDevice&);
     };
     const Case cases[] = {
-        {"SYNTH MIC (NO MIC)", [](FakeAudioHost& h) { h.input_present = false; }},
-        {"SYNTH MIC (IN CFG: device busy)", [](FakeAudioHost& h) { h.config_error = "device busy"; }},
-        {"SYNTH MIC (IN F32: refused)", [](FakeAudioHost& h) { h.open_error = "refused"; }},
+        {"SYNTH MIC (NO MIC)", [](FakeDevice& h) { h.input_present = false; }},
+        {"SYNTH MIC (IN CFG: device busy)", [](FakeDevice& h) { h.input_config_error = "device busy"; }},
+        {"SYNTH MIC (IN F32: refused)", [](FakeDevice& h) { h.input_open_error = "refused"; }},
         {"SYNTH MIC (IN I16: refused)",
-         [](FakeAudioHost& h) {
-             h.open_error = "refused";
+         [](FakeDevice& h) {
+             h.input_open_error = "refused";
              h.input_config.format = SampleFormat::I16;
          }},
         {"SYNTH MIC (IN U16: refused)",
-         [](FakeAudioHost& h) {
-             h.open_error = "refused";
+         [](FakeDevice& h) {
+             h.input_open_error = "refused";
              h.input_config.format = SampleFormat::U16;
          }},
-        {"SYNTH MIC (IN PLAY: paused)", [](FakeAudioHost& h) { h.start_error = "paused"; }},
-        {"MIC 44kHz", [](FakeAudioHost&) {}},
-        {"MIC 96kHz", [](FakeAudioHost& h) { h.input_config.sample_rate = 96000; }},
+        {"SYNTH MIC (IN PLAY: paused)", [](FakeDevice& h) { h.input_start_error = "paused"; }},
+        {"MIC 44kHz", [](FakeDevice&) {}},
+        {"MIC 96kHz", [](FakeDevice& h) { h.input_config.sample_rate = 96000; }},
     };
     for (const Case& c : cases) {
         FakeAudioHost host;
-        c.setup(host);
+        c.setup(host.device());
         const MicCaptureManager mic(&host);
         EXPECT_EQ(mic.status(), c.expected);
         EXPECT_EQ(mic.has_input_stream(), std::string(c.expected).rfind("MIC ", 0) == 0) << c.expected;
@@ -60,21 +62,23 @@ TEST(MicCaptureStatus, NamesTheStepThatFailed) {
 // names the device's own rate.
 TEST(MicCaptureStatus, OpensAt48kHzWithTheDevicesChannelsAndFormat) {
     FakeAudioHost host;
-    host.input_config = {2, 44100, SampleFormat::I16, std::nullopt};
+    FakeDevice& device = host.device();
+    device.input_config = {2, 44100, SampleFormat::I16, std::nullopt};
     const MicCaptureManager mic(&host);
-    ASSERT_TRUE(host.opened_with.has_value());
-    EXPECT_EQ(host.opened_with->sample_rate, 48000u);
-    EXPECT_EQ(host.opened_with->channels, 2);
-    EXPECT_EQ(host.opened_with->format, SampleFormat::I16);
-    EXPECT_FALSE(host.opened_with->buffer_frames.has_value());
-    EXPECT_TRUE(host.started);
+    ASSERT_TRUE(device.input_opened.has_value());
+    EXPECT_EQ(device.input_opened->sample_rate, 48000u);
+    EXPECT_EQ(device.input_opened->channels, 2);
+    EXPECT_EQ(device.input_opened->format, SampleFormat::I16);
+    EXPECT_FALSE(device.input_opened->buffer_frames.has_value());
+    EXPECT_TRUE(device.input_started);
     EXPECT_EQ(mic.status(), "MIC 44kHz");
 }
 
 TEST(MicCaptureInput, ConvertsEachFormatAndKeepsTheFirstChannel) {
     {
         FakeAudioHost host;
-        host.input_config = {2, 48000, SampleFormat::U16, std::nullopt};
+        FakeDevice& device = host.device();
+        device.input_config = {2, 48000, SampleFormat::U16, std::nullopt};
         MicCaptureManager mic(&host);
         mic.start_recording();
         const uint16_t frames[] = {49152, 1, 32768, 1, 16384, 1, 0, 1};  // right channel is a decoy
@@ -82,13 +86,14 @@ TEST(MicCaptureInput, ConvertsEachFormatAndKeepsTheFirstChannel) {
         buffer.in_u16 = frames;
         buffer.frames = 4;
         buffer.channels = 2;
-        host.input_callback(buffer);
+        device.input_callback(buffer);
         mic.poll_input();
         EXPECT_EQ(mic.take(), (std::vector<float>{0.5f, 0.0f, -0.5f, -1.0f}));
     }
     {
         FakeAudioHost host;
-        host.input_config = {1, 48000, SampleFormat::I16, std::nullopt};
+        FakeDevice& device = host.device();
+        device.input_config = {1, 48000, SampleFormat::I16, std::nullopt};
         MicCaptureManager mic(&host);
         mic.start_recording();
         const int16_t frames[] = {-32768, 16384, 0};
@@ -96,7 +101,7 @@ TEST(MicCaptureInput, ConvertsEachFormatAndKeepsTheFirstChannel) {
         buffer.in_i16 = frames;
         buffer.frames = 3;
         buffer.channels = 1;
-        host.input_callback(buffer);
+        device.input_callback(buffer);
         mic.poll_input();
         EXPECT_EQ(mic.take(), (std::vector<float>{-1.0f, 0.5f, 0.0f}));
     }
@@ -104,27 +109,29 @@ TEST(MicCaptureInput, ConvertsEachFormatAndKeepsTheFirstChannel) {
 
 TEST(MicCaptureInput, UnsignedMidpointIsSilence) {
     FakeAudioHost host;
-    host.input_config = {1, 48000, SampleFormat::U16, std::nullopt};
+    FakeDevice& device = host.device();
+    device.input_config = {1, 48000, SampleFormat::U16, std::nullopt};
     MicCaptureManager mic(&host);
     const std::vector<uint16_t> midpoint(480, 32768);
     AudioBuffer buffer;
     buffer.in_u16 = midpoint.data();
     buffer.frames = 480;
     buffer.channels = 1;
-    host.input_callback(buffer);
+    device.input_callback(buffer);
     mic.poll_input();
     EXPECT_EQ(mic.level(), 0.0f);
 }
 
 TEST(MicCaptureInput, LevelMetersThePeakAndDecays) {
     FakeAudioHost host;
+    FakeDevice& device = host.device();
     MicCaptureManager mic(&host);
-    host.deliver_f32({0.2f, -0.6f, 0.1f});
+    device.deliver_f32({0.2f, -0.6f, 0.1f});
     mic.poll_input();
     EXPECT_FLOAT_EQ(mic.level(), 0.6f);
     mic.poll_input();
     EXPECT_FLOAT_EQ(mic.level(), 0.6f * 0.92f);
-    host.deliver_f32({3.0f});
+    device.deliver_f32({3.0f});
     mic.poll_input();
     EXPECT_FLOAT_EQ(mic.level(), 1.0f);
     EXPECT_TRUE(mic.take().empty());  // not recording
@@ -132,11 +139,12 @@ TEST(MicCaptureInput, LevelMetersThePeakAndDecays) {
 
 TEST(MicCaptureTake, DiscardsWhatCameBeforeTheStartAndBeforeTheTrigger) {
     FakeAudioHost host;
+    FakeDevice& device = host.device();
     MicCaptureManager mic(&host);
-    host.deliver_f32({0.9f, 0.9f});  // waiting in the ring when the take starts
+    device.deliver_f32({0.9f, 0.9f});  // waiting in the ring when the take starts
     mic.start_recording();
     EXPECT_TRUE(mic.recording());
-    host.deliver_f32({0.001f, 0.014f, 0.015f, 0.002f, -0.3f});
+    device.deliver_f32({0.001f, 0.014f, 0.015f, 0.002f, -0.3f});
     mic.poll_input();
     EXPECT_TRUE(mic.triggered());
     EXPECT_EQ(mic.take(), (std::vector<float>{0.015f, 0.002f, -0.3f}));
@@ -144,10 +152,11 @@ TEST(MicCaptureTake, DiscardsWhatCameBeforeTheStartAndBeforeTheTrigger) {
 
 TEST(MicCaptureTake, StopsGrowingAtTheSlotCapacityWhileStillRecording) {
     FakeAudioHost host;
+    FakeDevice& device = host.device();
     MicCaptureManager mic(&host);
     mic.start_recording();
     for (int pass = 0; pass < 3; ++pass) {
-        host.deliver_f32(std::vector<float>(100000, 0.5f));
+        device.deliver_f32(std::vector<float>(100000, 0.5f));
         mic.poll_input();
     }
     EXPECT_EQ(mic.take().size(), static_cast<size_t>(MAX_SAMPLE_FRAMES));
@@ -167,15 +176,15 @@ TEST(MicCaptureTake, SilentPassesFillTheTakeWithTheSyntheticTone) {
     const std::span<const float> first_eighth(take.data(), 6000);
     const std::span<const float> second_eighth(take.data() + 6000, 6000);
     // The octave partial adds zero crossings, so the pitch is measured by autocorrelation.
-    EXPECT_NEAR(testing::frequency_by_autocorrelation(first_eighth, 48000.0, 100.0, 1000.0), 261.63, 1.0);
-    EXPECT_NEAR(testing::frequency_by_autocorrelation(second_eighth, 48000.0, 100.0, 1000.0), 261.63 * 1.25,
-                1.0);
+    EXPECT_NEAR(testing::autocorrelation_hz(first_eighth, 48000.0, 100.0, 1000.0), 261.63, 1.0);
+    EXPECT_NEAR(testing::autocorrelation_hz(second_eighth, 48000.0, 100.0, 1000.0), 261.63 * 1.25, 1.0);
 
     // A device that delivers only near-silence gets the tone in place of what it delivered.
     FakeAudioHost host;
+    FakeDevice& device = host.device();
     MicCaptureManager quiet(&host);
     quiet.start_recording();
-    host.deliver_f32(std::vector<float>(1000, 0.0005f));
+    device.deliver_f32(std::vector<float>(1000, 0.0005f));
     quiet.poll_input();
     EXPECT_TRUE(quiet.triggered());
     ASSERT_EQ(quiet.take().size(), 1000u);
@@ -187,6 +196,7 @@ TEST(MicCaptureTake, SilentPassesFillTheTakeWithTheSyntheticTone) {
 // synthetic tone into a real take, and silence after a real trigger stays silence.
 TEST(MicCaptureTake, ARealTakeHoldsOnlyWhatTheDeviceDelivered) {
     FakeAudioHost host;
+    FakeDevice& device = host.device();
     MicCaptureManager mic(&host);
     mic.start_recording();
     mic.poll_input();  // the first buffer is still on its way
@@ -196,12 +206,12 @@ TEST(MicCaptureTake, ARealTakeHoldsOnlyWhatTheDeviceDelivered) {
     std::vector<float> expected;
     const std::vector<float> voice = {0.3f, -0.2f, 0.1f, 0.0f};
     const std::vector<float> pause(2048, 0.0f);
-    host.deliver_f32(voice);
+    device.deliver_f32(voice);
     mic.poll_input();
     expected.insert(expected.end(), voice.begin(), voice.end());
     mic.poll_input();
     mic.poll_input();
-    host.deliver_f32(pause);
+    device.deliver_f32(pause);
     mic.poll_input();
     expected.insert(expected.end(), pause.begin(), pause.end());
     mic.poll_input();
@@ -251,16 +261,17 @@ TEST(MicCaptureFinish, TooShortTakeStoresTheTrimmedVocalPhraseAsTake02) {
 TEST(MicCaptureFinish, ATakeOfAToneReadsBackAtSixteenBitPrecision) {
     TempDir dir;
     FakeAudioHost host;
+    FakeDevice& device = host.device();
     MicCaptureManager mic(&host);
     mic.start_recording();
     std::vector<float> tone = testing::sine(440.0, 48000.0, 24000);
     tone.erase(tone.begin());  // start on a loud sample so nothing is lost before the trigger
-    host.deliver_f32(tone);
+    device.deliver_f32(tone);
     mic.poll_input();
     const MicTakeResult result = mic.finish_recording(dir.path());
     const SampleSlotData& slot = expect_slot(result);
     ASSERT_GT(slot.samples.size(), 23000u);
-    EXPECT_NEAR(testing::frequency_by_zero_crossings(slot.samples, 48000.0), 440.0, 0.5);
+    EXPECT_NEAR(testing::zero_crossing_hz(slot.samples, 48000.0), 440.0, 0.5);
     for (size_t i = 0; i < slot.samples.size(); ++i)
         ASSERT_NEAR(slot.samples[i], mic.take()[i], 1.0f / 32767) << i;
 }
@@ -301,32 +312,33 @@ TEST(MicCaptureFinish, ReturnsTheWritersErrorText) {
 // input closes its stream and is opened again when it is listed once more.
 TEST(MicCaptureDevices, ChosenLostAndBack) {
     testing::FakeAudioHost host;
-    host.inputs = {"BUILT-IN MIC", "USB HEADSET"};
-    host.default_input = "BUILT-IN MIC";
+    FakeDevice& device = host.device();
+    device.inputs = {"BUILT-IN MIC", "USB HEADSET"};
+    device.default_input = "BUILT-IN MIC";
     MicCaptureManager mic(&host, "USB HEADSET");
-    EXPECT_EQ(host.opened_with->device_name, "USB HEADSET");
+    EXPECT_EQ(device.input_opened->device_name, "USB HEADSET");
     EXPECT_EQ(mic.status(), "MIC 44kHz");
     EXPECT_EQ(mic.take_device_note(), "");
 
     mic.choose_input("GONE");
-    EXPECT_EQ(host.opened_with->device_name, "");
+    EXPECT_EQ(device.input_opened->device_name, "");
     EXPECT_EQ(mic.take_device_note(), "AUDIO INPUT NOT FOUND: GONE (SYSTEM DEFAULT USED)");
     mic.choose_input("USB HEADSET");
     EXPECT_EQ(mic.take_device_note(), "AUDIO IN: USB HEADSET MIC 44kHz");
 
     EXPECT_FALSE(mic.check_device());
-    host.lost = true;
-    host.inputs = {"BUILT-IN MIC"};
+    device.input_lost = true;
+    device.inputs = {"BUILT-IN MIC"};
     EXPECT_TRUE(mic.check_device());
     EXPECT_FALSE(mic.has_input_stream());
     EXPECT_EQ(mic.status(), "SYNTH MIC (AUDIO DEVICE LOST: USB HEADSET)");
     EXPECT_EQ(mic.take_device_note(), "AUDIO DEVICE LOST: USB HEADSET");
     mic.devices_changed();
     EXPECT_FALSE(mic.has_input_stream());
-    host.inputs.push_back("USB HEADSET");
+    device.inputs.push_back("USB HEADSET");
     mic.devices_changed();
     EXPECT_TRUE(mic.has_input_stream());
-    EXPECT_EQ(host.opened_with->device_name, "USB HEADSET");
+    EXPECT_EQ(device.input_opened->device_name, "USB HEADSET");
     EXPECT_EQ(mic.status(), "MIC 44kHz");
     EXPECT_EQ(mic.take_device_note(), "AUDIO DEVICE BACK: USB HEADSET");
 }

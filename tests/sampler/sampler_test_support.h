@@ -74,48 +74,6 @@ inline void put_le16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
     b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
-// Frequency from rising zero crossings between the first and the last one in the range.
-inline double frequency_by_zero_crossings(std::span<const float> x, double rate) {
-    long first = -1, last = -1, count = 0;
-    for (size_t i = 1; i < x.size(); ++i) {
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
-            if (first < 0) first = static_cast<long>(i);
-            last = static_cast<long>(i);
-            ++count;
-        }
-    }
-    if (count < 2) return 0.0;
-    return static_cast<double>(count - 1) * rate / static_cast<double>(last - first);
-}
-
-// Frequency of the strongest period between min_hz and max_hz by normalised autocorrelation, with
-// parabolic refinement of the peak lag.
-inline double frequency_by_autocorrelation(std::span<const float> x, double rate, double min_hz,
-                                           double max_hz) {
-    const auto min_lag = static_cast<size_t>(rate / max_hz);
-    const auto max_lag = static_cast<size_t>(rate / min_hz);
-    if (x.size() <= max_lag + 2) return 0.0;
-    const auto score = [&](size_t lag) {
-        double sum = 0.0, e0 = 0.0, e1 = 0.0;
-        for (size_t i = 0; i + lag < x.size(); ++i) {
-            sum += static_cast<double>(x[i]) * x[i + lag];
-            e0 += static_cast<double>(x[i]) * x[i];
-            e1 += static_cast<double>(x[i + lag]) * x[i + lag];
-        }
-        return sum / std::sqrt(e0 * e1 + 1e-30);
-    };
-    size_t best = min_lag;
-    double best_score = -2.0;
-    for (size_t lag = min_lag; lag <= max_lag; ++lag) {
-        const double s = score(lag);
-        if (s > best_score) best_score = s, best = lag;
-    }
-    const double a = score(best - 1), b = best_score, c = score(best + 1);
-    const double denom = a - 2.0 * b + c;
-    const double refined = static_cast<double>(best) + (denom != 0.0 ? 0.5 * (a - c) / denom : 0.0);
-    return rate / refined;
-}
-
 inline std::vector<float> sine(double frequency, double rate, size_t frames, float amplitude = 0.5f) {
     std::vector<float> out(frames);
     for (size_t i = 0; i < frames; ++i) {

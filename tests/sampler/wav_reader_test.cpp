@@ -8,6 +8,7 @@
 #include "sampler/preallocated_sample_pool.h"
 #include "sampler/wav_io.h"
 #include "sampler_test_support.h"
+#include "support/signal_measure.h"
 
 namespace kilnmoth {
 namespace {
@@ -105,10 +106,8 @@ TEST(WavReader, Stereo44100BecomesFortyEightThousandFramesAtThePitchItWasRecorde
         testing::write_int_fixture(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, interleaved, 16));
     const std::vector<float> got = load_ok(path);
     EXPECT_EQ(got.size(), 48000u);  // ceil(44100 / 0.91875)
-    EXPECT_NEAR(testing::frequency_by_zero_crossings(got, 48000.0), 1000.0, 1.0);
-    const float peak = std::abs(*std::max_element(
-        got.begin(), got.end(), [](float a, float b) { return std::abs(a) < std::abs(b); }));
-    EXPECT_NEAR(peak, 0.5f, 0.01f);
+    EXPECT_NEAR(testing::zero_crossing_hz(got, 48000.0), 1000.0, 1.0);
+    EXPECT_NEAR(testing::peak(got), 0.5f, 0.01f);
 }
 
 TEST(WavReader, Rate96000TakesEverySecondFrame) {
@@ -143,7 +142,7 @@ TEST(WavReader, LongFilesAtOtherRatesAreCutToo) {
     ASSERT_TRUE(testing::write_float_fixture(path, 1, 22050, testing::sine(441.0, 22050.0, 22050 * 6)));
     const std::vector<float> got = load_ok(path);
     ASSERT_EQ(got.size(), static_cast<size_t>(MAX_SAMPLE_FRAMES));
-    EXPECT_NEAR(testing::frequency_by_zero_crossings(got, 48000.0), 441.0, 0.5);
+    EXPECT_NEAR(testing::zero_crossing_hz(got, 48000.0), 441.0, 0.5);
 }
 
 // A full-scale square of period four frames makes Catmull-Rom overshoot to 1.25; the reader keeps

@@ -80,7 +80,8 @@ TEST(DrumKitEngine, NinthHitStealsTheOldestVoice) {
 
 // RMS of the left output between two sample counts since the hit (count 1 = first rendered sample).
 double window_rms(const test::StereoBuffer& out, int from_count, int to_count) {
-    return test::rms(out.left, static_cast<size_t>(from_count - 1), static_cast<size_t>(to_count));
+    const auto from = static_cast<size_t>(from_count - 1);
+    return testing::rms(std::span(out.left).subspan(from, static_cast<size_t>(to_count) - from));
 }
 
 TEST(DrumKitEngine, ClapBurstsAreCountedInSamplesAtAnyRate) {
@@ -114,7 +115,7 @@ TEST(DrumKitEngine, TunedModelsSweepToTheirEndFrequencyTimesTheTune) {
         voice.note_on(0.0f, 1.0f);
         const test::StereoBuffer out = test::render(voice, 48000);
         const std::vector<float> tail(out.left.begin() + 19200, out.left.end());
-        EXPECT_NEAR(test::zero_crossing_hz(tail, SR), hz, hz * 0.01) << int(tune);
+        EXPECT_NEAR(testing::zero_crossing_hz(tail, SR), hz, hz * 0.01) << int(tune);
     }
     // TOM M ends at 118 Hz; RIM rings at 1650 Hz (with a partial at 1.62 x).
     DrumKit kit = long_kit();
@@ -122,7 +123,7 @@ TEST(DrumKitEngine, TunedModelsSweepToTheirEndFrequencyTimesTheTune) {
     tom.note_on(6.0f, 1.0f);
     const test::StereoBuffer out = test::render(tom, 24000);
     const std::vector<float> tail(out.left.begin() + 9600, out.left.end());
-    EXPECT_NEAR(test::zero_crossing_hz(tail, SR), 118.0, 1.2);
+    EXPECT_NEAR(testing::zero_crossing_hz(tail, SR), 118.0, 1.2);
 }
 
 TEST(DrumKitEngine, DecayAndAgeEndTheVoice) {
@@ -190,7 +191,7 @@ TEST(DrumKitEngine, SamplePadsPlayTheirSlotToTheEnd) {
     MultiSynthVoice voice = drum_voice(kit, SR, pool);
     voice.note_on(7.0f, 1.0f);
     const test::StereoBuffer out = test::render(voice, 4000);
-    EXPECT_NEAR(test::zero_crossing_hz(out.left, SR), 480.0, 2.4);
+    EXPECT_NEAR(testing::zero_crossing_hz(out.left, SR), 480.0, 2.4);
     int frames = 4000;
     while (voice.engine<DrumKitEngine>().active_drum_voices() > 0 && frames < 10000) {
         voice.render_frame();
@@ -215,7 +216,7 @@ TEST(DrumKitEngine, EveryModelSoundsAndStaysFinite) {
         voice.note_on(static_cast<float>(pad), 1.0f);
         const test::StereoBuffer out = test::render(voice, 4800);
         for (float v : out.left) ASSERT_TRUE(std::isfinite(v)) << DRUM_MODELS[pad].name;
-        EXPECT_GT(test::rms(out.left, 100), 0.005) << DRUM_MODELS[pad].name;
+        EXPECT_GT(testing::rms(std::span(out.left).subspan(100)), 0.005) << DRUM_MODELS[pad].name;
     }
 }
 

@@ -53,7 +53,7 @@ TEST(FmEngine, MonoAlgorithmsGiveTheSameSignalOnBothSides) {
         } else {
             EXPECT_GT(max_difference, 0.01) << FM_ALGORITHM_NAMES[algorithm];
         }
-        EXPECT_GT(test::rms(out.left), 0.05) << FM_ALGORITHM_NAMES[algorithm];
+        EXPECT_GT(testing::rms(out.left), 0.05) << FM_ALGORITHM_NAMES[algorithm];
     }
 }
 
@@ -77,13 +77,13 @@ TEST(FmEngine, StackPitchIsTheCarrierFrequency) {
     MultiSynthVoice voice = voice_for(test::plain_instrument(ENGINE_FM, 0, 0, 0x10, 0));
     voice.note_on(69.0f, 1.0f);
     const test::StereoBuffer out = test::render(voice, 24000);
-    EXPECT_NEAR(test::zero_crossing_hz(out.left, SR), 440.0, 2.2);
+    EXPECT_NEAR(testing::zero_crossing_hz(out.left, SR), 440.0, 2.2);
 }
 
 // Pitch in cents from the waveform's repetition (autocorrelation) over the next `frames`.
 double cents_off(MultiSynthVoice& voice, double note_hz, int frames) {
     const test::StereoBuffer out = test::render(voice, frames);
-    return 1200.0 * std::log2(test::period_hz(out.left, SR, note_hz, 0) / note_hz);
+    return 1200.0 * std::log2(testing::period_hz(out.left, SR, note_hz) / note_hz);
 }
 
 // Early in the note (20 to 120 ms, the operator levels near 1: the deepest modulation) and once the
@@ -137,8 +137,8 @@ TEST(MacroEngine, EveryAlgorithmSoundsBoundedAndThePluckDecays) {
         voice.note_on(57.0f, 1.0f);
         EXPECT_EQ(voice.engine<MacrosynthEngine>().pluck(), 1.0f);
         const test::StereoBuffer out = test::render(voice, 9600);
-        EXPECT_GT(test::rms(out.left, 2400), 0.02) << MACRO_ALGORITHM_NAMES[algorithm];
-        EXPECT_LE(test::peak(out.left), 1.35f * std::tanh(1.5f)) << MACRO_ALGORITHM_NAMES[algorithm];
+        EXPECT_GT(testing::rms(std::span(out.left).subspan(2400)), 0.02) << MACRO_ALGORITHM_NAMES[algorithm];
+        EXPECT_LE(testing::peak(out.left), 1.35f * std::tanh(1.5f)) << MACRO_ALGORITHM_NAMES[algorithm];
         for (float v : out.right) ASSERT_TRUE(std::isfinite(v));
         // Morph 0: the pluck falls by 14.8 per second, gone after 1/14.8 s (3243 samples).
         EXPECT_EQ(voice.engine<MacrosynthEngine>().pluck(), 0.0f);
@@ -194,7 +194,7 @@ TEST(DetuneEngine, UnisonWithoutSpreadIsOnePitchAndSpreadBeats) {
     test::StereoBuffer out = test::render(voice, 24000);
     // Saw plus square crosses zero twice per cycle: measure the repetition.
     double correlation = 0.0;
-    EXPECT_NEAR(test::period_hz(out.left, SR, 440.0, 4800, &correlation), 440.0, 2.2);
+    EXPECT_NEAR(testing::period_hz(std::span(out.left).subspan(4800), SR, 440.0, &correlation), 440.0, 2.2);
     EXPECT_GT(correlation, 0.99);
 
     // Full spread moves the outer pairs by +-0.532 semitones: energy leaves the exact 440 Hz bin.

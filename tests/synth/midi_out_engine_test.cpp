@@ -115,7 +115,7 @@ TEST(MidiOutEngine, MonitorToneAndNoteOffWhenTheEnvelopeEnds) {
     voice.note_on(69.0f, 1.0f);
     drain(voice);
     const test::StereoBuffer tone = test::render(voice, 960);
-    EXPECT_NEAR(test::zero_crossing_hz(tone.left, SR), 440.0, 4.0);
+    EXPECT_NEAR(testing::zero_crossing_hz(tone.left, SR), 440.0, 4.0);
     std::vector<MidiPacket> packets;
     for (int i = 0; i < 4800 && packets.empty(); ++i) {
         voice.render_frame();

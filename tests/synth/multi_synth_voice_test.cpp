@@ -118,7 +118,7 @@ TEST(MultiSynthVoice, EveryEngineIsExactlySilentOnceItsEnvelopeIsIdle) {
         voice.apply_instrument_params(
             test::plain_instrument(static_cast<uint8_t>(engine), 1, 0x00, 0xFF, 0x80));
         voice.note_on(48.0f, 1.0f);
-        EXPECT_GT(test::rms(test::render(voice, 4800).left), 0.01) << ENGINE_NAMES[engine];
+        EXPECT_GT(testing::rms(test::render(voice, 4800).left), 0.01) << ENGINE_NAMES[engine];
         voice.note_off();
         test::render(voice, 960);  // 10 ms release
         EXPECT_TRUE(voice.silent()) << ENGINE_NAMES[engine];

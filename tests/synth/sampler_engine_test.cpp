@@ -58,13 +58,13 @@ TEST_F(SamplerTest, PitchFollowsTheNoteAndTheOffsetUnlessFixed) {
         MultiSynthVoice voice = sampler(1, 0x00, 0xFF, c.pitch_byte);
         voice.note_on(c.note, 1.0f);
         const test::StereoBuffer out = test::render(voice, 9600);
-        EXPECT_NEAR(test::zero_crossing_hz(out.left, SR), c.hz, c.hz * 0.005)
+        EXPECT_NEAR(testing::zero_crossing_hz(out.left, SR), c.hz, c.hz * 0.005)
             << c.note << " " << int(c.pitch_byte);
     }
     // At 96 kHz the same sample plays at the same pitch (stored at 48 kHz).
     MultiSynthVoice fast = sampler(1, 0x00, 0xFF, 0x80, 96000.0f);
     fast.note_on(60, 1.0f);
-    EXPECT_NEAR(test::zero_crossing_hz(test::render(fast, 19200).left, 96000.0), 480.0, 2.4);
+    EXPECT_NEAR(testing::zero_crossing_hz(test::render(fast, 19200).left, 96000.0), 480.0, 2.4);
 }
 
 TEST_F(SamplerTest, SpeedIsLimitedToFourTimesAndAnEighth) {

@@ -36,7 +36,7 @@ double sine_rms_through(VoiceModFilterStage& stage, double hz, float amplitude =
         const StereoFrame s = stage.filter_and_pan_stereo(x, x, m);
         if (i >= 4800) out.push_back(s.left);
     }
-    return test::rms(out);
+    return testing::rms(out);
 }
 
 TEST(StagePitch, NoteAndOffsetsGiveFrequencyWithClamps) {
@@ -269,7 +269,7 @@ TEST(StageModulation, EveryWaveAndDestinationMatchesTheFrameByFrameSums) {
     };
     for (int shape = 0; shape < 4; ++shape) {
         for (uint8_t dest = MOD_DEST_AMPLITUDE; dest <= MOD_DEST_PAN; ++dest) {
-            SCOPED_TRACE(testing::Message() << "shape " << shape << " destination " << int{dest});
+            SCOPED_TRACE(::testing::Message() << "shape " << shape << " destination " << int{dest});
             InstrumentSlot slot;  // ENV2 sweeps the cutoff
             slot.modulators[2] = {dest, 0xC7, static_cast<uint8_t>(shape), 0xE0, 0};
             slot.modulators[3] = {static_cast<uint8_t>(dest % 6 + 1), 0x5A, static_cast<uint8_t>(3 - shape),

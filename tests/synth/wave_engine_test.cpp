@@ -19,8 +19,8 @@ TEST(WaveEngine, SawAtNote69SoundsAt440Hz) {
     MultiSynthVoice voice = wave_voice(1);
     voice.note_on(69.0f, 1.0f);
     const test::StereoBuffer out = test::render(voice, 24000);
-    EXPECT_NEAR(test::zero_crossing_hz(out.left, SR), 440.0, 440.0 * 0.005);
-    EXPECT_NEAR(test::zero_crossing_hz(out.right, SR), 440.0, 440.0 * 0.005);
+    EXPECT_NEAR(testing::zero_crossing_hz(out.left, SR), 440.0, 440.0 * 0.005);
+    EXPECT_NEAR(testing::zero_crossing_hz(out.right, SR), 440.0, 440.0 * 0.005);
 }
 
 TEST(WaveEngine, EveryPitchedShapeFollowsTheNote) {
@@ -40,11 +40,12 @@ TEST(WaveEngine, EveryPitchedShapeFollowsTheNote) {
         const double expected = 440.0 * std::exp2((c.note - 69.0) / 12.0);
         // Organ and hammond tables cross zero several times per cycle: measure the repetition instead.
         double correlation = 0.0;
-        EXPECT_NEAR(test::period_hz(out.left, SR, expected, 4800, &correlation), expected, expected * 0.005)
+        EXPECT_NEAR(testing::period_hz(std::span(out.left).subspan(4800), SR, expected, &correlation),
+                    expected, expected * 0.005)
             << WAVE_SHAPE_NAMES[c.shape] << " scan " << int(c.scan) << " note " << c.note;
         EXPECT_GT(correlation, 0.98);
         if (c.shape != 5) {
-            EXPECT_NEAR(test::zero_crossing_hz(out.left, SR), expected, expected * 0.005);
+            EXPECT_NEAR(testing::zero_crossing_hz(out.left, SR), expected, expected * 0.005);
         }
     }
 }
@@ -95,7 +96,7 @@ TEST(WaveEngine, NoiseHasNoPitchButFullBandEnergy) {
     MultiSynthVoice voice = wave_voice(4);
     voice.note_on(60.0f, 1.0f);
     const test::StereoBuffer out = test::render(voice, 9600);
-    EXPECT_GT(test::rms(out.left, 4800), 0.1);
+    EXPECT_GT(testing::rms(std::span(out.left).subspan(4800)), 0.1);
     // White noise changes sign often: far more crossings than a 262 Hz tone would give.
     int crossings = 0;
     for (size_t i = 1; i < out.left.size(); ++i) crossings += (out.left[i - 1] < 0) != (out.left[i] < 0);

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <string>
 
-#include "sampler/fake_audio_host.h"
 #include "sampler/mic_capture_manager.h"
+#include "support/fake_audio_host.h"
 #include "ui/draw_tracker_ui.h"
 #include "ui/frame_layout.h"
 #include "ui/frame_scale.h"
