@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (second == nullptr || *second != *state) std::abort();
 
     const BootStateToml c = clamp_boot_state(*state);
-    if (c.active_track > 15 || c.song_cursor_row > 31 || c.chain_cursor_col > 1 || c.active_table > 63 ||
-        c.theme_cursor_col > 2)
+    if (c.active_track > 15 || c.cursors[ScreenId::Song].row > 31 || c.cursors[ScreenId::Chain].col > 1 ||
+        c.active_table > 63 || c.cursors[ScreenId::Theme].col > 2)
         std::abort();
     return 0;
 }

@@ -39,7 +39,7 @@ const ButtonBinding* find_button_binding(GamepadButton button) {
 // tap must wait for the release, or EDIT+Right would mute on the press and then solo.
 bool tap_waits_for_release(const TrackerModel& model) {
     return model.active_screen == ScreenId::Mixer && !model.overlay_open() &&
-           std::min(model.mixer_cursor_row, MIXER_ROW_MAX) == MIXER_ROW_MUTE_SOLO;
+           std::min(model.cursors[ScreenId::Mixer].row, MIXER_ROW_MAX) == MIXER_ROW_MUTE_SOLO;
 }
 
 }  // namespace
@@ -273,7 +273,7 @@ std::optional<std::string> InputSystem::use_keys_file(const std::filesystem::pat
 }
 
 bool InputSystem::mapping_edit(TrackerModel& model) {
-    const std::size_t row = std::min(model.mapping_cursor_row, MAPPING_ROW_MAX);
+    const std::size_t row = std::min(model.cursors[ScreenId::Mapping].row, MAPPING_ROW_MAX);
     if (row == MAPPING_RESET_KEYS_ROW) {
         keys_.reset_all();
         keys_changed(model, "ALL KEYS BACK TO THEIR DEFAULTS");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include <toml++/toml.h>
@@ -13,38 +14,22 @@ namespace kilnmoth {
 
 namespace {
 
-// Every integer key with the field it fills: a machine word or a byte.
-struct IntegerKey {
+// The selections, each with the field it fills: a machine word or a byte. The cursor keys follow
+// them, from the cursor table.
+struct SelectionKey {
     std::string_view key;
     size_t BootStateToml::*word;
     uint8_t BootStateToml::*byte;
 };
 
-constexpr std::array<IntegerKey, BOOT_STATE_KEY_COUNT - 2> INTEGER_KEYS = {{
+constexpr std::array<SelectionKey, 5> SELECTION_KEYS = {{
     {"active_track", &BootStateToml::active_track, nullptr},
     {"active_chain", nullptr, &BootStateToml::active_chain},
     {"active_phrase", nullptr, &BootStateToml::active_phrase},
     {"active_instrument", nullptr, &BootStateToml::active_instrument},
     {"active_table", nullptr, &BootStateToml::active_table},
-    {"song_cursor_row", &BootStateToml::song_cursor_row, nullptr},
-    {"song_cursor_track", &BootStateToml::song_cursor_track, nullptr},
-    {"chain_cursor_row", &BootStateToml::chain_cursor_row, nullptr},
-    {"chain_cursor_col", &BootStateToml::chain_cursor_col, nullptr},
-    {"phrase_cursor_step", &BootStateToml::phrase_cursor_step, nullptr},
-    {"phrase_cursor_col", &BootStateToml::phrase_cursor_col, nullptr},
-    {"inst_cursor_row", &BootStateToml::inst_cursor_row, nullptr},
-    {"mod_cursor_row", &BootStateToml::mod_cursor_row, nullptr},
-    {"mod_cursor_col", &BootStateToml::mod_cursor_col, nullptr},
-    {"table_cursor_row", &BootStateToml::table_cursor_row, nullptr},
-    {"table_cursor_col", &BootStateToml::table_cursor_col, nullptr},
-    {"mixer_cursor_track", &BootStateToml::mixer_cursor_track, nullptr},
-    {"mixer_cursor_row", &BootStateToml::mixer_cursor_row, nullptr},
-    {"track_fx_cursor_row", &BootStateToml::track_fx_cursor_row, nullptr},
-    {"global_fx_cursor_row", &BootStateToml::global_fx_cursor_row, nullptr},
-    {"project_cursor_row", &BootStateToml::project_cursor_row, nullptr},
-    {"theme_cursor_row", &BootStateToml::theme_cursor_row, nullptr},
-    {"theme_cursor_col", &BootStateToml::theme_cursor_col, nullptr},
 }};
+static_assert(BOOT_STATE_KEY_COUNT == 2 + SELECTION_KEYS.size() + required_cursor_key_count());
 
 constexpr std::string_view LAST_PROJECT_DIR_KEY = "last_project_dir";
 constexpr std::string_view ACTIVE_SCREEN_KEY = "active_screen";
@@ -106,13 +91,36 @@ BootStateParseError key_error(std::string_view key, std::string_view what) {
     return BootStateParseError{"key \"" + std::string(key) + "\" " + std::string(what)};
 }
 
+// Reads a non-negative integer key into a word or a byte, range-checked. An absent key is an error
+// when it is required and leaves the field as it is otherwise.
+template <class T>
+std::optional<BootStateParseError> read_count(const toml::table& table, std::string_view key, bool required,
+                                              T& into) {
+    const toml::node* node = table.get(key);
+    if (node == nullptr) return required ? std::optional{key_error(key, "is missing")} : std::nullopt;
+    const auto* integer = node->as_integer();
+    if (integer == nullptr) return key_error(key, "is not an integer");
+    const int64_t value = integer->get();
+    if (value < 0) return key_error(key, "is negative: " + std::to_string(value));
+    if (static_cast<uint64_t>(value) > std::numeric_limits<T>::max()) {
+        const std::string_view range =
+            std::is_same_v<T, uint8_t> ? "is out of range 0..255: " : "is out of range: ";
+        return key_error(key, std::string(range) + std::to_string(value));
+    }
+    into = static_cast<T>(value);
+    return std::nullopt;
+}
+
 }  // namespace
 
 const std::array<std::string_view, BOOT_STATE_KEY_COUNT> BOOT_STATE_KEYS = [] {
     std::array<std::string_view, BOOT_STATE_KEY_COUNT> keys{};
-    keys[0] = LAST_PROJECT_DIR_KEY;
-    keys[1] = ACTIVE_SCREEN_KEY;
-    for (size_t i = 0; i < INTEGER_KEYS.size(); ++i) keys[i + 2] = INTEGER_KEYS[i].key;
+    size_t n = 0;
+    keys[n++] = LAST_PROJECT_DIR_KEY;
+    keys[n++] = ACTIVE_SCREEN_KEY;
+    for (const SelectionKey& k : SELECTION_KEYS) keys[n++] = k.key;
+    for (const CursorCoordinate& c : CURSOR_COORDINATES)
+        if (!c.state_key.empty() && c.key_required) keys[n++] = c.state_key;
     return keys;
 }();
 
@@ -122,9 +130,14 @@ std::string encode_boot_state_toml(const BootStateToml& state) {
            "\n";
     out += std::string(ACTIVE_SCREEN_KEY) + " = " +
            toml_basic_string(screen_variant_name(state.active_screen)) + "\n";
-    for (const IntegerKey& k : INTEGER_KEYS) {
+    for (const SelectionKey& k : SELECTION_KEYS) {
         const uint64_t value = k.word ? static_cast<uint64_t>(state.*k.word) : state.*k.byte;
         out += std::string(k.key) + " = " + std::to_string(value) + "\n";
+    }
+    for (const CursorCoordinate& c : CURSOR_COORDINATES) {
+        if (c.state_key.empty()) continue;
+        out += std::string(c.state_key) + " = " +
+               std::to_string(coordinate(state.cursors[c.screen], c.axis)) + "\n";
     }
     if (state.ui_scale_percent)
         out += std::string(UI_SCALE_KEY) + " = " + std::to_string(*state.ui_scale_percent) + "\n";
@@ -162,22 +175,17 @@ std::variant<BootStateToml, BootStateParseError> parse_boot_state_toml(std::stri
     if (!id) return key_error(ACTIVE_SCREEN_KEY, "names no screen: \"" + screen_text->get() + "\"");
     state.active_screen = *id;
 
-    for (const IntegerKey& k : INTEGER_KEYS) {
-        const toml::node* node = table.get(k.key);
-        if (node == nullptr) return key_error(k.key, "is missing");
-        const auto* integer = node->as_integer();
-        if (integer == nullptr) return key_error(k.key, "is not an integer");
-        const int64_t value = integer->get();
-        if (value < 0) return key_error(k.key, "is negative: " + std::to_string(value));
-        if (k.byte != nullptr) {
-            if (value > std::numeric_limits<uint8_t>::max())
-                return key_error(k.key, "is out of range 0..255: " + std::to_string(value));
-            state.*k.byte = static_cast<uint8_t>(value);
-        } else {
-            if (static_cast<uint64_t>(value) > std::numeric_limits<size_t>::max())
-                return key_error(k.key, "is out of range: " + std::to_string(value));
-            state.*k.word = static_cast<size_t>(value);
-        }
+    for (const SelectionKey& k : SELECTION_KEYS) {
+        const std::optional<BootStateParseError> error = k.byte != nullptr
+                                                             ? read_count(table, k.key, true, state.*k.byte)
+                                                             : read_count(table, k.key, true, state.*k.word);
+        if (error) return *error;
+    }
+    for (const CursorCoordinate& c : CURSOR_COORDINATES) {
+        if (c.state_key.empty()) continue;
+        const std::optional<BootStateParseError> error =
+            read_count(table, c.state_key, c.key_required, coordinate(state.cursors[c.screen], c.axis));
+        if (error) return *error;
     }
     if (const toml::node* scale = table.get(UI_SCALE_KEY)) {
         const auto* integer = scale->as_integer();
@@ -202,24 +210,10 @@ BootStateToml clamp_boot_state(BootStateToml s) {
     at_most(s.active_track, 15);
     at_most(s.active_instrument, 0x3F);
     at_most(s.active_table, 0x3F);
-    at_most(s.song_cursor_row, 31);
-    at_most(s.song_cursor_track, 15);
-    at_most(s.chain_cursor_row, 15);
-    if (s.chain_cursor_col != 0) s.chain_cursor_col = 1;
-    at_most(s.phrase_cursor_step, 15);
-    at_most(s.phrase_cursor_col, 8);
-    at_most(s.inst_cursor_row, 14);
-    at_most(s.mod_cursor_row, 3);
-    at_most(s.mod_cursor_col, 4);
-    at_most(s.table_cursor_row, 15);
-    at_most(s.table_cursor_col, 7);
-    at_most(s.mixer_cursor_track, 15);
-    at_most(s.mixer_cursor_row, 5);
-    at_most(s.track_fx_cursor_row, 11);
-    at_most(s.global_fx_cursor_row, 11);
-    at_most(s.project_cursor_row, 18);
-    at_most(s.theme_cursor_row, 8);
-    at_most(s.theme_cursor_col, 2);
+    for (int i = 0; i < NUM_SCREENS; ++i) {
+        const auto screen = static_cast<ScreenId>(i);
+        s.cursors[screen] = held_to_bounds(screen, s.cursors[screen]);
+    }
     if (s.ui_scale_percent) s.ui_scale_percent = std::clamp(*s.ui_scale_percent, UI_SCALE_MIN, UI_SCALE_MAX);
     return s;
 }

@@ -1,5 +1,5 @@
-// "state.toml": which project was open last and where the user was in it. A flat table of
-// 25 keys, all required, written in a fixed order, then the optional keys of later versions.
+// "state.toml": which project was open last and where the user was in it. A flat table: the
+// required keys in a fixed order, then the optional keys of later versions.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <variant>
 
+#include "project/screen_cursor.h"
 #include "project/screen_id.h"
 
 namespace kilnmoth {
@@ -22,25 +23,9 @@ struct BootStateToml {
     uint8_t active_phrase = 0;
     uint8_t active_instrument = 0;
     uint8_t active_table = 0;
-    size_t song_cursor_row = 0;
-    size_t song_cursor_track = 0;
-    size_t chain_cursor_row = 0;
-    size_t chain_cursor_col = 0;
-    size_t phrase_cursor_step = 0;
-    size_t phrase_cursor_col = 0;
-    size_t inst_cursor_row = 0;
-    size_t mod_cursor_row = 0;
-    size_t mod_cursor_col = 0;
-    size_t table_cursor_row = 0;
-    size_t table_cursor_col = 0;
-    size_t mixer_cursor_track = 0;
-    size_t mixer_cursor_row = 0;
-    size_t track_fx_cursor_row = 0;
-    size_t global_fx_cursor_row = 0;
-    size_t project_cursor_row = 0;
-    size_t theme_cursor_row = 0;
-    size_t theme_cursor_col = 0;
-    // Optional, after the 25 keys (files written before it existed have none): how large the
+    // Each screen's cursor; the state file keeps the coordinates the cursor table names a key for.
+    ScreenCursors cursors;
+    // Optional, after the required keys (files written before it existed have none): how large the
     // frame is drawn, in percent; none follows the display.
     std::optional<uint8_t> ui_scale_percent;
     // Optional too: the audio output and input devices by name; none (or absent) is the default.
@@ -49,9 +34,11 @@ struct BootStateToml {
     bool operator==(const BootStateToml&) const = default;
 };
 
-inline constexpr int BOOT_STATE_KEY_COUNT = 25;
+// The keys every state file has: the folder, the screen, the five selections and the required
+// cursor keys of the cursor table.
+inline constexpr int BOOT_STATE_KEY_COUNT = 7 + static_cast<int>(required_cursor_key_count());
 
-// Keys in file order.
+// Those keys in file order.
 extern const std::array<std::string_view, BOOT_STATE_KEY_COUNT> BOOT_STATE_KEYS;
 
 struct BootStateParseError {

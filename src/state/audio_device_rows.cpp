@@ -24,12 +24,12 @@ std::string shown_name(const std::string& device) {
 
 bool TrackerModel::on_audio_device_row() const {
     return active_screen == ScreenId::Project && !project_browser_open && !delete_confirm_open &&
-           (project_cursor_row == PROJECT_ROW_OUTPUT_DEVICE ||
-            project_cursor_row == PROJECT_ROW_INPUT_DEVICE);
+           (cursors[ScreenId::Project].row == PROJECT_ROW_OUTPUT_DEVICE ||
+            cursors[ScreenId::Project].row == PROJECT_ROW_INPUT_DEVICE);
 }
 
 void TrackerModel::cycle_audio_device(int delta) {
-    const bool output = project_cursor_row == PROJECT_ROW_OUTPUT_DEVICE;
+    const bool output = cursors[ScreenId::Project].row == PROJECT_ROW_OUTPUT_DEVICE;
     std::string& chosen = output ? output_device : input_device;
     const std::vector<std::string>& listed = output ? listed_output_devices : listed_input_devices;
     const std::size_t count = listed.size() + 1;
@@ -40,7 +40,7 @@ void TrackerModel::cycle_audio_device(int delta) {
 }
 
 void TrackerModel::reset_audio_device() {
-    const bool output = project_cursor_row == PROJECT_ROW_OUTPUT_DEVICE;
+    const bool output = cursors[ScreenId::Project].row == PROJECT_ROW_OUTPUT_DEVICE;
     (output ? output_device : input_device).clear();
     activity_line = std::string(output ? "AUDIO OUTPUT: " : "AUDIO INPUT: ") + "SYSTEM DEFAULT";
 }

@@ -12,8 +12,9 @@ class TrackerModel;
 // The model's screen, selection and cursors as they are, with the saved project folder.
 BootStateToml boot_state_from_model(const TrackerModel& model, std::string last_project_dir);
 
-// Sets the active screen, the 24 selection and cursor values (each clamped to its bounds) and the
-// UI scale when the file has one, and the audio devices (the default where it names none).
+// Sets the active screen, the selections and the cursor coordinates the file keeps (each clamped to
+// its bounds), the UI scale when the file has one, and the audio devices (the default where it
+// names none).
 void apply_boot_state(const BootStateToml& state, TrackerModel& model);
 
 }  // namespace kilnmoth

@@ -24,7 +24,7 @@ void TrackerModel::set_current_cell_u8(uint8_t v) {
     const CellAt at = cursor_cell(*this);
     if (const CellField* field = cell_field(*this, active_screen, at)) enter_cell(*this, *field, at, v);
     if (active_screen == ScreenId::Project &&
-        project_cursor_row <= static_cast<std::size_t>(PARAM_TEMPO_FRACTION) &&
+        cursors[ScreenId::Project].row <= static_cast<std::size_t>(PARAM_TEMPO_FRACTION) &&
         project.clock_source == ClockSource::MidiIn)
         activity_line = CLOCK_TEMPO_NOT_PLAYED;
     sync_cell_to_audio();  // also on cells without a value: the Project action rows re-send the tempo
@@ -64,7 +64,7 @@ uint8_t stepped_ui_scale(uint8_t percent, int delta) {
 
 bool TrackerModel::on_ui_scale_row() const {
     return active_screen == ScreenId::Project && !project_browser_open && !delete_confirm_open &&
-           project_cursor_row == PROJECT_ROW_UI_SCALE;
+           cursors[ScreenId::Project].row == PROJECT_ROW_UI_SCALE;
 }
 
 void TrackerModel::edit_step(int delta) {
@@ -85,7 +85,7 @@ void TrackerModel::edit_step(int delta) {
             cycle_glyph_profile(delta >= 1);
             return;
         case ScreenId::Mixer:
-            if (std::min(mixer_cursor_row, MIXER_ROW_MAX) == MIXER_ROW_MUTE_SOLO) {
+            if (std::min(cursors[ScreenId::Mixer].row, MIXER_ROW_MAX) == MIXER_ROW_MUTE_SOLO) {
                 ChannelStrip& s = mixer_strip_at_cursor();
                 if (delta < 1)
                     s.mute = !s.mute;
@@ -96,13 +96,13 @@ void TrackerModel::edit_step(int delta) {
             }
             break;
         case ScreenId::Theme:
-            if (theme_cursor_row >= THEME_ROW_RESET) {
+            if (cursors[ScreenId::Theme].row >= THEME_ROW_RESET) {
                 project.theme = ThemePalette{};
                 return;
             }
             break;
         case ScreenId::Project:
-            if (const std::size_t row = std::min(project_cursor_row, PROJECT_ROW_MAX);
+            if (const std::size_t row = std::min(cursors[ScreenId::Project].row, PROJECT_ROW_MAX);
                 row >= PROJECT_ROW_BROWSE && row <= PROJECT_ROW_EXPORT) {
                 if (row == PROJECT_ROW_BROWSE || row == PROJECT_ROW_DELETE)
                     cycle_project_slot(delta < 0 ? -1 : +1);
@@ -142,14 +142,14 @@ void TrackerModel::clear_cell() {
     if (active_screen == ScreenId::Project) {
         if (delete_confirm_open) {
             delete_confirm_open = false;
-        } else if (project_browser_open || project_cursor_row == PROJECT_ROW_DELETE) {
+        } else if (project_browser_open || cursors[ScreenId::Project].row == PROJECT_ROW_DELETE) {
             prompt_delete_project();
             return;
-        } else if (project_cursor_row == PROJECT_ROW_NEW) {
+        } else if (cursors[ScreenId::Project].row == PROJECT_ROW_NEW) {
             reset_default_project();
             return;
         }
-    } else if (active_screen == ScreenId::Theme && theme_cursor_row >= THEME_ROW_RESET) {
+    } else if (active_screen == ScreenId::Theme && cursors[ScreenId::Theme].row >= THEME_ROW_RESET) {
         project.theme = ThemePalette{};
     }
     const CellAt at = cursor_cell(*this);
@@ -179,7 +179,7 @@ void TrackerModel::tap_edit() {
             if (tap_edit_project()) return;
             break;
         case ScreenId::Theme:
-            if (theme_cursor_row >= THEME_ROW_RESET) project.theme = ThemePalette{};
+            if (cursors[ScreenId::Theme].row >= THEME_ROW_RESET) project.theme = ThemePalette{};
             break;
         case ScreenId::Instrument:
             if (tap_edit_instrument()) return;
@@ -206,7 +206,7 @@ bool TrackerModel::tap_edit_project() {
         load_selected_project();
         return true;
     }
-    switch (project_cursor_row) {
+    switch (cursors[ScreenId::Project].row) {
         case PROJECT_ROW_MIDI_CHANNEL:
             cycle_output_port();
             return false;  // synced like a value row
@@ -238,7 +238,7 @@ bool TrackerModel::tap_edit_project() {
 bool TrackerModel::tap_edit_instrument() {
     const uint8_t engine = current_instrument().engine % NUM_ENGINES;
     if (engine == ENGINE_SAMPLER) {
-        switch (inst_cursor_row) {
+        switch (cursors[ScreenId::Instrument].row) {
             case SAMPLER_ROW_AUTO_SLICE:
                 auto_slice_sampler_to_phrase();
                 return true;
@@ -252,7 +252,7 @@ bool TrackerModel::tap_edit_instrument() {
                 return false;
         }
     }
-    if (engine == ENGINE_DRUM && inst_cursor_row == DRUM_ROW_BROWSE) {
+    if (engine == ENGINE_DRUM && cursors[ScreenId::Instrument].row == DRUM_ROW_BROWSE) {
         open_sample_browser(drum_pad_category_subdir(selected_pad));
         return true;
     }

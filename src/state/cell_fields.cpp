@@ -449,35 +449,8 @@ const CellField* cell_field(const TrackerModel& m, ScreenId screen, CellAt at) {
 }
 
 CellAt cursor_cell(const TrackerModel& m) {
-    switch (m.active_screen) {
-        case ScreenId::Mapping:
-            return {std::min(m.mapping_cursor_row, MAPPING_ROW_MAX), 0};
-        case ScreenId::Project:
-            return {std::min(m.project_cursor_row, PROJECT_ROW_MAX), 0};
-        case ScreenId::Theme:
-            return {std::min(m.theme_cursor_row, THEME_ROW_MAX), std::min(m.theme_cursor_col, THEME_COL_MAX)};
-        case ScreenId::Mixer:
-            return {std::min(m.mixer_cursor_row, MIXER_ROW_MAX),
-                    std::min(m.mixer_cursor_track, MIXER_TRACK_MAX)};
-        case ScreenId::Song:
-            return {std::min(m.song_cursor_row, SONG_ROW_MAX), std::min(m.song_cursor_track, SONG_TRACK_MAX)};
-        case ScreenId::Chain:
-            return {std::min(m.chain_cursor_row, CHAIN_ROW_MAX), std::min(m.chain_cursor_col, CHAIN_COL_MAX)};
-        case ScreenId::Phrase:
-            return {std::min(m.phrase_cursor_step, PHRASE_STEP_MAX),
-                    std::min(m.phrase_cursor_col, PHRASE_COL_MAX)};
-        case ScreenId::Instrument:
-            return {std::min(m.inst_cursor_row, INST_ROW_MAX), 0};
-        case ScreenId::Table:
-            return {std::min(m.table_cursor_row, TABLE_ROW_MAX), std::min(m.table_cursor_col, TABLE_COL_MAX)};
-        case ScreenId::TrackFx:
-            return {std::min(m.track_fx_cursor_row, TRACK_FX_ROW_MAX), 0};
-        case ScreenId::GlobalFx:
-            return {std::min(m.global_fx_cursor_row, GLOBAL_FX_ROW_MAX), 0};
-        case ScreenId::Modulators:
-            return {std::min(m.mod_cursor_row, MOD_ROW_MAX), std::min(m.mod_cursor_col, MOD_COL_MAX)};
-    }
-    return {};
+    const ScreenCursor c = held_to_bounds(m.active_screen, m.cursors[m.active_screen]);
+    return {c.row, c.col};
 }
 
 void enter_cell(TrackerModel& m, const CellField& field, CellAt at, uint8_t v) {
@@ -490,13 +463,11 @@ void enter_cell(TrackerModel& m, const CellField& field, CellAt at, uint8_t v) {
 std::optional<GridShape> block_grid_shape(ScreenId screen) {
     switch (screen) {
         case ScreenId::Song:
-            return GridShape{SONG_ROW_MAX + 1, SONG_TRACK_MAX + 1};
         case ScreenId::Chain:
-            return GridShape{CHAIN_ROW_MAX + 1, CHAIN_COL_MAX + 1};
         case ScreenId::Phrase:
-            return GridShape{PHRASE_STEP_MAX + 1, PHRASE_COL_MAX + 1};
         case ScreenId::Table:
-            return GridShape{TABLE_ROW_MAX + 1, TABLE_COL_MAX + 1};
+            return GridShape{cursor_max(screen, CursorAxis::Row) + 1,
+                             cursor_max(screen, CursorAxis::Col) + 1};
         default:
             return std::nullopt;
     }

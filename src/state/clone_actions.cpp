@@ -80,8 +80,8 @@ void TrackerModel::clone_at_cursor(bool deep) {
         const uint8_t original = *cell;
         ProjectData cloned = project;
         cloned.chains[*copy] = cloned.chains[original];
-        cloned.song_chains[std::min(song_cursor_row, SONG_ROW_MAX)]
-                          [std::min(song_cursor_track, SONG_TRACK_MAX)] = *copy;
+        cloned.song_chains[std::min(cursors[ScreenId::Song].row, SONG_ROW_MAX)]
+                          [std::min(cursors[ScreenId::Song].col, SONG_TRACK_MAX)] = *copy;
         if (deep && !clone_phrases_of(cloned, *copy)) {
             status_line = "NO EMPTY PHRASE";  // nothing changes: the copy is dropped
             return;
@@ -91,7 +91,8 @@ void TrackerModel::clone_at_cursor(bool deep) {
                       hex_byte(*copy);
         return;
     }
-    if (active_screen == ScreenId::Chain && std::min(chain_cursor_col, CHAIN_COL_MAX) == CHAIN_COL_PHRASE) {
+    if (active_screen == ScreenId::Chain &&
+        std::min(cursors[ScreenId::Chain].col, CHAIN_COL_MAX) == CHAIN_COL_PHRASE) {
         ChainRow& row = chain_row_at_cursor();
         if (!row.phrase) {
             status_line = "CLONE: NO PHRASE HERE";

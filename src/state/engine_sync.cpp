@@ -26,24 +26,26 @@ void TrackerModel::sync_cell_to_audio() {
             pending_commands.emplace_back(tempo_command(project));
             return;
         case ScreenId::Mixer: {
-            const std::size_t track = std::min(mixer_cursor_track, MIXER_TRACK_MAX);
+            const std::size_t track = std::min(cursors[ScreenId::Mixer].col, MIXER_TRACK_MAX);
             pending_commands.emplace_back(cmd::SetMixerChannel{u8(track), project.mixer[track]});
             return;
         }
         case ScreenId::Song:
-            pending_commands.emplace_back(cmd::SetSongCell{u8(std::min(song_cursor_row, SONG_ROW_MAX)),
-                                                           u8(std::min(song_cursor_track, SONG_TRACK_MAX)),
-                                                           song_cell_at_cursor()});
+            pending_commands.emplace_back(cmd::SetSongCell{
+                u8(std::min(cursors[ScreenId::Song].row, SONG_ROW_MAX)),
+                u8(std::min(cursors[ScreenId::Song].col, SONG_TRACK_MAX)), song_cell_at_cursor()});
             return;
         case ScreenId::Chain: {
             const ChainRow& r = chain_row_at_cursor();
-            pending_commands.emplace_back(cmd::SetChainRow{
-                active_chain, u8(std::min(chain_cursor_row, CHAIN_ROW_MAX)), r.phrase, r.transpose});
+            pending_commands.emplace_back(
+                cmd::SetChainRow{active_chain, u8(std::min(cursors[ScreenId::Chain].row, CHAIN_ROW_MAX)),
+                                 r.phrase, r.transpose});
             return;
         }
         case ScreenId::Phrase:
             pending_commands.emplace_back(cmd::SetPhraseStep{
-                active_phrase, u8(std::min(phrase_cursor_step, PHRASE_STEP_MAX)), phrase_step_at_cursor()});
+                active_phrase, u8(std::min(cursors[ScreenId::Phrase].row, PHRASE_STEP_MAX)),
+                phrase_step_at_cursor()});
             return;
         case ScreenId::Instrument:
         case ScreenId::Modulators: {
@@ -53,9 +55,9 @@ void TrackerModel::sync_cell_to_audio() {
             return;
         }
         case ScreenId::Table:
-            pending_commands.emplace_back(cmd::SetTableRow{u8(active_table % NUM_INSTRUMENTS),
-                                                           u8(std::min(table_cursor_row, TABLE_ROW_MAX)),
-                                                           table_row_at_cursor()});
+            pending_commands.emplace_back(cmd::SetTableRow{
+                u8(active_table % NUM_INSTRUMENTS), u8(std::min(cursors[ScreenId::Table].row, TABLE_ROW_MAX)),
+                table_row_at_cursor()});
             return;
         case ScreenId::TrackFx: {
             const std::size_t track = std::min(active_track, ACTIVE_TRACK_MAX);

@@ -30,7 +30,7 @@ void TrackerModel::trigger_instrument_preview(uint8_t mode) {
     OptByte phrase_note;
     uint8_t c = active_instrument;
     if (active_screen == ScreenId::Song) {
-        select_track(song_cursor_track);
+        select_track(cursors[ScreenId::Song].col);
         if (const OptByte found = first_instrument_under_song_cell(project, song_cell_at_cursor()))
             active_instrument = *found % NUM_INSTRUMENTS;
         c = active_instrument;

@@ -61,13 +61,14 @@ void TrackerModel::handle_inbound_midi_event(const ParsedMidiInput& event, bool 
                     return;
                 }
                 // Step recording: the note lands under the cursor, which moves on (wrapping at 16).
-                const auto step = static_cast<uint8_t>(std::min(phrase_cursor_step, PHRASE_STEP_MAX));
+                const auto step =
+                    static_cast<uint8_t>(std::min(cursors[ScreenId::Phrase].row, PHRASE_STEP_MAX));
                 PhraseStep& s = project.phrases[active_phrase][step];
                 s.note = on.note;
                 s.velocity = v;
                 s.instrument = inst;
                 pending_commands.emplace_back(cmd::SetPhraseStep{active_phrase, step, s});
-                phrase_cursor_step = (step + 1u) % ROWS_PER_BLOCK;
+                cursors[ScreenId::Phrase].row = (step + 1u) % ROWS_PER_BLOCK;
                 activity_line = "MIDI IN " + channel_text(channel) + " REC STEP " + hex_byte(step) + ": " +
                                 format_note(on.note) + " VEL:" + hex_byte(v) + " INST:" + hex_byte(inst);
             },

@@ -33,15 +33,19 @@ struct HopEffect {
 };
 
 constexpr std::array<HopEffect, 8> HOP_EFFECTS = {{
-    {ScreenId::Mixer, ScreenId::TrackFx, [](TrackerModel& m) { m.select_track(m.mixer_cursor_track); }},
-    {ScreenId::Mixer, ScreenId::Song, [](TrackerModel& m) { m.select_track(m.mixer_cursor_track); }},
-    {ScreenId::Song, ScreenId::Mixer, [](TrackerModel& m) { m.mixer_cursor_track = m.song_cursor_track; }},
-    {ScreenId::TrackFx, ScreenId::Mixer, [](TrackerModel& m) { m.mixer_cursor_track = m.active_track; }},
+    {ScreenId::Mixer, ScreenId::TrackFx,
+     [](TrackerModel& m) { m.select_track(m.cursors[ScreenId::Mixer].col); }},
+    {ScreenId::Mixer, ScreenId::Song,
+     [](TrackerModel& m) { m.select_track(m.cursors[ScreenId::Mixer].col); }},
+    {ScreenId::Song, ScreenId::Mixer,
+     [](TrackerModel& m) { m.cursors[ScreenId::Mixer].col = m.cursors[ScreenId::Song].col; }},
+    {ScreenId::TrackFx, ScreenId::Mixer,
+     [](TrackerModel& m) { m.cursors[ScreenId::Mixer].col = m.active_track; }},
     // Drill-down: song cell -> chain -> phrase -> instrument -> its table. An empty cell keeps the
     // previous selection.
     {ScreenId::Song, ScreenId::Chain,
      [](TrackerModel& m) {
-         m.active_track = m.song_cursor_track;
+         m.active_track = m.cursors[ScreenId::Song].col;
          if (const OptByte chain = m.song_cell_at_cursor()) m.active_chain = *chain;
      }},
     {ScreenId::Chain, ScreenId::Phrase,
@@ -78,77 +82,35 @@ void TrackerModel::move_cursor(Direction d) {
         return;
     }
     hex_entry_pending = false;
-    const bool vertical = is_vertical(d);
-    const int delta = (d == Direction::Left) ? -1 : 1;
+    if (active_screen == ScreenId::Project) {  // its overlays take every direction
+        move_project_cursor(d);
+        return;
+    }
+    ScreenCursor& cursor = cursors[active_screen];
+    if (is_vertical(d)) {
+        cursor.row = saturating_step(cursor.row, d, cursor_max(active_screen, CursorAxis::Row));
+        return;
+    }
+    // Sideways: the screens whose sideways keys do something else than move a cursor column.
     switch (active_screen) {
         case ScreenId::Mapping:
-            if (vertical)
-                mapping_cursor_row = saturating_step(mapping_cursor_row, d, MAPPING_ROW_MAX);
-            else
-                cycle_glyph_profile(d == Direction::Right);
-            break;
-        case ScreenId::Project:
-            move_project_cursor(d);
-            break;
-        case ScreenId::Theme:
-            if (vertical)
-                theme_cursor_row = saturating_step(theme_cursor_row, d, THEME_ROW_MAX);
-            else
-                theme_cursor_col = saturating_step(theme_cursor_col, d, THEME_COL_MAX);
+            cycle_glyph_profile(d == Direction::Right);
             break;
         case ScreenId::Mixer:
-            if (vertical)
-                mixer_cursor_row = saturating_step(mixer_cursor_row, d, MIXER_ROW_MAX);
-            else
-                select_track(saturating_step(mixer_cursor_track, d, MIXER_TRACK_MAX));
-            break;
-        case ScreenId::Song:
-            if (vertical)
-                song_cursor_row = saturating_step(song_cursor_row, d, SONG_ROW_MAX);
-            else
-                select_track(saturating_step(song_cursor_track, d, SONG_TRACK_MAX));
-            break;
-        case ScreenId::Chain:
-            if (vertical)
-                chain_cursor_row = saturating_step(chain_cursor_row, d, CHAIN_ROW_MAX);
-            else
-                chain_cursor_col = (d == Direction::Left) ? CHAIN_COL_PHRASE : CHAIN_COL_TRANSPOSE;
-            break;
-        case ScreenId::Phrase:
-            if (vertical)
-                phrase_cursor_step = saturating_step(phrase_cursor_step, d, PHRASE_STEP_MAX);
-            else
-                phrase_cursor_col = saturating_step(phrase_cursor_col, d, PHRASE_COL_MAX);
+        case ScreenId::Song:  // their column is the track
+            select_track(saturating_step(cursor.col, d, cursor_max(active_screen, CursorAxis::Col)));
             break;
         case ScreenId::Instrument:
-            if (vertical)
-                inst_cursor_row = saturating_step(inst_cursor_row, d, INST_ROW_MAX);
-            else
-                active_instrument = saturating_step(active_instrument, d, ACTIVE_INSTRUMENT_MAX);
-            break;
-        case ScreenId::Table:
-            if (vertical)
-                table_cursor_row = saturating_step(table_cursor_row, d, TABLE_ROW_MAX);
-            else
-                table_cursor_col = saturating_step(table_cursor_col, d, TABLE_COL_MAX);
+            active_instrument = saturating_step(active_instrument, d, ACTIVE_INSTRUMENT_MAX);
             break;
         case ScreenId::TrackFx:
-            if (vertical)
-                track_fx_cursor_row = saturating_step(track_fx_cursor_row, d, TRACK_FX_ROW_MAX);
-            else
-                select_track(saturating_step(active_track, d, ACTIVE_TRACK_MAX));
+            select_track(saturating_step(active_track, d, ACTIVE_TRACK_MAX));
             break;
         case ScreenId::GlobalFx:
-            if (vertical)
-                global_fx_cursor_row = saturating_step(global_fx_cursor_row, d, GLOBAL_FX_ROW_MAX);
-            else
-                edit_step(delta);
+            edit_step(d == Direction::Left ? -1 : 1);
             break;
-        case ScreenId::Modulators:
-            if (vertical)
-                mod_cursor_row = saturating_step(mod_cursor_row, d, MOD_ROW_MAX);
-            else
-                mod_cursor_col = saturating_step(mod_cursor_col, d, MOD_COL_MAX);
+        default:
+            cursor.col = saturating_step(cursor.col, d, cursor_max(active_screen, CursorAxis::Col));
             break;
     }
 }
@@ -187,7 +149,8 @@ void TrackerModel::move_project_cursor(Direction d) {
         return;
     }
     if (is_vertical(d))
-        project_cursor_row = saturating_step(project_cursor_row, d, PROJECT_ROW_MAX);
+        cursors[ScreenId::Project].row = saturating_step(cursors[ScreenId::Project].row, d,
+                                                         cursor_max(ScreenId::Project, CursorAxis::Row));
     else
         edit_step(d == Direction::Left ? -1 : 1);
 }
@@ -245,7 +208,7 @@ void TrackerModel::opt_direction(Direction d) {
 void TrackerModel::edit_direction(Direction d) {
     hex_entry_pending = false;
     // Up and down step a whole hex digit, or an octave on the phrase's note column.
-    const bool octave = active_screen == ScreenId::Phrase && phrase_cursor_col == PHRASE_COL_NOTE;
+    const bool octave = active_screen == ScreenId::Phrase && cursors[ScreenId::Phrase].col == PHRASE_COL_NOTE;
     const int coarse = octave ? 12 : 16;
     constexpr std::array<int, NUM_DIRECTIONS> SIGNS = {+1, -1, -1, +1};
     const int magnitude = is_vertical(d) ? coarse : 1;

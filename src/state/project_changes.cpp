@@ -15,7 +15,7 @@ uint8_t u8(int v) {
 
 // Points every track cursor at one track, as moving between tracks does.
 void show_track(BootStateToml& view, uint8_t track) {
-    view.active_track = view.song_cursor_track = view.mixer_cursor_track = track;
+    view.active_track = view.cursors[ScreenId::Song].col = view.cursors[ScreenId::Mixer].col = track;
 }
 
 // Per record kind: its keys, its value in a project, its engine commands and the place showing it.
@@ -38,7 +38,7 @@ struct RecordOps<SongCellRecord> {
     static bool shown_by(const BootStateToml& view, Key) { return view.active_screen == ScreenId::Song; }
     static void show(BootStateToml& view, Key k) {
         view.active_screen = ScreenId::Song;
-        view.song_cursor_row = k.row;
+        view.cursors[ScreenId::Song].row = k.row;
         show_track(view, k.track);
     }
 };
@@ -63,7 +63,7 @@ struct RecordOps<ChainRowRecord> {
     static void show(BootStateToml& view, Key k) {
         view.active_screen = ScreenId::Chain;
         view.active_chain = k.chain;
-        view.chain_cursor_row = k.row;
+        view.cursors[ScreenId::Chain].row = k.row;
     }
 };
 
@@ -86,7 +86,7 @@ struct RecordOps<PhraseStepRecord> {
     static void show(BootStateToml& view, Key k) {
         view.active_screen = ScreenId::Phrase;
         view.active_phrase = k.phrase;
-        view.phrase_cursor_step = k.step;
+        view.cursors[ScreenId::Phrase].row = k.step;
     }
 };
 
@@ -137,7 +137,7 @@ struct RecordOps<TableRowRecord> {
     static void show(BootStateToml& view, Key k) {
         view.active_screen = ScreenId::Table;
         view.active_table = k.table;
-        view.table_cursor_row = k.row;
+        view.cursors[ScreenId::Table].row = k.row;
     }
 };
 

@@ -118,10 +118,10 @@ void TrackerModel::reset_to_blank_project() {
 
     active_chain = 0;
     active_phrase = 0;
-    phrase_cursor_step = 0;
+    cursors[ScreenId::Phrase].row = 0;
     select_track(0);
-    song_cursor_row = 0;
-    chain_cursor_row = 0;
+    cursors[ScreenId::Song].row = 0;
+    cursors[ScreenId::Chain].row = 0;
     pending_commands.clear();
     queue_full_audio_sync();
     // The engine would otherwise keep running (and sending MIDI clock) while the header shows stop.

@@ -1,34 +1,14 @@
-// Cursor bounds of every screen and the meaning of their rows and columns. Bounds are the last valid
-// index (inclusive); cursors saturate at them and the start-up state file clamps to them.
+// The meaning of every screen's rows and columns, and the bounds of the selections. The cursor bounds
+// themselves are the cursor table's (project/screen_cursor.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "project/screen_cursor.h"
 #include "synth/engine_tables.h"  // the engine numbers the rows depend on
 
 namespace kilnmoth {
-
-inline constexpr std::size_t MAPPING_ROW_MAX =
-    36;  // the Mapping screen's rows: profile, 31 key actions, 4 fixed, RESET ALL KEYS
-inline constexpr std::size_t PROJECT_ROW_MAX = 18;
-inline constexpr std::size_t THEME_ROW_MAX = 8;  // row 8 is "RESET DEFAULT PALETTE"
-inline constexpr std::size_t THEME_COL_MAX = 2;  // R, G, B
-inline constexpr std::size_t MIXER_TRACK_MAX = 15;
-inline constexpr std::size_t MIXER_ROW_MAX = 5;
-inline constexpr std::size_t SONG_ROW_MAX = 31;
-inline constexpr std::size_t SONG_TRACK_MAX = 15;
-inline constexpr std::size_t CHAIN_ROW_MAX = 15;
-inline constexpr std::size_t CHAIN_COL_MAX = 1;
-inline constexpr std::size_t PHRASE_STEP_MAX = 15;
-inline constexpr std::size_t PHRASE_COL_MAX = 8;
-inline constexpr std::size_t INST_ROW_MAX = 14;
-inline constexpr std::size_t TABLE_ROW_MAX = 15;
-inline constexpr std::size_t TABLE_COL_MAX = 7;
-inline constexpr std::size_t TRACK_FX_ROW_MAX = 11;
-inline constexpr std::size_t GLOBAL_FX_ROW_MAX = 11;
-inline constexpr std::size_t MOD_ROW_MAX = 3;
-inline constexpr std::size_t MOD_COL_MAX = 4;
 
 inline constexpr std::size_t ACTIVE_TRACK_MAX = 15;
 inline constexpr uint8_t ACTIVE_CHAIN_MAX = 0xFF;

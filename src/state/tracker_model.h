@@ -22,6 +22,7 @@
 #include "persistence/offline_export.h"
 #include "persistence/persist_result.h"
 #include "project/project_records.h"
+#include "project/screen_cursor.h"
 #include "project/screen_id.h"
 #include "sampler/sample_slot_data.h"
 #include "state/background_export.h"
@@ -80,26 +81,8 @@ class TrackerModel {
     uint8_t active_table = 0;       // 0..3F
     uint8_t selected_pad = 0;       // 0..F, the drum pad edited on the drum page
 
-    // ---- Cursors, one set per screen (named as in the start-up state file) ----
-    std::size_t mapping_cursor_row = 0;
-    std::size_t project_cursor_row = 0;
-    std::size_t theme_cursor_row = 0;
-    std::size_t theme_cursor_col = 0;
-    std::size_t mixer_cursor_track = 0;
-    std::size_t mixer_cursor_row = 0;
-    std::size_t song_cursor_row = 0;
-    std::size_t song_cursor_track = 0;
-    std::size_t chain_cursor_row = 0;
-    std::size_t chain_cursor_col = 0;
-    std::size_t phrase_cursor_step = 0;
-    std::size_t phrase_cursor_col = 0;
-    std::size_t inst_cursor_row = 0;
-    std::size_t table_cursor_row = 0;
-    std::size_t table_cursor_col = 0;
-    std::size_t track_fx_cursor_row = 0;
-    std::size_t global_fx_cursor_row = 0;
-    std::size_t mod_cursor_row = 0;
-    std::size_t mod_cursor_col = 0;
+    // ---- Cursors: one per screen, bounded by the cursor table (project/screen_cursor.h) ----
+    ScreenCursors cursors;
 
     // ---- Editing state ----
     bool hex_entry_pending = false;  // the first digit of a two-digit entry was typed

@@ -21,7 +21,7 @@ void TrackerModel::toggle_transport() {
         return;
     }
     playing = !playing;
-    const auto row = static_cast<uint8_t>(std::min(song_cursor_row, SONG_ROW_MAX));
+    const auto row = static_cast<uint8_t>(std::min(cursors[ScreenId::Song].row, SONG_ROW_MAX));
     pending_commands.emplace_back(cmd::Transport{row, playing});
 }
 

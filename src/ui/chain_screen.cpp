@@ -26,22 +26,22 @@ void draw_chain_screen(Painter& p, const Rect& body, const TrackerModel& model) 
     const float row_h = compute_block_grid_layout(body, columns).row_height;
     const float font = std::clamp(0.62f * row_h, 10.0f, 22.0f);
     const BlockGridLayout l =
-        draw_block_grid_frame(p, body, title, columns, model.chain_cursor_row, played, font, th);
+        draw_block_grid_frame(p, body, title, columns, model.cursors[ScreenId::Chain].row, played, font, th);
 
     const Chain& chain = model.project.chains[model.active_chain];
     const std::optional<BlockRect> selected = model.selected_block();
     for (std::size_t r = 0; r < ROWS_PER_BLOCK; ++r) {
         const ChainRow& row = chain[r];
-        const bool cursor_row = r == model.chain_cursor_row;
+        const bool cursor_row = r == model.cursors[ScreenId::Chain].row;
         draw_grid_cell_with_playhead(p, l.cell(r, 1), byte_cell_text(row.phrase), font,
-                                     {.is_cursor = cursor_row && model.chain_cursor_col == 0,
+                                     {.is_cursor = cursor_row && model.cursors[ScreenId::Chain].col == 0,
                                       .is_playhead = played == r,
                                       .active = row.phrase.has_value(),
                                       .is_selected = in_block(selected, {r, 0})},
                                      th);
         // A negative transpose shows as its two's complement: -1 reads FF.
         draw_grid_cell_with_playhead(p, l.cell(r, 2), hex_byte(static_cast<uint8_t>(row.transpose)), font,
-                                     {.is_cursor = cursor_row && model.chain_cursor_col == 1,
+                                     {.is_cursor = cursor_row && model.cursors[ScreenId::Chain].col == 1,
                                       .is_playhead = false,
                                       .active = row.transpose != 0,
                                       .is_selected = in_block(selected, {r, 1})},

@@ -46,7 +46,7 @@ void draw_track_fx_screen(Painter& p, const Rect& body, const TrackerModel& mode
     const std::string title = printf_text("TRACK FX RACK [TRACK T%02zu | PEAK %3d%%]", track + 1,
                                           peak_percent(model.telemetry.track_peaks[track]));
     draw_param_list_screen_with_ratio(p, body, title, labelled(TRACK_FX_LABELS, values),
-                                      model.track_fx_cursor_row, model, 1.0f);
+                                      model.cursors[ScreenId::TrackFx].row, model, 1.0f);
 }
 
 void draw_global_fx_screen(Painter& p, const Rect& body, const TrackerModel& model) {
@@ -67,8 +67,8 @@ void draw_global_fx_screen(Painter& p, const Rect& body, const TrackerModel& mod
         with_bus_peak(g[11], "OUT PEAK", peaks[MASTER_OUT]),
     };
     draw_param_list_screen_with_ratio(p, body, "GLOBAL SEND BUSES (CHORUS / DELAY / REVERB) & MASTER LIMITER",
-                                      labelled(GLOBAL_FX_LABELS, values), model.global_fx_cursor_row, model,
-                                      1.0f);
+                                      labelled(GLOBAL_FX_LABELS, values),
+                                      model.cursors[ScreenId::GlobalFx].row, model, 1.0f);
 }
 
 }  // namespace kilnmoth

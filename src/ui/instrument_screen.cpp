@@ -35,8 +35,9 @@ void draw_instrument_screen(Painter& p, const Rect& body, const TrackerModel& mo
                                 : std::string(message),
         .right = std::string(INSTRUMENTS_FOLDER_NAME) + "/" + model.instrument_file_name(),
     };
-    const ParamListLayout list = draw_param_list_screen_with_ratio(
-        p, body, title, rows, model.inst_cursor_row, model, panel ? RATIO_WITH_PANEL : 1.0f, footer);
+    const ParamListLayout list =
+        draw_param_list_screen_with_ratio(p, body, title, rows, model.cursors[ScreenId::Instrument].row,
+                                          model, panel ? RATIO_WITH_PANEL : 1.0f, footer);
     if (panel) {
         // The panels are laid out at fixed sizes for the list's smallest text; as the list's text
         // grows with the body, the whole panel is drawn larger with it.

@@ -46,7 +46,7 @@ void draw_mapping_screen_for_profile(Painter& p, const Rect& body, const Tracker
         .right = "LEFT/RIGHT OR " + keys_text(input.key_table(), KeyAction::GlyphProfile) +
                  ": CYCLE PROFILES  |  SHIFT+RIGHT: PROJECT",
     };
-    const std::size_t cursor = std::min(model.mapping_cursor_row, rows.size() - 1);
+    const std::size_t cursor = std::min(model.cursors[ScreenId::Mapping].row, rows.size() - 1);
     const std::string title =
         "CONTROLLER MAPPINGS & SHORTCUTS   [" + s(c.name) + "]   (LEFT/RIGHT: SWITCH PROFILE)";
     draw_param_list_screen_with_ratio(p, body, title, rows, cursor, model, 1.0f, footer);

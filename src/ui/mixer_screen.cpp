@@ -74,7 +74,7 @@ void draw_mixer_screen(Painter& p, const Rect& body, const TrackerModel& model) 
 
     for (int r = 0; r < MIXER_ROWS; ++r) {
         const float y = l.fader_bottom + (static_cast<float>(r) + 0.5f) * l.row_height;
-        const bool cursor_row = model.mixer_cursor_row == static_cast<std::size_t>(r);
+        const bool cursor_row = model.cursors[ScreenId::Mixer].row == static_cast<std::size_t>(r);
         p.text({body.x + l.label_width * 0.5f, y}, TextAlign::Centre, ROW_LABELS[r], l.text_size,
                cursor_row ? th[CURSOR] : th[TEXT_MUTED]);
     }
@@ -86,7 +86,7 @@ void draw_mixer_screen(Painter& p, const Rect& body, const TrackerModel& model) 
         // Another track's solo silences this one, as the engine mixes: drawn dimmed.
         const bool silenced = any_solo && !strip.solo && !strip.mute;
         const float x0 = l.column_left(t);
-        const bool cursor_track = model.mixer_cursor_track == static_cast<std::size_t>(t);
+        const bool cursor_track = model.cursors[ScreenId::Mixer].col == static_cast<std::size_t>(t);
         const Rect header =
             Rect::from_corners(x0 + 1, body.y + 1, x0 + l.column_width - 1, l.header_bottom - 1);
         p.rect(header, 1, cursor_track ? at_opacity(th[CURSOR], 0.22f) : th[PANEL]);
@@ -108,12 +108,12 @@ void draw_mixer_screen(Painter& p, const Rect& body, const TrackerModel& model) 
                  strip.solo ? th[ACCENT] : th[SCOPE]);
 
         for (int r = 0; r < MIXER_ROWS; ++r)
-            draw_grid_cell_with_playhead(
-                p, l.cell(t, r), strip_cell_text(strip, r), l.text_size,
-                {.is_cursor = cursor_track && model.mixer_cursor_row == static_cast<std::size_t>(r),
-                 .is_playhead = false,
-                 .active = !silenced},
-                th);
+            draw_grid_cell_with_playhead(p, l.cell(t, r), strip_cell_text(strip, r), l.text_size,
+                                         {.is_cursor = cursor_track && model.cursors[ScreenId::Mixer].row ==
+                                                                           static_cast<std::size_t>(r),
+                                          .is_playhead = false,
+                                          .active = !silenced},
+                                         th);
     }
 }
 

@@ -67,14 +67,15 @@ void draw_modulators_screen(Painter& p, const Rect& body, const TrackerModel& mo
         p.text(r.centre(), TextAlign::Centre, MODULATOR_COLUMN_NAMES[c], size, th[TEXT_MUTED], &r);
     }
     for (int m = 0; m < NUM_MODULATORS; ++m) {
-        const bool cursor_row = model.mod_cursor_row == static_cast<std::size_t>(m);
+        const bool cursor_row = model.cursors[ScreenId::Modulators].row == static_cast<std::size_t>(m);
         const Rect name = g.cell(body, m + 1, 0);
         p.text(name.centre(), TextAlign::Centre, MODULATOR_GROUP_NAMES[m], size,
                cursor_row ? th[CURSOR] : th[TEXT_PRIMARY], &name);
         for (int c = 0; c < MODULATOR_BYTES; ++c)
             draw_grid_cell_with_playhead(
                 p, g.cell(body, m + 1, c + 1).shrunk(CELL_INSET, CELL_INSET), cells[m][c], size,
-                {.is_cursor = cursor_row && model.mod_cursor_col == static_cast<std::size_t>(c),
+                {.is_cursor =
+                     cursor_row && model.cursors[ScreenId::Modulators].col == static_cast<std::size_t>(c),
                  .is_playhead = false,
                  .active = true},
                 th);

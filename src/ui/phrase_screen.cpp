@@ -54,7 +54,7 @@ void draw_phrase_screen(Painter& p, const Rect& body, const TrackerModel& model)
     const float row_h = compute_block_grid_layout(body, columns).row_height;
     const float font = std::clamp(std::min(0.62f * row_h, 0.34f * 9.0f / SHARES * body.w), 9.0f, 20.0f);
     const BlockGridLayout l =
-        draw_block_grid_frame(p, body, title, columns, model.phrase_cursor_step, played, font, th);
+        draw_block_grid_frame(p, body, title, columns, model.cursors[ScreenId::Phrase].row, played, font, th);
 
     const Phrase& phrase = model.project.phrases[model.active_phrase];
     const std::optional<BlockRect> selected = model.selected_block();
@@ -62,13 +62,13 @@ void draw_phrase_screen(Painter& p, const Rect& body, const TrackerModel& model)
         const auto cells = phrase_step_cells(phrase[s]);
         for (std::size_t c = 0; c < cells.size(); ++c) {
             const bool is_note = c == 0;
-            draw_grid_cell_with_playhead(
-                p, l.cell(s, c + 1), cells[c].text, font,
-                {.is_cursor = s == model.phrase_cursor_step && c == model.phrase_cursor_col,
-                 .is_playhead = is_note && played == s,
-                 .active = cells[c].active,
-                 .is_selected = in_block(selected, {s, c})},
-                th);
+            draw_grid_cell_with_playhead(p, l.cell(s, c + 1), cells[c].text, font,
+                                         {.is_cursor = s == model.cursors[ScreenId::Phrase].row &&
+                                                       c == model.cursors[ScreenId::Phrase].col,
+                                          .is_playhead = is_note && played == s,
+                                          .active = cells[c].active,
+                                          .is_selected = in_block(selected, {s, c})},
+                                         th);
         }
     }
 }

@@ -120,7 +120,7 @@ void draw_project_screen(Painter& p, const Rect& body, const TrackerModel& model
     };
     draw_param_list_screen_with_ratio(p, body,
                                       "PROJECT SETTINGS & OFFLINE EXPORT   [ACTIVE: " + current + "]", rows,
-                                      model.project_cursor_row, model, 1.0f, footer);
+                                      model.cursors[ScreenId::Project].row, model, 1.0f, footer);
     if (model.project_browser_open) draw_project_browser_overlay(p, body, model, keys);
     if (model.delete_confirm_open) draw_delete_confirm_overlay(p, body, model);
 }

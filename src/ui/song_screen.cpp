@@ -56,7 +56,7 @@ void draw_track_header(Painter& p, const SongLayout& l, std::size_t t, const Tra
     const float x0 = l.column_left(t);
     const float cw = l.column_width;
     const float bottom = l.header_bottom();
-    const bool cursor_track = t == model.song_cursor_track;
+    const bool cursor_track = t == model.cursors[ScreenId::Song].col;
     if (cursor_track) {
         p.rect(Rect::from_corners(x0 + 1, l.body.y + 1, x0 + cw - 1, bottom - 1), 1,
                at_opacity(th[CURSOR], 0.18f));
@@ -81,7 +81,7 @@ void draw_track_header(Painter& p, const SongLayout& l, std::size_t t, const Tra
 void draw_rows(Painter& p, const SongLayout& l, const TrackerModel& model, const ThemeColours& th) {
     for (std::size_t r = l.first_row; r < l.end_row(); ++r) {
         const Rect row{l.body.x, l.row_top(r), l.body.w, l.row_height};
-        const bool cursor_row = r == model.song_cursor_row;
+        const bool cursor_row = r == model.cursors[ScreenId::Song].row;
         if (cursor_row)
             p.rect(row, 0, at_opacity(th[CURSOR], 0.10f));
         else if (r % 4 == 0)
@@ -120,7 +120,7 @@ std::size_t song_window_start(std::size_t cursor_row, std::size_t visible_rows) 
 
 void draw_song_screen(Painter& p, const Rect& body, const TrackerModel& model) {
     const ThemeColours th = derive_theme_colours(model.project.theme);
-    const SongLayout l = song_layout(body, model.song_cursor_row);
+    const SongLayout l = song_layout(body, model.cursors[ScreenId::Song].row);
     p.rect(body, 2, th.panel_tint, 1, th.border);
     p.rect({body.x, body.y, body.w, l.header_height}, 2, th[PANEL]);
     p.text({body.x + l.label_width / 2, body.y + l.header_height / 2}, TextAlign::Centre, "ROW",
@@ -135,13 +135,13 @@ void draw_song_screen(Painter& p, const Rect& body, const TrackerModel& model) {
             const OptByte chain = model.project.song_chains[r][t];
             const TrackPlayState& play = model.telemetry.track_states[t];
             const Rect cell{l.column_left(t), l.row_top(r), l.column_width, l.row_height};
-            draw_grid_cell_with_playhead(
-                p, cell, byte_cell_text(chain), l.cell_font,
-                {.is_cursor = r == model.song_cursor_row && t == model.song_cursor_track,
-                 .is_playhead = model.playing && play.playing && play.song_row == r,
-                 .active = chain.has_value(),
-                 .is_selected = in_block(selected, {r, t})},
-                th);
+            draw_grid_cell_with_playhead(p, cell, byte_cell_text(chain), l.cell_font,
+                                         {.is_cursor = r == model.cursors[ScreenId::Song].row &&
+                                                       t == model.cursors[ScreenId::Song].col,
+                                          .is_playhead = model.playing && play.playing && play.song_row == r,
+                                          .active = chain.has_value(),
+                                          .is_selected = in_block(selected, {r, t})},
+                                         th);
         }
     }
 }

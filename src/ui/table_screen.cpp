@@ -47,20 +47,20 @@ void draw_table_screen(Painter& p, const Rect& body, const TrackerModel& model) 
     const float row_h = compute_block_grid_layout(body, columns).row_height;
     const float font = std::clamp(std::min(0.62f * row_h, 0.32f * body.w / 9.0f), 9.0f, 20.0f);
     const BlockGridLayout l =
-        draw_block_grid_frame(p, body, title, columns, model.table_cursor_row, played, font, th);
+        draw_block_grid_frame(p, body, title, columns, model.cursors[ScreenId::Table].row, played, font, th);
 
     const Table& table = model.project.tables[model.active_table % NUM_INSTRUMENTS];
     const std::optional<BlockRect> selected = model.selected_block();
     for (std::size_t r = 0; r < ROWS_PER_BLOCK; ++r) {
         const auto cells = table_row_cells(table[r]);
         for (std::size_t c = 0; c < cells.size(); ++c)
-            draw_grid_cell_with_playhead(
-                p, l.cell(r, c + 1), cells[c].text, font,
-                {.is_cursor = r == model.table_cursor_row && c == model.table_cursor_col,
-                 .is_playhead = false,
-                 .active = cells[c].active,
-                 .is_selected = in_block(selected, {r, c})},
-                th);
+            draw_grid_cell_with_playhead(p, l.cell(r, c + 1), cells[c].text, font,
+                                         {.is_cursor = r == model.cursors[ScreenId::Table].row &&
+                                                       c == model.cursors[ScreenId::Table].col,
+                                          .is_playhead = false,
+                                          .active = cells[c].active,
+                                          .is_selected = in_block(selected, {r, c})},
+                                         th);
     }
 }
 

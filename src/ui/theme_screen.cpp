@@ -51,13 +51,13 @@ void draw_theme_screen(Painter& p, const Rect& body, const TrackerModel& model) 
     draw_titled_panel(p, body, "THEME RGB CUSTOMIZER", th);
     const ThemeScreenLayout l = compute_theme_screen_layout(body);
     const auto cursor_at = [&](int row, int col) {
-        return model.theme_cursor_row == static_cast<std::size_t>(row) &&
-               model.theme_cursor_col == static_cast<std::size_t>(col);
+        return model.cursors[ScreenId::Theme].row == static_cast<std::size_t>(row) &&
+               model.cursors[ScreenId::Theme].col == static_cast<std::size_t>(col);
     };
 
     for (int i = 0; i < NUM_THEME_COLOURS; ++i) {
         const Rect r = l.row(i);
-        const bool cursor_row = model.theme_cursor_row == static_cast<std::size_t>(i);
+        const bool cursor_row = model.cursors[ScreenId::Theme].row == static_cast<std::size_t>(i);
         if (cursor_row) p.rect(r, 0, at_opacity(th[CURSOR], 0.10f));
         p.text({body.x + 16, r.centre().y}, TextAlign::LeftCentre, THEME_COLOUR_LABELS[i], l.text_size,
                cursor_row ? th[CURSOR] : th[TEXT_PRIMARY]);
@@ -71,11 +71,12 @@ void draw_theme_screen(Painter& p, const Rect& body, const TrackerModel& model) 
         }
         p.rect(l.swatch(i), 3, opaque(rgb), 1, th[TEXT_PRIMARY]);
     }
-    draw_grid_cell_with_playhead(p, l.reset_cell(), "RESET DEFAULT PALETTE", l.text_size,
-                                 {.is_cursor = model.theme_cursor_row == static_cast<std::size_t>(RESET_ROW),
-                                  .is_playhead = false,
-                                  .active = true},
-                                 th);
+    draw_grid_cell_with_playhead(
+        p, l.reset_cell(), "RESET DEFAULT PALETTE", l.text_size,
+        {.is_cursor = model.cursors[ScreenId::Theme].row == static_cast<std::size_t>(RESET_ROW),
+         .is_playhead = false,
+         .active = true},
+        th);
 }
 
 }  // namespace kilnmoth

@@ -33,7 +33,7 @@ TEST(CtrlKeys, LettersAndDigitsNeverTypeOrRunTheirPlainAction) {
         if (!is_letter_or_digit(key) || key == PhysicalKey::KeyW) continue;  // Ctrl+W: below
         InputRig rig;
         TrackerModel m = ready_model();
-        m.song_cursor_row = 1;  // an empty cell: clone, copy and paste find nothing to change
+        m.cursors[ScreenId::Song].row = 1;  // an empty cell: clone, copy and paste find nothing to change
         const auto before = snapshot(m);
         rig.input.handle_key_event(ctrl_press(key), m);
         rig.input.handle_key_event(ctrl_press(key, false, true), m);

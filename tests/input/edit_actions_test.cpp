@@ -78,7 +78,7 @@ TEST(MixerMuteSoloKeys, EachFlagTogglesOnlyByItsOwnKeys) {
         InputRig rig;
         TrackerModel model = ready_model();
         model.active_screen = ScreenId::Mixer;
-        model.mixer_cursor_row = MIXER_ROW_MUTE_SOLO;
+        model.cursors[ScreenId::Mixer].row = MIXER_ROW_MUTE_SOLO;
         model.select_track(5);
         model.project.mixer[5].mute = c.muted_before;
         model.project.mixer[5].solo = c.soloed_before;
@@ -98,7 +98,7 @@ TEST(MixerMuteSoloKeys, TheGamepadsEditButtonWaitsToo) {
     InputRig rig;
     TrackerModel model = ready_model();
     model.active_screen = ScreenId::Mixer;
-    model.mixer_cursor_row = MIXER_ROW_MUTE_SOLO;
+    model.cursors[ScreenId::Mixer].row = MIXER_ROW_MUTE_SOLO;
     const auto button = [](GamepadButton b, bool pressed) { return GamepadButtonChange{b, pressed}; };
     rig.pad->pending = {button(GamepadButton::South, true), button(GamepadButton::DPadRight, true),
                         button(GamepadButton::DPadRight, false), button(GamepadButton::South, false)};
@@ -116,7 +116,7 @@ TEST(MixerMuteSoloKeys, OtherRowsStillTapOnThePress) {
         InputRig rig;
         TrackerModel model = ready_model();
         model.active_screen = ScreenId::Mixer;
-        model.mixer_cursor_row = row;
+        model.cursors[ScreenId::Mixer].row = row;
         rig.input.handle_key_event(press(PhysicalKey::KeyZ), model);
         EXPECT_EQ(model.pending_commands.empty(), row == MIXER_ROW_MUTE_SOLO) << row;
         rig.input.handle_key_event(release(PhysicalKey::KeyZ), model);

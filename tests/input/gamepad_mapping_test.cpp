@@ -159,25 +159,25 @@ TEST(GamepadFaceButtons, StartTogglesTheTransportAndHoldsPlay) {
 // Each stick direction acts once per excursion past 0.55.
 TEST(GamepadStick, ActsOncePerExcursion) {
     Pad pad;
-    const std::size_t row0 = pad.model.song_cursor_row;
+    const std::size_t row0 = pad.model.cursors[ScreenId::Song].row;
     pad.poll({stick(StickAxis::Y, -1.0f)});  // pushed fully down
-    EXPECT_EQ(pad.model.song_cursor_row, row0 + 1);
+    EXPECT_EQ(pad.model.cursors[ScreenId::Song].row, row0 + 1);
     EXPECT_TRUE(pad.rig.input.stick_latches().down);
     pad.poll({stick(StickAxis::Y, -0.9f), stick(StickAxis::Y, -1.0f)});  // held: nothing more
-    EXPECT_EQ(pad.model.song_cursor_row, row0 + 1);
+    EXPECT_EQ(pad.model.cursors[ScreenId::Song].row, row0 + 1);
     pad.poll({stick(StickAxis::Y, -0.55f)});  // exactly at the threshold counts as back
     EXPECT_FALSE(pad.rig.input.stick_latches().down);
     pad.poll({stick(StickAxis::Y, -0.56f)});
-    EXPECT_EQ(pad.model.song_cursor_row, row0 + 2);
+    EXPECT_EQ(pad.model.cursors[ScreenId::Song].row, row0 + 2);
     pad.poll({stick(StickAxis::Y, 0.8f)});  // straight across to up: one move up
-    EXPECT_EQ(pad.model.song_cursor_row, row0 + 1);
+    EXPECT_EQ(pad.model.cursors[ScreenId::Song].row, row0 + 1);
     EXPECT_EQ(pad.rig.input.stick_latches(), (StickLatches{.up = true}));
 
-    const std::size_t track0 = pad.model.song_cursor_track;
+    const std::size_t track0 = pad.model.cursors[ScreenId::Song].col;
     pad.poll({stick(StickAxis::X, 0.7f), stick(StickAxis::X, 0.9f)});
-    EXPECT_EQ(pad.model.song_cursor_track, track0 + 1);
+    EXPECT_EQ(pad.model.cursors[ScreenId::Song].col, track0 + 1);
     pad.poll({stick(StickAxis::X, 0.0f), stick(StickAxis::X, -0.6f)});
-    EXPECT_EQ(pad.model.song_cursor_track, track0);
+    EXPECT_EQ(pad.model.cursors[ScreenId::Song].col, track0);
     EXPECT_EQ(pad.rig.input.stick_latches(), (StickLatches{.up = true, .left = true}));
 }
 

@@ -55,7 +55,7 @@ struct MappingRig {
     }
     // EDIT (Z) on a row; with OPT (X) held first when `opt`.
     void edit_on(std::size_t row, bool opt = false) {
-        model.mapping_cursor_row = row;
+        model.cursors[ScreenId::Mapping].row = row;
         if (opt) key(press(PhysicalKey::KeyX));
         tap(PhysicalKey::KeyZ);
         if (opt) key(release(PhysicalKey::KeyX));
@@ -224,8 +224,8 @@ TEST(KeyRemapping, TheNewKeyRunsTheActionAndTheOldOneIsFree) {
     m.model.active_screen = ScreenId::Mapping;
     m.bind(KeyAction::Undo, press(K::KeyU, true));
     m.model.active_screen = ScreenId::Phrase;
-    m.model.phrase_cursor_col = 0;
-    m.model.phrase_cursor_step = 0;
+    m.model.cursors[ScreenId::Phrase].col = 0;
+    m.model.cursors[ScreenId::Phrase].row = 0;
     m.tap(K::KeyZ);  // EDIT enters a note
     ASSERT_TRUE(m.model.project.phrases[m.model.active_phrase][0].note.has_value());
     m.key(press(K::KeyZ, true));  // the old undo chord does nothing now
@@ -252,7 +252,7 @@ TEST(KeyRemapping, PlayingKeysByPositionCommandsByTheLayoutsName) {
     // types its digits.
     TrackerModel typing = ready_model();
     typing.active_screen = ScreenId::Phrase;
-    typing.phrase_cursor_col = 1;  // velocity
+    typing.cursors[ScreenId::Phrase].col = 1;  // velocity
     rig.input.held = {};
     rig.input.handle_key_event({.key = K::KeyQ, .state = KeyState::Pressed, .layout_key = K::KeyA}, typing);
     rig.input.handle_key_event({.key = K::Digit7, .state = KeyState::Pressed, .layout_key = K::Other},

@@ -51,8 +51,8 @@ TEST_P(KeyboardTable, HandlesAndActsAsTabled) {
     rig.input.held = c.held_before;
     auto base = [&c] {
         TrackerModel m = with_sampler_instruments(ready_model());
-        m.song_cursor_row = 4;  // room to move in every direction
-        m.song_cursor_track = 4;
+        m.cursors[ScreenId::Song].row = 4;  // room to move in every direction
+        m.cursors[ScreenId::Song].col = 4;
         m.select_track(4);
         if (c.cell_filled) m.song_cell_at_cursor() = uint8_t{0x05};
         return m;

@@ -50,7 +50,7 @@ TEST_F(AppCoreDevices, TheProjectScreenChoiceIsOpenedAndShown) {
     EXPECT_EQ(model().granted_output_format, "48000 HZ F32 256 FRAMES = 5.3 MS");
 
     model().active_screen = ScreenId::Project;
-    model().project_cursor_row = PROJECT_ROW_OUTPUT_DEVICE;
+    model().cursors[ScreenId::Project].row = PROJECT_ROW_OUTPUT_DEVICE;
     model().edit_step(-1);  // from SYSTEM DEFAULT back round to the last listed
     model().project.project_params[PARAM_AUDIO_BUFFER_TARGET] = 2;
     EXPECT_TRUE(core->about_to_wait());
@@ -59,7 +59,7 @@ TEST_F(AppCoreDevices, TheProjectScreenChoiceIsOpenedAndShown) {
     EXPECT_EQ(model().status_line, "AUDIO OUT: USB BOX 48000 HZ F32 512 FRAMES = 10.7 MS");
     EXPECT_EQ(model().granted_output_format, "48000 HZ F32 512 FRAMES = 10.7 MS");
 
-    model().project_cursor_row = PROJECT_ROW_INPUT_DEVICE;
+    model().cursors[ScreenId::Project].row = PROJECT_ROW_INPUT_DEVICE;
     model().tap_edit();
     core->about_to_wait();
     EXPECT_EQ(device->input_opened->device_name, "BUILT-IN MIC");

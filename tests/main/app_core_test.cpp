@@ -145,7 +145,7 @@ TEST(AppCorePass, SplashGamepadAndPlaybackRedraw) {
     rig.dismiss_splash();
     rig.pad->pending.push_back(GamepadButtonChange{GamepadButton::DPadDown, true});
     EXPECT_TRUE(rig.core->about_to_wait());
-    EXPECT_EQ(rig.model().song_cursor_row, 1u);
+    EXPECT_EQ(rig.model().cursors[ScreenId::Song].row, 1u);
     EXPECT_FALSE(rig.core->about_to_wait());
     rig.model().playing = true;
     EXPECT_TRUE(rig.core->about_to_wait());
@@ -199,8 +199,8 @@ TEST(AppCoreClose, SavesTheProjectAndTheScreen) {
         rig.core->handle_key_event(press(PhysicalKey::KeyB));
         rig.core->handle_key_event(press(PhysicalKey::Digit2));
         ASSERT_EQ(rig.model().song_cell_at_cursor(), OptByte{0xB2});
-        row = rig.model().song_cursor_row;
-        track = rig.model().song_cursor_track;
+        row = rig.model().cursors[ScreenId::Song].row;
+        track = rig.model().cursors[ScreenId::Song].col;
         rig.model().active_screen = ScreenId::Chain;
         rig.core->close_requested();
     }

@@ -16,24 +16,24 @@ BootStateToml varied_state() {
     s.active_phrase = 255;
     s.active_instrument = 17;
     s.active_table = 63;
-    s.song_cursor_row = 31;
-    s.song_cursor_track = 2;
-    s.chain_cursor_row = 4;
-    s.chain_cursor_col = 1;
-    s.phrase_cursor_step = 5;
-    s.phrase_cursor_col = 8;
-    s.inst_cursor_row = 14;
-    s.mod_cursor_row = 3;
-    s.mod_cursor_col = 4;
-    s.table_cursor_row = 6;
-    s.table_cursor_col = 7;
-    s.mixer_cursor_track = 9;
-    s.mixer_cursor_row = 5;
-    s.track_fx_cursor_row = 11;
-    s.global_fx_cursor_row = 10;
-    s.project_cursor_row = 12;
-    s.theme_cursor_row = 8;
-    s.theme_cursor_col = 2;
+    s.cursors[ScreenId::Song].row = 31;
+    s.cursors[ScreenId::Song].col = 2;
+    s.cursors[ScreenId::Chain].row = 4;
+    s.cursors[ScreenId::Chain].col = 1;
+    s.cursors[ScreenId::Phrase].row = 5;
+    s.cursors[ScreenId::Phrase].col = 8;
+    s.cursors[ScreenId::Instrument].row = 14;
+    s.cursors[ScreenId::Modulators].row = 3;
+    s.cursors[ScreenId::Modulators].col = 4;
+    s.cursors[ScreenId::Table].row = 6;
+    s.cursors[ScreenId::Table].col = 7;
+    s.cursors[ScreenId::Mixer].col = 9;
+    s.cursors[ScreenId::Mixer].row = 5;
+    s.cursors[ScreenId::TrackFx].row = 11;
+    s.cursors[ScreenId::GlobalFx].row = 10;
+    s.cursors[ScreenId::Project].row = 12;
+    s.cursors[ScreenId::Theme].row = 8;
+    s.cursors[ScreenId::Theme].col = 2;
     return s;
 }
 
@@ -105,6 +105,26 @@ TEST(BootStateToml, AwkwardPathsSurviveTheRoundTrip) {
     BootStateToml s = varied_state();
     s.last_project_dir = "bad\xFF";
     EXPECT_EQ(parsed(encode_boot_state_toml(s)).last_project_dir, "bad\xEF\xBF\xBD");
+}
+
+// Each screen's cursor goes through the file by the cursor table: a value in bounds comes back as it
+// was, one far past its bound is held to the bound, and the Mapping screen's row is not kept.
+TEST(BootStateToml, CursorsRoundTripAndAreHeldToTheirBounds) {
+    BootStateToml s = varied_state();
+    s.cursors[ScreenId::Mapping].row = 7;
+    BootStateToml back = parsed(encode_boot_state_toml(s));
+    EXPECT_EQ(back.cursors[ScreenId::Mapping].row, 0u);
+    back.cursors[ScreenId::Mapping].row = 7;
+    EXPECT_EQ(back, s);
+
+    BootStateToml far = varied_state();
+    for (const CursorCoordinate& c : CURSOR_COORDINATES)
+        coordinate(far.cursors[c.screen], c.axis) = c.max + 1000;
+    const BootStateToml held = clamp_boot_state(parsed(encode_boot_state_toml(far)));
+    for (const CursorCoordinate& c : CURSOR_COORDINATES) {
+        if (c.state_key.empty()) continue;
+        EXPECT_EQ(coordinate(held.cursors[c.screen], c.axis), c.max) << c.state_key;
+    }
 }
 
 TEST(BootStateToml, EveryMissingKeyRejectsTheWholeFile) {
@@ -193,19 +213,19 @@ TEST(BootStateToml, OptionalAudioDevicesByName) {
 
 TEST(BootStateToml, LargeMachineWordsParseAndClampToTheirBounds) {
     BootStateToml s = parsed(with_line("song_cursor_row", "song_cursor_row = 9223372036854775807\n"));
-    EXPECT_EQ(s.song_cursor_row, 9223372036854775807u);
-    s.chain_cursor_col = 7;
+    EXPECT_EQ(s.cursors[ScreenId::Song].row, 9223372036854775807u);
+    s.cursors[ScreenId::Chain].col = 7;
     s.active_chain = 200;
     s.active_instrument = 0xFF;
     s.active_track = 99;
-    s.mixer_cursor_row = 6;
+    s.cursors[ScreenId::Mixer].row = 6;
     const BootStateToml c = clamp_boot_state(s);
-    EXPECT_EQ(c.song_cursor_row, 31u);
-    EXPECT_EQ(c.chain_cursor_col, 1u);
+    EXPECT_EQ(c.cursors[ScreenId::Song].row, 31u);
+    EXPECT_EQ(c.cursors[ScreenId::Chain].col, 1u);
     EXPECT_EQ(c.active_chain, 200);
     EXPECT_EQ(c.active_instrument, 0x3F);
     EXPECT_EQ(c.active_track, 15u);
-    EXPECT_EQ(c.mixer_cursor_row, 5u);
+    EXPECT_EQ(c.cursors[ScreenId::Mixer].row, 5u);
     // Values already in range stay as they are.
     EXPECT_EQ(clamp_boot_state(varied_state()), varied_state());
 }

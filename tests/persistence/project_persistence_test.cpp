@@ -66,13 +66,13 @@ class ProjectFolderTest : public ::testing::Test {
         m.project.drum_kits[6][0].tune = 0x90;
         m.active_screen = ScreenId::GlobalFx;
         m.active_track = 9;
-        m.song_cursor_track = 9;
-        m.mixer_cursor_track = 9;
+        m.cursors[ScreenId::Song].col = 9;
+        m.cursors[ScreenId::Mixer].col = 9;
         m.active_chain = 200;
         m.active_instrument = 1;
-        m.song_cursor_row = 3;
-        m.global_fx_cursor_row = 11;
-        m.theme_cursor_col = 2;
+        m.cursors[ScreenId::Song].row = 3;
+        m.cursors[ScreenId::GlobalFx].row = 11;
+        m.cursors[ScreenId::Theme].col = 2;
     }
 
     TempDir dir_;
@@ -326,9 +326,9 @@ TEST_F(ProjectFolderTest, RestorePutsBackProjectScreenAndCursorsWithoutSaving) {
     EXPECT_EQ(restored.active_screen, ScreenId::GlobalFx);
     EXPECT_EQ(restored.active_track, 9u);
     EXPECT_EQ(restored.active_chain, 200);
-    EXPECT_EQ(restored.song_cursor_row, 3u);
-    EXPECT_EQ(restored.global_fx_cursor_row, 11u);
-    EXPECT_EQ(restored.theme_cursor_col, 2u);
+    EXPECT_EQ(restored.cursors[ScreenId::Song].row, 3u);
+    EXPECT_EQ(restored.cursors[ScreenId::GlobalFx].row, 11u);
+    EXPECT_EQ(restored.cursors[ScreenId::Theme].col, 2u);
     EXPECT_EQ(restored.sample_bank[2].samples.size(), 300u);
     EXPECT_EQ(restored.pending_uploads, (std::vector<uint8_t>{2}));
     EXPECT_GT(restored.pending_commands.size(), 1000u);
@@ -352,11 +352,11 @@ TEST_F(ProjectFolderTest, RestoreClampsCursorsFromTheFile) {
 
     TrackerModel restored;
     ASSERT_TRUE(load_project_from_state_toml(restored, state()).ok);
-    EXPECT_EQ(restored.song_cursor_row, 31u);
-    EXPECT_EQ(restored.chain_cursor_col, 1u);
+    EXPECT_EQ(restored.cursors[ScreenId::Song].row, 31u);
+    EXPECT_EQ(restored.cursors[ScreenId::Chain].col, 1u);
     EXPECT_EQ(restored.active_chain, 200);
     EXPECT_EQ(restored.active_table, 63);
-    EXPECT_EQ(restored.mixer_cursor_row, 5u);
+    EXPECT_EQ(restored.cursors[ScreenId::Mixer].row, 5u);
 }
 
 TEST_F(ProjectFolderTest, FailedRestoresLeaveTheModelUnchanged) {
@@ -395,7 +395,7 @@ TEST_F(ProjectFolderTest, FailedRestoresLeaveTheModelUnchanged) {
         EXPECT_EQ(r.text.rfind(c.text_start, 0), 0u) << r.text;
         EXPECT_EQ(m.project, before);
         EXPECT_EQ(m.active_screen, ScreenId::GlobalFx);
-        EXPECT_EQ(m.song_cursor_row, 3u);
+        EXPECT_EQ(m.cursors[ScreenId::Song].row, 3u);
         EXPECT_TRUE(m.pending_commands.empty());
     }
 }

@@ -18,8 +18,8 @@ class VirtualPad : public ::testing::Test {
         ASSERT_NE(source, nullptr) << SDL_GetError();
         input_ = std::make_unique<InputSystem>(std::move(source));
         model_.splash_visible = false;
-        model_.song_cursor_row = 8;
-        model_.song_cursor_track = 8;
+        model_.cursors[ScreenId::Song].row = 8;
+        model_.cursors[ScreenId::Song].col = 8;
         model_.select_track(8);
     }
     void TearDown() override {
@@ -75,15 +75,15 @@ TEST_F(VirtualPad, DpadMovesOnceWhileHeld) {
     attach();
     input_->poll_gamepad(model_);
     EXPECT_TRUE(button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true));
-    EXPECT_EQ(model_.song_cursor_row, 9u);
+    EXPECT_EQ(model_.cursors[ScreenId::Song].row, 9u);
     EXPECT_TRUE(input_->held.down_held);
     EXPECT_FALSE(input_->poll_gamepad(model_));  // still held: gamepad buttons do not repeat
     EXPECT_FALSE(input_->poll_gamepad(model_));
-    EXPECT_EQ(model_.song_cursor_row, 9u);
+    EXPECT_EQ(model_.cursors[ScreenId::Song].row, 9u);
     EXPECT_TRUE(button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false));
     EXPECT_FALSE(input_->held.down_held);
     button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
-    EXPECT_EQ(model_.song_cursor_track, 7u);
+    EXPECT_EQ(model_.cursors[ScreenId::Song].col, 7u);
 }
 
 TEST_F(VirtualPad, SouthTapsAndWestPlusSouthClears) {
@@ -112,18 +112,18 @@ TEST_F(VirtualPad, StickActsOncePerExcursion) {
     attach();
     input_->poll_gamepad(model_);
     axis(SDL_CONTROLLER_AXIS_LEFTY, 32767);  // SDL's +Y is down
-    EXPECT_EQ(model_.song_cursor_row, 9u);
+    EXPECT_EQ(model_.cursors[ScreenId::Song].row, 9u);
     axis(SDL_CONTROLLER_AXIS_LEFTY, 30000);
-    EXPECT_EQ(model_.song_cursor_row, 9u);
+    EXPECT_EQ(model_.cursors[ScreenId::Song].row, 9u);
     axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
     axis(SDL_CONTROLLER_AXIS_LEFTY, 32767);
-    EXPECT_EQ(model_.song_cursor_row, 10u);
+    EXPECT_EQ(model_.cursors[ScreenId::Song].row, 10u);
     axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);
-    EXPECT_EQ(model_.song_cursor_row, 9u);
+    EXPECT_EQ(model_.cursors[ScreenId::Song].row, 9u);
     axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
-    EXPECT_EQ(model_.song_cursor_track, 9u);
+    EXPECT_EQ(model_.cursors[ScreenId::Song].col, 9u);
     axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);  // other axes do nothing
-    EXPECT_EQ(model_.song_cursor_track, 9u);
+    EXPECT_EQ(model_.cursors[ScreenId::Song].col, 9u);
 }
 
 TEST_F(VirtualPad, FirstPressOnlyDismissesTheSplash) {
@@ -132,10 +132,10 @@ TEST_F(VirtualPad, FirstPressOnlyDismissesTheSplash) {
     input_->poll_gamepad(model_);
     button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
     EXPECT_FALSE(model_.splash_visible);
-    EXPECT_EQ(model_.song_cursor_row, 8u);
+    EXPECT_EQ(model_.cursors[ScreenId::Song].row, 8u);
     button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
     button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
-    EXPECT_EQ(model_.song_cursor_row, 9u);
+    EXPECT_EQ(model_.cursors[ScreenId::Song].row, 9u);
 }
 
 TEST(SdlButtons, StandardLayoutPositions) {

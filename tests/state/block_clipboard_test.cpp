@@ -17,20 +17,20 @@ void select(TrackerModel& m, CellAt from, CellAt to) {
     const auto place = [&](CellAt at) {
         switch (m.active_screen) {
             case ScreenId::Song:
-                m.song_cursor_row = at.row;
-                m.song_cursor_track = at.col;
+                m.cursors[ScreenId::Song].row = at.row;
+                m.cursors[ScreenId::Song].col = at.col;
                 break;
             case ScreenId::Chain:
-                m.chain_cursor_row = at.row;
-                m.chain_cursor_col = at.col;
+                m.cursors[ScreenId::Chain].row = at.row;
+                m.cursors[ScreenId::Chain].col = at.col;
                 break;
             case ScreenId::Phrase:
-                m.phrase_cursor_step = at.row;
-                m.phrase_cursor_col = at.col;
+                m.cursors[ScreenId::Phrase].row = at.row;
+                m.cursors[ScreenId::Phrase].col = at.col;
                 break;
             default:
-                m.table_cursor_row = at.row;
-                m.table_cursor_col = at.col;
+                m.cursors[ScreenId::Table].row = at.row;
+                m.cursors[ScreenId::Table].col = at.col;
                 break;
         }
     };
@@ -135,10 +135,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, Paste, ::testing::ValuesIn(PASTE_CASES),
 TEST(Paste, EmptyCellsPasteEmptyAndABlockFromAnotherScreenIsRefused) {
     TrackerModel m;
     m.active_screen = ScreenId::Phrase;
-    m.phrase_cursor_col = PHRASE_COL_NOTE;
+    m.cursors[ScreenId::Phrase].col = PHRASE_COL_NOTE;
     m.copy_block();  // the empty note under the cursor
     m.project.phrases[0][3].note = 0x30;
-    m.phrase_cursor_step = 3;
+    m.cursors[ScreenId::Phrase].row = 3;
     m.paste_block();
     EXPECT_FALSE(m.project.phrases[0][3].note);
 
@@ -161,7 +161,7 @@ TEST(Cut, ClearsTheBlockAsOneStepAndKeepsItOnTheClipboard) {
     EXPECT_EQ(m.undo_history.undo_count(), 1u);
     m.undo();
     EXPECT_EQ(m.project.phrases[0][1].fx[0], (FxSlot{0x02, 0x10}));
-    m.phrase_cursor_step = 10;
+    m.cursors[ScreenId::Phrase].row = 10;
     m.paste_block();
     EXPECT_EQ(m.project.phrases[0][10].note, 0x30);
     EXPECT_EQ(m.project.phrases[0][11].note, 0x32);
@@ -258,13 +258,13 @@ TEST(Clone, APhraseOnTheChainScreenGoesToTheLowestPhraseNoChainPlays) {
     m.project.chains[7][3].phrase = 0x00;  // 00 is empty but played by chain 07
     m.active_screen = ScreenId::Chain;
     m.active_chain = 1;
-    m.chain_cursor_row = 2;
+    m.cursors[ScreenId::Chain].row = 2;
     m.clone_at_cursor(false);
     EXPECT_EQ(m.project.chains[1][2], (ChainRow{0x01, -2}));
     EXPECT_EQ(m.project.phrases[1], m.project.phrases[6]);
     EXPECT_EQ(m.status_line, "CLONED PHRASE 06 -> 01");
 
-    m.chain_cursor_col = CHAIN_COL_TRANSPOSE;
+    m.cursors[ScreenId::Chain].col = CHAIN_COL_TRANSPOSE;
     const ProjectData before = m.project;
     m.clone_at_cursor(false);
     EXPECT_TRUE(m.project == before);

@@ -40,7 +40,7 @@ const CellCase CELL_CASES[] = {
      [](TrackerModel& m) {
          m.project.project_params[0] = 0x10;
          m.project.project_params[2] = 0x00;
-         m.project_cursor_row = 1;
+         m.cursors[ScreenId::Project].row = 1;
      },
      0x0F, 0x0F,
      [](const TrackerModel& m) {
@@ -51,21 +51,22 @@ const CellCase CELL_CASES[] = {
          EXPECT_EQ(t->groove_even, 1);  // 0 ticks are sent as 1
          EXPECT_EQ(t->groove_odd, 6);
      }},
-    {"ProjectActionRowStoresNothing", ScreenId::Project, [](TrackerModel& m) { m.project_cursor_row = 9; },
-     0x55, std::nullopt,
+    {"ProjectActionRowStoresNothing", ScreenId::Project,
+     [](TrackerModel& m) { m.cursors[ScreenId::Project].row = 9; }, 0x55, std::nullopt,
      [](const TrackerModel& m) {
          EXPECT_EQ(m.project.project_params, DEFAULT_PROJECT_PARAMS);
          EXPECT_NE(last_command<cmd::SetTempo>(m), nullptr);
      }},
-    {"ThemeChannel", ScreenId::Theme, [](TrackerModel& m) { m.theme_cursor_row = 3, m.theme_cursor_col = 2; },
-     0x12, 0x12,
+    {"ThemeChannel", ScreenId::Theme,
+     [](TrackerModel& m) { m.cursors[ScreenId::Theme].row = 3, m.cursors[ScreenId::Theme].col = 2; }, 0x12,
+     0x12,
      [](const TrackerModel& m) {
          EXPECT_EQ(m.project.theme.rgb[3], (Rgb{0xE2, 0xEA, 0x12}));
          EXPECT_TRUE(m.pending_commands.empty());  // the engine has no use for colours
      }},
-    {"ThemeResetRowHasNoValue", ScreenId::Theme, [](TrackerModel& m) { m.theme_cursor_row = 8; }, 0x12,
-     std::nullopt, [](const TrackerModel& m) { EXPECT_EQ(m.project.theme, ThemePalette{}); }},
-    {"MixerVolume", ScreenId::Mixer, [](TrackerModel& m) { m.mixer_cursor_track = 4; }, 0x40, 0x40,
+    {"ThemeResetRowHasNoValue", ScreenId::Theme, [](TrackerModel& m) { m.cursors[ScreenId::Theme].row = 8; },
+     0x12, std::nullopt, [](const TrackerModel& m) { EXPECT_EQ(m.project.theme, ThemePalette{}); }},
+    {"MixerVolume", ScreenId::Mixer, [](TrackerModel& m) { m.cursors[ScreenId::Mixer].col = 4; }, 0x40, 0x40,
      [](const TrackerModel& m) {
          EXPECT_EQ(m.project.mixer[4].volume, 0x40);
          const auto* c = last_command<cmd::SetMixerChannel>(m);
@@ -73,22 +74,23 @@ const CellCase CELL_CASES[] = {
          EXPECT_EQ(c->track, 4);
          EXPECT_EQ(c->value, m.project.mixer[4]);
      }},
-    {"MixerMuteSolo02SolosWithoutMuting", ScreenId::Mixer, [](TrackerModel& m) { m.mixer_cursor_row = 2; },
-     0x02, 0x02,
+    {"MixerMuteSolo02SolosWithoutMuting", ScreenId::Mixer,
+     [](TrackerModel& m) { m.cursors[ScreenId::Mixer].row = 2; }, 0x02, 0x02,
      [](const TrackerModel& m) {
          EXPECT_FALSE(m.project.mixer[0].mute);
          EXPECT_TRUE(m.project.mixer[0].solo);
      }},
-    {"MixerMuteSolo07KeepsOnlyTwoBits", ScreenId::Mixer, [](TrackerModel& m) { m.mixer_cursor_row = 2; },
-     0x07, 0x03,
+    {"MixerMuteSolo07KeepsOnlyTwoBits", ScreenId::Mixer,
+     [](TrackerModel& m) { m.cursors[ScreenId::Mixer].row = 2; }, 0x07, 0x03,
      [](const TrackerModel& m) {
          EXPECT_TRUE(m.project.mixer[0].mute);
          EXPECT_TRUE(m.project.mixer[0].solo);
      }},
-    {"MixerSendReverb", ScreenId::Mixer, [](TrackerModel& m) { m.mixer_cursor_row = 5; }, 0x99, 0x99,
-     [](const TrackerModel& m) { EXPECT_EQ(m.project.mixer[0].send_reverb, 0x99); }},
-    {"SongCell", ScreenId::Song, [](TrackerModel& m) { m.song_cursor_row = 3, m.song_cursor_track = 5; },
-     0x47, 0x47,
+    {"MixerSendReverb", ScreenId::Mixer, [](TrackerModel& m) { m.cursors[ScreenId::Mixer].row = 5; }, 0x99,
+     0x99, [](const TrackerModel& m) { EXPECT_EQ(m.project.mixer[0].send_reverb, 0x99); }},
+    {"SongCell", ScreenId::Song,
+     [](TrackerModel& m) { m.cursors[ScreenId::Song].row = 3, m.cursors[ScreenId::Song].col = 5; }, 0x47,
+     0x47,
      [](const TrackerModel& m) {
          EXPECT_EQ(m.project.song_chains[3][5], 0x47);
          const auto* c = last_command<cmd::SetSongCell>(m);
@@ -97,8 +99,8 @@ const CellCase CELL_CASES[] = {
          EXPECT_EQ(c->track, 5);
          EXPECT_EQ(c->chain, 0x47);
      }},
-    {"ChainPhrase", ScreenId::Chain, [](TrackerModel& m) { m.active_chain = 0x2B, m.chain_cursor_row = 6; },
-     0x11, 0x11,
+    {"ChainPhrase", ScreenId::Chain,
+     [](TrackerModel& m) { m.active_chain = 0x2B, m.cursors[ScreenId::Chain].row = 6; }, 0x11, 0x11,
      [](const TrackerModel& m) {
          EXPECT_EQ(m.project.chains[0x2B][6].phrase, 0x11);
          const auto* c = last_command<cmd::SetChainRow>(m);
@@ -107,14 +109,15 @@ const CellCase CELL_CASES[] = {
          EXPECT_EQ(c->row, 6);
          EXPECT_EQ(c->phrase, 0x11);
      }},
-    {"ChainTransposeIsSigned", ScreenId::Chain, [](TrackerModel& m) { m.chain_cursor_col = 1; }, 0xFE, 0xFE,
+    {"ChainTransposeIsSigned", ScreenId::Chain, [](TrackerModel& m) { m.cursors[ScreenId::Chain].col = 1; },
+     0xFE, 0xFE,
      [](const TrackerModel& m) {
          EXPECT_EQ(m.project.chains[0][0].transpose, -2);
          EXPECT_FALSE(m.project.chains[0][0].phrase.has_value());
          EXPECT_EQ(last_command<cmd::SetChainRow>(m)->transpose, -2);
      }},
     {"PhraseNote", ScreenId::Phrase,
-     [](TrackerModel& m) { m.active_phrase = 0x80, m.phrase_cursor_step = 15; }, 0x3C, 0x3C,
+     [](TrackerModel& m) { m.active_phrase = 0x80, m.cursors[ScreenId::Phrase].row = 15; }, 0x3C, 0x3C,
      [](const TrackerModel& m) {
          EXPECT_EQ(m.project.phrases[0x80][15].note, 0x3C);
          EXPECT_FALSE(m.project.phrases[0x80][15].velocity.has_value());
@@ -124,21 +127,21 @@ const CellCase CELL_CASES[] = {
          EXPECT_EQ(c->step, 15);
          EXPECT_EQ(c->value, m.project.phrases[0x80][15]);
      }},
-    {"PhraseInstrument", ScreenId::Phrase, [](TrackerModel& m) { m.phrase_cursor_col = 2; }, 0x45, 0x45,
-     [](const TrackerModel& m) { EXPECT_EQ(m.project.phrases[0][0].instrument, 0x45); }},
-    {"PhraseCommandIsKeptWhole", ScreenId::Phrase, [](TrackerModel& m) { m.phrase_cursor_col = 5; }, 0x13,
-     0x13,
+    {"PhraseInstrument", ScreenId::Phrase, [](TrackerModel& m) { m.cursors[ScreenId::Phrase].col = 2; }, 0x45,
+     0x45, [](const TrackerModel& m) { EXPECT_EQ(m.project.phrases[0][0].instrument, 0x45); }},
+    {"PhraseCommandIsKeptWhole", ScreenId::Phrase,
+     [](TrackerModel& m) { m.cursors[ScreenId::Phrase].col = 5; }, 0x13, 0x13,
      [](const TrackerModel& m) {
          EXPECT_EQ(m.project.phrases[0][0].fx[1], (FxSlot{0x13, 0}));  // played as CUT, stored as 13
      }},
-    {"PhraseValueOnEmptySlotMakesItAnArp", ScreenId::Phrase, [](TrackerModel& m) { m.phrase_cursor_col = 8; },
-     0x37, 0x37,
+    {"PhraseValueOnEmptySlotMakesItAnArp", ScreenId::Phrase,
+     [](TrackerModel& m) { m.cursors[ScreenId::Phrase].col = 8; }, 0x37, 0x37,
      [](const TrackerModel& m) {
          EXPECT_EQ(m.project.phrases[0][0].fx[2], (FxSlot{0x00, 0x37}));
      }},
     {"PhraseValueKeepsAnExistingCommand", ScreenId::Phrase,
      [](TrackerModel& m) {
-         m.phrase_cursor_col = 4;
+         m.cursors[ScreenId::Phrase].col = 4;
          m.project.phrases[0][0].fx[0] = {0x05, 0x10};
      },
      0x60, 0x60,
@@ -158,30 +161,34 @@ const CellCase CELL_CASES[] = {
          ASSERT_NE(kit, nullptr);
          EXPECT_EQ(kit->instrument, 2);
      }},
-    {"InstrumentTransposeIsSigned", ScreenId::Instrument, [](TrackerModel& m) { m.inst_cursor_row = 1; },
-     0xF4, 0xF4, [](const TrackerModel& m) { EXPECT_EQ(m.project.instruments[0].transpose, -12); }},
-    {"InstrumentTableTicZeroStoresOne", ScreenId::Instrument, [](TrackerModel& m) { m.inst_cursor_row = 2; },
-     0x00, 0x01, [](const TrackerModel& m) { EXPECT_EQ(m.project.instruments[0].table_tic, 1); }},
-    {"InstrumentFilterIsMasked", ScreenId::Instrument, [](TrackerModel& m) { m.inst_cursor_row = 7; }, 0x07,
-     0x03, [](const TrackerModel& m) { EXPECT_EQ(m.project.instruments[0].filter_type, 3); }},
-    {"InstrumentSendReverb", ScreenId::Instrument, [](TrackerModel& m) { m.inst_cursor_row = 14; }, 0x5A,
-     0x5A, [](const TrackerModel& m) { EXPECT_EQ(m.project.instruments[0].send_reverb, 0x5A); }},
+    {"InstrumentTransposeIsSigned", ScreenId::Instrument,
+     [](TrackerModel& m) { m.cursors[ScreenId::Instrument].row = 1; }, 0xF4, 0xF4,
+     [](const TrackerModel& m) { EXPECT_EQ(m.project.instruments[0].transpose, -12); }},
+    {"InstrumentTableTicZeroStoresOne", ScreenId::Instrument,
+     [](TrackerModel& m) { m.cursors[ScreenId::Instrument].row = 2; }, 0x00, 0x01,
+     [](const TrackerModel& m) { EXPECT_EQ(m.project.instruments[0].table_tic, 1); }},
+    {"InstrumentFilterIsMasked", ScreenId::Instrument,
+     [](TrackerModel& m) { m.cursors[ScreenId::Instrument].row = 7; }, 0x07, 0x03,
+     [](const TrackerModel& m) { EXPECT_EQ(m.project.instruments[0].filter_type, 3); }},
+    {"InstrumentSendReverb", ScreenId::Instrument,
+     [](TrackerModel& m) { m.cursors[ScreenId::Instrument].row = 14; }, 0x5A, 0x5A,
+     [](const TrackerModel& m) { EXPECT_EQ(m.project.instruments[0].send_reverb, 0x5A); }},
     {"DrumSelectedPadIsCapped", ScreenId::Instrument,
      [](TrackerModel& m) {
          drum_page(m);
-         m.inst_cursor_row = 1;
+         m.cursors[ScreenId::Instrument].row = 1;
      },
      0x20, 0x0F, [](const TrackerModel& m) { EXPECT_EQ(m.selected_pad, 15); }},
     {"DrumPadSourceIsABoolean", ScreenId::Instrument,
      [](TrackerModel& m) {
          drum_page(m);
-         m.inst_cursor_row = 2;
+         m.cursors[ScreenId::Instrument].row = 2;
      },
      0x05, 0x01, [](const TrackerModel& m) { EXPECT_EQ(m.project.drum_kits[9][4].source, 1); }},
     {"DrumModelIsCapped", ScreenId::Instrument,
      [](TrackerModel& m) {
          drum_page(m);
-         m.inst_cursor_row = 3;
+         m.cursors[ScreenId::Instrument].row = 3;
      },
      0x1A, 0x0F,
      [](const TrackerModel& m) {
@@ -194,7 +201,7 @@ const CellCase CELL_CASES[] = {
     {"DrumModelOnASampledPadIsIgnored", ScreenId::Instrument,
      [](TrackerModel& m) {
          drum_page(m);
-         m.inst_cursor_row = 3;
+         m.cursors[ScreenId::Instrument].row = 3;
          m.project.drum_kits[9][4].source = 1;
          m.project.drum_kits[9][4].model_or_slot = 7;
      },
@@ -202,7 +209,7 @@ const CellCase CELL_CASES[] = {
     {"DrumPadPan", ScreenId::Instrument,
      [](TrackerModel& m) {
          drum_page(m);
-         m.inst_cursor_row = 8;
+         m.cursors[ScreenId::Instrument].row = 8;
      },
      0x33, 0x33,
      [](const TrackerModel& m) {
@@ -212,13 +219,13 @@ const CellCase CELL_CASES[] = {
     {"DrumFilterIsMasked", ScreenId::Instrument,
      [](TrackerModel& m) {
          drum_page(m);
-         m.inst_cursor_row = 9;
+         m.cursors[ScreenId::Instrument].row = 9;
      },
      0x06, 0x02, [](const TrackerModel& m) { EXPECT_EQ(m.project.instruments[9].filter_type, 2); }},
     {"DrumSendDelayRow13", ScreenId::Instrument,
      [](TrackerModel& m) {
          drum_page(m);
-         m.inst_cursor_row = 13;
+         m.cursors[ScreenId::Instrument].row = 13;
      },
      0x44, 0x44,
      [](const TrackerModel& m) {
@@ -234,18 +241,19 @@ const CellCase CELL_CASES[] = {
          EXPECT_EQ(c->value.transpose, -1);
      }},
     {"TableVelocity", ScreenId::Table,
-     [](TrackerModel& m) { m.table_cursor_col = 1, m.table_cursor_row = 9; }, 0x20, 0x20,
+     [](TrackerModel& m) { m.cursors[ScreenId::Table].col = 1, m.cursors[ScreenId::Table].row = 9; }, 0x20,
+     0x20,
      [](const TrackerModel& m) {
          EXPECT_EQ(m.project.tables[0][9].velocity, 0x20);
          EXPECT_EQ(last_command<cmd::SetTableRow>(m)->row, 9);
      }},
-    {"TableValueOnEmptySlotMakesItAnArp", ScreenId::Table, [](TrackerModel& m) { m.table_cursor_col = 5; },
-     0x21, 0x21,
+    {"TableValueOnEmptySlotMakesItAnArp", ScreenId::Table,
+     [](TrackerModel& m) { m.cursors[ScreenId::Table].col = 5; }, 0x21, 0x21,
      [](const TrackerModel& m) {
          EXPECT_EQ(m.project.tables[0][0].fx[1], (FxSlot{0x00, 0x21}));
      }},
     {"TrackFxOfTheActiveTrack", ScreenId::TrackFx,
-     [](TrackerModel& m) { m.active_track = 3, m.track_fx_cursor_row = 4; }, 0x70, 0x70,
+     [](TrackerModel& m) { m.active_track = 3, m.cursors[ScreenId::TrackFx].row = 4; }, 0x70, 0x70,
      [](const TrackerModel& m) {
          EXPECT_EQ(m.project.track_fx[3].params[4], 0x70);
          const auto* c = last_command<cmd::SetTrackFx>(m);
@@ -253,14 +261,18 @@ const CellCase CELL_CASES[] = {
          EXPECT_EQ(c->track, 3);
          EXPECT_EQ(c->value.params[4], 0x70);
      }},
-    {"GlobalFx", ScreenId::GlobalFx, [](TrackerModel& m) { m.global_fx_cursor_row = 11; }, 0x01, 0x01,
+    {"GlobalFx", ScreenId::GlobalFx, [](TrackerModel& m) { m.cursors[ScreenId::GlobalFx].row = 11; }, 0x01,
+     0x01,
      [](const TrackerModel& m) {
          EXPECT_EQ(m.project.global_fx[11], 0x01);
          EXPECT_EQ(last_command<cmd::SetGlobalFx>(m)->params[11], 0x01);
      }},
     {"ModulatorByteOfTheActiveInstrument", ScreenId::Modulators,
-     [](TrackerModel& m) { m.active_instrument = 0x30, m.mod_cursor_row = 2, m.mod_cursor_col = 3; }, 0x77,
-     0x77,
+     [](TrackerModel& m) {
+         m.active_instrument = 0x30, m.cursors[ScreenId::Modulators].row = 2,
+         m.cursors[ScreenId::Modulators].col = 3;
+     },
+     0x77, 0x77,
      [](const TrackerModel& m) {
          EXPECT_EQ(m.project.instruments[0x30].modulators[2][3], 0x77);
          ASSERT_EQ(m.pending_commands.size(), 2u);
@@ -290,13 +302,13 @@ INSTANTIATE_TEST_SUITE_P(Screens, CellWrites, ::testing::ValuesIn(CELL_CASES),
 TEST(CurrentCell, EmptyCellsReadAbsentAndValueColumnsAlwaysPresent) {
     TrackerModel m = model_on(ScreenId::Phrase);
     for (std::size_t col = 0; col <= PHRASE_COL_MAX; ++col) {
-        m.phrase_cursor_col = col;
+        m.cursors[ScreenId::Phrase].col = col;
         const bool value_column = col >= PHRASE_COL_FIRST_FX && (col - PHRASE_COL_FIRST_FX) % 2 == 1;
         EXPECT_EQ(m.current_cell_u8().has_value(), value_column) << "phrase column " << col;
     }
     m.active_screen = ScreenId::Table;
     for (std::size_t col = 0; col <= TABLE_COL_MAX; ++col) {
-        m.table_cursor_col = col;
+        m.cursors[ScreenId::Table].col = col;
         const bool present = col == TABLE_COL_TRANSPOSE || (col >= TABLE_COL_FIRST_FX && col % 2 == 1);
         EXPECT_EQ(m.current_cell_u8().has_value(), present) << "table column " << col;
     }
@@ -379,8 +391,8 @@ TEST(EditStep, AnAbsentCellStartsFromTheLastEnteredValue) {
 
 TEST(EditStep, MuteSoloRowTogglesOneFlagPerDirection) {
     TrackerModel m = model_on(ScreenId::Mixer);
-    m.mixer_cursor_row = MIXER_ROW_MUTE_SOLO;
-    m.mixer_cursor_track = 6;
+    m.cursors[ScreenId::Mixer].row = MIXER_ROW_MUTE_SOLO;
+    m.cursors[ScreenId::Mixer].col = 6;
     m.edit_step(-1);
     EXPECT_TRUE(m.project.mixer[6].mute);
     EXPECT_FALSE(m.project.mixer[6].solo);
@@ -397,7 +409,7 @@ TEST(EditStep, ThemeResetRowRestoresThePaletteWithoutSync) {
     TrackerModel m = model_on(ScreenId::Theme);
     m.project.theme.rgb[0] = {1, 2, 3};
     m.project.theme.rgb[7] = {4, 5, 6};
-    m.theme_cursor_row = THEME_ROW_RESET;
+    m.cursors[ScreenId::Theme].row = THEME_ROW_RESET;
     m.edit_step(1);
     EXPECT_EQ(m.project.theme, ThemePalette{});
     EXPECT_TRUE(m.pending_commands.empty());
@@ -415,7 +427,7 @@ TEST_F(ActionRows, EditStepOnProjectActionRowsRunsTheirActionInsteadOfAValue) {
           RowCase{PROJECT_ROW_DELETE, "SELECTED PROJECT ["},
           RowCase{PROJECT_ROW_EXPORT, "EXPORT ERR: MKDIR EXPORT ERR: "}}) {
         TrackerModel m = model_on(ScreenId::Project);
-        m.project_cursor_row = c.row;
+        m.cursors[ScreenId::Project].row = c.row;
         m.last_entered_value = 0x22;
         m.edit_step(c.row == PROJECT_ROW_DELETE ? -1 : 1);
         m.finish_export();  // the export row's export runs in the background
@@ -431,7 +443,7 @@ TEST_F(ActionRows, EditStepOnProjectActionRowsRunsTheirActionInsteadOfAValue) {
 // nothing for the engine.
 TEST(EditStep, UiScaleRowStepsTheScaleAndClearFollowsTheDisplay) {
     TrackerModel m = model_on(ScreenId::Project);
-    m.project_cursor_row = PROJECT_ROW_UI_SCALE;
+    m.cursors[ScreenId::Project].row = PROJECT_ROW_UI_SCALE;
     m.display_scale_percent = 125;
     m.edit_step(1);
     EXPECT_EQ(m.ui_scale_percent, 130);
@@ -458,7 +470,7 @@ TEST(EditStep, AudioDeviceRowsCycleThroughTheListedDevices) {
     TrackerModel m = model_on(ScreenId::Project);
     m.listed_output_devices = {"BUILT-IN", "USB BOX"};
     m.listed_input_devices = {"HEADSET MIC"};
-    m.project_cursor_row = PROJECT_ROW_OUTPUT_DEVICE;
+    m.cursors[ScreenId::Project].row = PROJECT_ROW_OUTPUT_DEVICE;
     m.edit_step(1);
     EXPECT_EQ(m.output_device, "BUILT-IN");
     m.tap_edit();
@@ -475,7 +487,7 @@ TEST(EditStep, AudioDeviceRowsCycleThroughTheListedDevices) {
     m.clear_cell();
     EXPECT_EQ(m.output_device, "");
 
-    m.project_cursor_row = PROJECT_ROW_INPUT_DEVICE;
+    m.cursors[ScreenId::Project].row = PROJECT_ROW_INPUT_DEVICE;
     m.tap_edit();
     EXPECT_EQ(m.input_device, "HEADSET MIC");
     EXPECT_EQ(m.activity_line, "AUDIO INPUT: HEADSET MIC");
@@ -511,7 +523,7 @@ TEST(ClearCell, EmptiesOptionalCellsAndZeroesTransposes) {
     m.project.chains[0][0] = {0x07, -3};
     m.clear_cell();
     EXPECT_EQ(m.project.chains[0][0], (ChainRow{std::nullopt, -3}));
-    m.chain_cursor_col = 1;
+    m.cursors[ScreenId::Chain].col = 1;
     m.clear_cell();
     EXPECT_EQ(m.project.chains[0][0], ChainRow{});
 
@@ -520,7 +532,7 @@ TEST(ClearCell, EmptiesOptionalCellsAndZeroesTransposes) {
     m.clear_cell();
     EXPECT_EQ(m.project.tables[0][0].transpose, 0);
     EXPECT_EQ(m.project.tables[0][0].velocity, 0x40);
-    m.table_cursor_col = 1;
+    m.cursors[ScreenId::Table].col = 1;
     m.clear_cell();
     EXPECT_EQ(m.project.tables[0][0], TableRow{});
 }
@@ -529,15 +541,15 @@ TEST(ClearCell, PhraseColumnsClearTheirFieldAndEffectColumnsTheWholeSlot) {
     TrackerModel m = model_on(ScreenId::Phrase);
     const PhraseStep full{0x3C, 0x64, 0x02, {FxSlot{0x03, 0x90}, FxSlot{0x05, 0x40}, FxSlot{0x01, 0x02}}};
     m.project.phrases[0][0] = full;
-    m.phrase_cursor_col = 1;
+    m.cursors[ScreenId::Phrase].col = 1;
     m.clear_cell();
     EXPECT_FALSE(m.project.phrases[0][0].velocity.has_value());
     EXPECT_EQ(m.project.phrases[0][0].note, 0x3C);
-    m.phrase_cursor_col = 6;  // value column of slot 2
+    m.cursors[ScreenId::Phrase].col = 6;  // value column of slot 2
     m.clear_cell();
     EXPECT_EQ(m.project.phrases[0][0].fx[1], FxSlot{});
     EXPECT_EQ(m.project.phrases[0][0].fx[0], full.fx[0]);
-    m.phrase_cursor_col = 7;  // command column of slot 3
+    m.cursors[ScreenId::Phrase].col = 7;  // command column of slot 3
     m.clear_cell();
     EXPECT_EQ(m.project.phrases[0][0].fx[2], FxSlot{});
     EXPECT_EQ(last_command<cmd::SetPhraseStep>(m)->value, m.project.phrases[0][0]);
@@ -545,10 +557,10 @@ TEST(ClearCell, PhraseColumnsClearTheirFieldAndEffectColumnsTheWholeSlot) {
 
 TEST(ClearCell, MixerRowsReturnToTheirClearValues) {
     TrackerModel m = model_on(ScreenId::Mixer);
-    m.mixer_cursor_track = 2;
+    m.cursors[ScreenId::Mixer].col = 2;
     m.project.mixer[2] = {0x10, 0x20, true, true, 0x30, 0x40, 0x50};
     for (std::size_t row = 0; row <= MIXER_ROW_MAX; ++row) {
-        m.mixer_cursor_row = row;
+        m.cursors[ScreenId::Mixer].row = row;
         m.clear_cell();
     }
     EXPECT_EQ(m.project.mixer[2], (ChannelStrip{0xD8, 0x80, false, false, 0, 0, 0}));
@@ -558,14 +570,14 @@ TEST(ClearCell, MixerRowsReturnToTheirClearValues) {
 TEST(ClearCell, EffectBlocksAndThemeReturnToDefaults) {
     TrackerModel m = model_on(ScreenId::TrackFx);
     m.active_track = 5;
-    m.track_fx_cursor_row = 3;
+    m.cursors[ScreenId::TrackFx].row = 3;
     m.project.track_fx[5].params.fill(0x11);
     m.clear_cell();
     EXPECT_EQ(m.project.track_fx[5].params[3], 0x60);
     EXPECT_EQ(m.project.track_fx[5].params[2], 0x11);
 
     m.active_screen = ScreenId::GlobalFx;
-    m.global_fx_cursor_row = 9;
+    m.cursors[ScreenId::GlobalFx].row = 9;
     m.project.global_fx.fill(0x11);
     m.clear_cell();
     EXPECT_EQ(m.project.global_fx[9], 0xE0);
@@ -573,11 +585,11 @@ TEST(ClearCell, EffectBlocksAndThemeReturnToDefaults) {
 
     m.active_screen = ScreenId::Theme;
     for (Rgb& c : m.project.theme.rgb) c = {1, 1, 1};
-    m.theme_cursor_row = 6;
+    m.cursors[ScreenId::Theme].row = 6;
     m.clear_cell();
     EXPECT_EQ(m.project.theme.rgb[6], DEFAULT_THEME_RGB[6]);
     EXPECT_EQ(m.project.theme.rgb[5], (Rgb{1, 1, 1}));
-    m.theme_cursor_row = THEME_ROW_RESET;
+    m.cursors[ScreenId::Theme].row = THEME_ROW_RESET;
     m.clear_cell();
     EXPECT_EQ(m.project.theme, ThemePalette{});
 }
@@ -586,7 +598,7 @@ TEST(ClearCell, InstrumentAndModulatorCellsAreNeverCleared) {
     for (ScreenId screen : {ScreenId::Instrument, ScreenId::Modulators}) {
         TrackerModel m = model_on(screen);
         m.project.instruments[0].cutoff = 0x12;
-        m.inst_cursor_row = 8;
+        m.cursors[ScreenId::Instrument].row = 8;
         m.clear_cell();
         EXPECT_EQ(m.project.instruments[0].cutoff, 0x12);
         EXPECT_EQ(m.project.instruments[0].modulators, InstrumentSlot{}.modulators);
@@ -608,14 +620,14 @@ TEST(ClearCell, OpenSampleBrowserOnlyCloses) {
 TEST_F(ActionRows, ClearCellOnTheProjectScreenClosesTheConfirmationOrRunsItsActions) {
     TrackerModel m = model_on(ScreenId::Project);
     m.delete_confirm_open = true;
-    m.project_cursor_row = PROJECT_ROW_DELETE;
+    m.cursors[ScreenId::Project].row = PROJECT_ROW_DELETE;
     m.hex_entry_pending = true;
     m.clear_cell();
     EXPECT_FALSE(m.delete_confirm_open);
     EXPECT_FALSE(m.hex_entry_pending);
 
     TrackerModel del = model_on(ScreenId::Project);
-    del.project_cursor_row = PROJECT_ROW_DELETE;
+    del.cursors[ScreenId::Project].row = PROJECT_ROW_DELETE;
     del.clear_cell();
     EXPECT_TRUE(del.delete_confirm_open);
     EXPECT_TRUE(del.pending_commands.empty());  // the confirmation opened instead of a sync
@@ -640,7 +652,7 @@ TEST(TapEdit, EmptySongAndChainCellsRepeatTheLastValue) {
     m.active_screen = ScreenId::Chain;
     m.tap_edit();
     EXPECT_EQ(m.project.chains[0][0].phrase, 0x02);
-    m.chain_cursor_col = 1;
+    m.cursors[ScreenId::Chain].col = 1;
     m.tap_edit();
     EXPECT_EQ(m.project.chains[0][0].transpose, 0);
     EXPECT_EQ(m.pending_commands.size(), 4u);
@@ -652,13 +664,13 @@ TEST(TapEdit, EmptyNoteBecomesAPlayableC5) {
     m.tap_edit();
     EXPECT_EQ(m.project.phrases[0][0], (PhraseStep{0x3C, 0x64, 0x0B, {}}));
 
-    m.phrase_cursor_step = 1;
+    m.cursors[ScreenId::Phrase].row = 1;
     m.project.phrases[0][1].velocity = 0x10;
     m.tap_edit();
     EXPECT_EQ(m.project.phrases[0][1].velocity, 0x10);
     EXPECT_EQ(m.project.phrases[0][1].instrument, 0x0B);
 
-    m.phrase_cursor_step = 2;
+    m.cursors[ScreenId::Phrase].row = 2;
     m.project.phrases[0][2].note = 0x50;
     m.tap_edit();
     EXPECT_EQ(m.project.phrases[0][2], (PhraseStep{0x50, std::nullopt, std::nullopt, {}}));
@@ -667,11 +679,11 @@ TEST(TapEdit, EmptyNoteBecomesAPlayableC5) {
 TEST(TapEdit, PhraseAndTableColumnsFillOnlyWhatIsMissing) {
     TrackerModel m = model_on(ScreenId::Phrase);
     m.active_instrument = 0x21;
-    m.phrase_cursor_col = PHRASE_COL_VELOCITY;
+    m.cursors[ScreenId::Phrase].col = PHRASE_COL_VELOCITY;
     m.tap_edit();
-    m.phrase_cursor_col = PHRASE_COL_INSTRUMENT;
+    m.cursors[ScreenId::Phrase].col = PHRASE_COL_INSTRUMENT;
     m.tap_edit();
-    m.phrase_cursor_col = 6;  // value column of slot 2
+    m.cursors[ScreenId::Phrase].col = 6;  // value column of slot 2
     m.project.phrases[0][0].fx[1].val = 0x44;
     m.tap_edit();
     EXPECT_EQ(m.project.phrases[0][0],
@@ -680,9 +692,9 @@ TEST(TapEdit, PhraseAndTableColumnsFillOnlyWhatIsMissing) {
     m.active_screen = ScreenId::Table;
     m.tap_edit();  // transpose column: nothing
     EXPECT_EQ(m.project.tables[0][0], TableRow{});
-    m.table_cursor_col = TABLE_COL_VELOCITY;
+    m.cursors[ScreenId::Table].col = TABLE_COL_VELOCITY;
     m.tap_edit();
-    m.table_cursor_col = 2;  // command column of slot 1
+    m.cursors[ScreenId::Table].col = 2;  // command column of slot 1
     m.project.tables[0][0].fx[0].cmd = 0x0D;
     m.tap_edit();
     EXPECT_EQ(m.project.tables[0][0], (TableRow{0, 0x64, {FxSlot{0x0D, 0}, FxSlot{}, FxSlot{}}}));
@@ -690,7 +702,7 @@ TEST(TapEdit, PhraseAndTableColumnsFillOnlyWhatIsMissing) {
 
 TEST(TapEdit, MixerAndThemeRowsRunTheirToggleAndReset) {
     TrackerModel m = model_on(ScreenId::Mixer);
-    m.mixer_cursor_row = MIXER_ROW_MUTE_SOLO;
+    m.cursors[ScreenId::Mixer].row = MIXER_ROW_MUTE_SOLO;
     m.tap_edit();
     EXPECT_TRUE(m.project.mixer[0].mute);
     m.tap_edit();
@@ -701,7 +713,7 @@ TEST(TapEdit, MixerAndThemeRowsRunTheirToggleAndReset) {
     t.project.theme.rgb[2] = {9, 9, 9};
     t.tap_edit();
     EXPECT_EQ(t.project.theme.rgb[2], (Rgb{9, 9, 9}));
-    t.theme_cursor_row = THEME_ROW_RESET;
+    t.cursors[ScreenId::Theme].row = THEME_ROW_RESET;
     t.tap_edit();
     EXPECT_EQ(t.project.theme, ThemePalette{});
     EXPECT_TRUE(t.pending_commands.empty());
@@ -717,7 +729,7 @@ TEST_F(ActionRows, TapEditOnProjectRowsSyncsOnlyWhereNoActionRuns) {
                              RowCase{PROJECT_ROW_NEW, false}, RowCase{PROJECT_ROW_DELETE, false},
                              RowCase{PROJECT_ROW_EXPORT, false}}) {
         TrackerModel m = model_on(ScreenId::Project);
-        m.project_cursor_row = c.row;
+        m.cursors[ScreenId::Project].row = c.row;
         m.tap_edit();
         EXPECT_EQ(last_command<cmd::SetTempo>(m) != nullptr, c.syncs) << "row " << c.row;
         EXPECT_EQ(m.project_browser_open, c.row == PROJECT_ROW_BROWSE) << "row " << c.row;
@@ -728,7 +740,7 @@ TEST(TapEdit, DeleteConfirmationOnCancelJustCloses) {
     TrackerModel m = model_on(ScreenId::Project);
     m.delete_confirm_open = true;
     m.delete_confirm_choice = 0;
-    m.project_cursor_row = PROJECT_ROW_SAVE;
+    m.cursors[ScreenId::Project].row = PROJECT_ROW_SAVE;
     m.tap_edit();
     EXPECT_FALSE(m.delete_confirm_open);
     EXPECT_NE(last_command<cmd::SetTempo>(m), nullptr);  // no save ran
@@ -748,7 +760,7 @@ TEST_F(ActionRows, TapEditOnSamplerAndDrumRowsRunsSampleActionsInsteadOfSyncing)
           RowCase{0, 3, true, false}, RowCase{0, 4, true, false}}) {
         TrackerModel m = model_on(ScreenId::Instrument);
         m.project.instruments[0].engine = c.engine;
-        m.inst_cursor_row = c.row;
+        m.cursors[ScreenId::Instrument].row = c.row;
         m.tap_edit();
         EXPECT_EQ(last_command<cmd::SetDrumKit>(m) != nullptr, c.syncs)
             << "engine " << int{c.engine} << " row " << c.row;
@@ -757,7 +769,7 @@ TEST_F(ActionRows, TapEditOnSamplerAndDrumRowsRunsSampleActionsInsteadOfSyncing)
     // Sampler row 3 slices the sample across the phrase.
     TrackerModel s = model_on(ScreenId::Instrument);
     s.project.instruments[0].engine = ENGINE_SAMPLER;
-    s.inst_cursor_row = SAMPLER_ROW_AUTO_SLICE;
+    s.cursors[ScreenId::Instrument].row = SAMPLER_ROW_AUTO_SLICE;
     s.tap_edit();
     EXPECT_EQ(s.activity_line, "AUTO-SLICED [EMPTY] ACROSS PHRASE 00 (16 SLICES)");
 }

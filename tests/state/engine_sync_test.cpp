@@ -100,7 +100,7 @@ TEST(Tempo, TypingTheTempoBytesRecomputesBpmAndQueuesSetTempo) {
     m.project.bpm = 99.0f;
     m.project.project_params[0] = 0x80;
     m.project.project_params[1] = 0x00;
-    m.project_cursor_row = 5;
+    m.cursors[ScreenId::Project].row = 5;
     m.edit_step(1);
     EXPECT_FLOAT_EQ(m.project.bpm, 128.0f);
     EXPECT_FLOAT_EQ(last_command<cmd::SetTempo>(m)->bpm, 128.0f);
@@ -119,8 +119,8 @@ TEST(CellSync, ThemeAndMappingEditsQueueNothing) {
 TEST(CellSync, CursorsPastTheirBoundsNeverIndexOutside) {
     // Cursors are public fields; a restore or a caller may leave one out of range.
     TrackerModel m = model_on(ScreenId::Song);
-    m.song_cursor_row = 1000;
-    m.song_cursor_track = 99;
+    m.cursors[ScreenId::Song].row = 1000;
+    m.cursors[ScreenId::Song].col = 99;
     m.set_current_cell_u8(0x01);
     EXPECT_EQ(m.project.song_chains[31][15], 0x01);
     const auto* c = last_command<cmd::SetSongCell>(m);
@@ -130,7 +130,7 @@ TEST(CellSync, CursorsPastTheirBoundsNeverIndexOutside) {
 
     m.active_screen = ScreenId::Table;
     m.active_table = 0xC1;  // table 01
-    m.table_cursor_col = 40;
+    m.cursors[ScreenId::Table].col = 40;
     m.set_current_cell_u8(0x22);
     EXPECT_EQ(m.project.tables[0x01][0].fx[2].val, 0x22);
     EXPECT_EQ(last_command<cmd::SetTableRow>(m)->table, 0x01);

@@ -77,12 +77,12 @@ TEST_F(MidiInput, OnThePhraseScreenNotesAreRecordedAndTheCursorWraps) {
     m.active_screen = ScreenId::Phrase;
     m.active_phrase = 0x12;
     m.active_instrument = 0x03;
-    m.phrase_cursor_step = 15;
+    m.cursors[ScreenId::Phrase].row = 15;
     m.project.phrases[0x12][15].fx[1] = FxSlot{0x05, 0x40};
     m.handle_inbound_midi_event(midi_in::NoteOn{0, 0x30, 0x50});
     const PhraseStep& s = m.project.phrases[0x12][15];
     EXPECT_EQ(s, (PhraseStep{0x30, 0x50, 0x03, FxTriple{FxSlot{}, FxSlot{0x05, 0x40}, FxSlot{}}}));
-    EXPECT_EQ(m.phrase_cursor_step, 0u);
+    EXPECT_EQ(m.cursors[ScreenId::Phrase].row, 0u);
     ASSERT_NE(last_command<cmd::SetPhraseStep>(m), nullptr);
     EXPECT_EQ(last_command<cmd::SetPhraseStep>(m)->phrase, 0x12);
     EXPECT_EQ(last_command<cmd::SetPhraseStep>(m)->step, 15);
@@ -96,7 +96,7 @@ TEST_F(MidiInput, NotesTheEnginePlaysItselfQueueNoCommandAndAreRecordedFromItsRe
     m.active_screen = ScreenId::Phrase;
     m.active_phrase = 0x12;
     m.active_instrument = 0x03;
-    m.phrase_cursor_step = 4;
+    m.cursors[ScreenId::Phrase].row = 4;
     deliver({0x90, 0x3C, 0x7F});
     deliver({0x80, 0x3C, 0x00});
     EXPECT_TRUE(m.poll_midi_input());
@@ -104,7 +104,7 @@ TEST_F(MidiInput, NotesTheEnginePlaysItselfQueueNoCommandAndAreRecordedFromItsRe
     EXPECT_EQ(m.project.phrases[0x12][4].note, 0x3C);
     EXPECT_EQ(last_command<cmd::NoteOn>(m), nullptr);
     EXPECT_EQ(last_command<cmd::NoteOff>(m), nullptr);
-    EXPECT_EQ(m.phrase_cursor_step, 5u);
+    EXPECT_EQ(m.cursors[ScreenId::Phrase].row, 5u);
 
     // Playing: the UI's copy records nothing; the engine's report names the step, in the phrase the
     // live track played (here the next phrase of the chain), velocity as played.
@@ -118,7 +118,7 @@ TEST_F(MidiInput, NotesTheEnginePlaysItselfQueueNoCommandAndAreRecordedFromItsRe
     EXPECT_EQ(m.project.phrases[0x13][0], (PhraseStep{0x40, 0x21, 0x03, {}}));
     ASSERT_NE(last_command<cmd::SetPhraseStep>(m), nullptr);
     EXPECT_EQ(last_command<cmd::SetPhraseStep>(m)->phrase, 0x13);
-    EXPECT_EQ(m.phrase_cursor_step, 5u);
+    EXPECT_EQ(m.cursors[ScreenId::Phrase].row, 5u);
     // Away from the Phrase screen nothing is recorded.
     m.active_screen = ScreenId::Song;
     m.record_played_input_note(RecordedInputNote{0x41, 0x22, 0x13, 1});
@@ -134,7 +134,7 @@ const cmd::SetClockSource* clock_source_sent(const TrackerModel& m) {
 
 TEST_F(MidiInput, TheClockSourceRowTogglesFollowingTheMidiInputsClockAndUndoes) {
     m.active_screen = ScreenId::Project;
-    m.project_cursor_row = PROJECT_ROW_CLOCK_SOURCE;
+    m.cursors[ScreenId::Project].row = PROJECT_ROW_CLOCK_SOURCE;
     m.tap_edit();
     EXPECT_EQ(m.project.clock_source, ClockSource::MidiIn);
     ASSERT_NE(clock_source_sent(m), nullptr);
@@ -168,14 +168,14 @@ TEST_F(MidiInput, FollowingTheMidiClockPlayWaitsForTheSendersStartAndTempoEditsA
 
     // The song's tempo is still edited and kept, with a note that the sender's tempo plays.
     m.active_screen = ScreenId::Project;
-    m.project_cursor_row = PARAM_TEMPO_INTEGER;
+    m.cursors[ScreenId::Project].row = PARAM_TEMPO_INTEGER;
     const uint8_t before = m.project.project_params[PARAM_TEMPO_INTEGER];
     m.edit_step(+1);
     EXPECT_EQ(m.project.project_params[PARAM_TEMPO_INTEGER], before + 1);
     EXPECT_EQ(m.activity_line, CLOCK_TEMPO_NOT_PLAYED);
     // The groove stays the song's to set, without the note.
     m.activity_line = "";
-    m.project_cursor_row = PARAM_GROOVE_EVEN;
+    m.cursors[ScreenId::Project].row = PARAM_GROOVE_EVEN;
     m.edit_step(+1);
     EXPECT_NE(m.activity_line, CLOCK_TEMPO_NOT_PLAYED);
 }
@@ -229,7 +229,7 @@ TEST_F(MidiInput, VirtualNotesWalkTheSimulatedPhraseOnTheConfiguredChannel) {
 TEST_F(MidiInput, TheMidiChannelRowCyclesTheOutputPortAndSyncs) {
     ASSERT_EQ(m.services.midi_router->output_index(), std::optional<std::size_t>(0));
     m.active_screen = ScreenId::Project;
-    m.project_cursor_row = PROJECT_ROW_MIDI_CHANNEL;
+    m.cursors[ScreenId::Project].row = PROJECT_ROW_MIDI_CHANNEL;
     m.tap_edit();
     EXPECT_EQ(m.services.midi_router->output_index(), std::optional<std::size_t>(1));
     EXPECT_NE(last_command<cmd::SetTempo>(m), nullptr);

@@ -44,7 +44,7 @@ TEST(ModelServices, TheMappingScreenCyclesTheGlyphProfileAndMakesItTheUsers) {
     EXPECT_EQ(m.glyph_profile->profile, start);
     m.move_cursor(Direction::Down);  // rows do not cycle
     EXPECT_EQ(m.glyph_profile->profile, start);
-    EXPECT_EQ(m.mapping_cursor_row, 1u);
+    EXPECT_EQ(m.cursors[ScreenId::Mapping].row, 1u);
 }
 
 TEST(GlyphProfileChoice, CyclingWrapsBothWaysAndSticks) {

@@ -57,58 +57,67 @@ struct HopCase {
 
 const HopCase HOP_CASES[] = {
     {"MixerToTrackFxTakesTheMixerTrack", ScreenId::Mixer, Down, ScreenId::TrackFx,
-     [](TrackerModel& m) { m.mixer_cursor_track = 7, m.song_cursor_track = 2, m.active_track = 2; },
+     [](TrackerModel& m) {
+         m.cursors[ScreenId::Mixer].col = 7, m.cursors[ScreenId::Song].col = 2, m.active_track = 2;
+     },
      [](const TrackerModel& m) {
          EXPECT_EQ(m.active_track, 7u);
-         EXPECT_EQ(m.song_cursor_track, 7u);
-         EXPECT_EQ(m.mixer_cursor_track, 7u);
+         EXPECT_EQ(m.cursors[ScreenId::Song].col, 7u);
+         EXPECT_EQ(m.cursors[ScreenId::Mixer].col, 7u);
      }},
     {"MixerToSongTakesTheMixerTrack", ScreenId::Mixer, Right, ScreenId::Song,
-     [](TrackerModel& m) { m.mixer_cursor_track = 12, m.song_cursor_track = 1, m.active_track = 3; },
+     [](TrackerModel& m) {
+         m.cursors[ScreenId::Mixer].col = 12, m.cursors[ScreenId::Song].col = 1, m.active_track = 3;
+     },
      [](const TrackerModel& m) {
          EXPECT_EQ(m.active_track, 12u);
-         EXPECT_EQ(m.song_cursor_track, 12u);
+         EXPECT_EQ(m.cursors[ScreenId::Song].col, 12u);
      }},
     {"SongToMixerSetsOnlyTheMixerCursor", ScreenId::Song, Left, ScreenId::Mixer,
-     [](TrackerModel& m) { m.song_cursor_track = 5, m.active_track = 9, m.mixer_cursor_track = 1; },
+     [](TrackerModel& m) {
+         m.cursors[ScreenId::Song].col = 5, m.active_track = 9, m.cursors[ScreenId::Mixer].col = 1;
+     },
      [](const TrackerModel& m) {
-         EXPECT_EQ(m.mixer_cursor_track, 5u);
+         EXPECT_EQ(m.cursors[ScreenId::Mixer].col, 5u);
          EXPECT_EQ(m.active_track, 9u);
      }},
     {"TrackFxToMixerTakesTheActiveTrack", ScreenId::TrackFx, Left, ScreenId::Mixer,
-     [](TrackerModel& m) { m.active_track = 11, m.song_cursor_track = 3, m.mixer_cursor_track = 0; },
+     [](TrackerModel& m) {
+         m.active_track = 11, m.cursors[ScreenId::Song].col = 3, m.cursors[ScreenId::Mixer].col = 0;
+     },
      [](const TrackerModel& m) {
-         EXPECT_EQ(m.mixer_cursor_track, 11u);
-         EXPECT_EQ(m.song_cursor_track, 3u);
+         EXPECT_EQ(m.cursors[ScreenId::Mixer].col, 11u);
+         EXPECT_EQ(m.cursors[ScreenId::Song].col, 3u);
      }},
     {"SongToChainOnAnEmptyCellKeepsTheChain", ScreenId::Song, Right, ScreenId::Chain,
      [](TrackerModel& m) {
-         m.active_chain = 0x33, m.song_cursor_row = 2, m.song_cursor_track = 4, m.mixer_cursor_track = 9;
+         m.active_chain = 0x33, m.cursors[ScreenId::Song].row = 2, m.cursors[ScreenId::Song].col = 4,
+         m.cursors[ScreenId::Mixer].col = 9;
      },
      [](const TrackerModel& m) {
          EXPECT_EQ(m.active_chain, 0x33);
          EXPECT_EQ(m.active_track, 4u);
-         EXPECT_EQ(m.mixer_cursor_track, 9u);  // drilling down sets only the active track
+         EXPECT_EQ(m.cursors[ScreenId::Mixer].col, 9u);  // drilling down sets only the active track
      }},
     {"SongToChainOpensTheChainUnderTheCursor", ScreenId::Song, Right, ScreenId::Chain,
      [](TrackerModel& m) {
-         m.active_chain = 0x33, m.song_cursor_row = 2, m.song_cursor_track = 4;
+         m.active_chain = 0x33, m.cursors[ScreenId::Song].row = 2, m.cursors[ScreenId::Song].col = 4;
          m.project.song_chains[2][4] = 0x0A;
      },
      [](const TrackerModel& m) { EXPECT_EQ(m.active_chain, 0x0A); }},
     {"ChainToPhraseOpensThePhraseOfTheRow", ScreenId::Chain, Right, ScreenId::Phrase,
      [](TrackerModel& m) {
-         m.active_chain = 3, m.chain_cursor_row = 5, m.active_phrase = 0x11;
+         m.active_chain = 3, m.cursors[ScreenId::Chain].row = 5, m.active_phrase = 0x11;
          m.project.chains[3][5].phrase = 0x42;
          m.project.chains[0][5].phrase = 0x77;  // another chain's row must not be read
      },
      [](const TrackerModel& m) { EXPECT_EQ(m.active_phrase, 0x42); }},
     {"ChainToPhraseOnAnEmptyRowKeepsThePhrase", ScreenId::Chain, Right, ScreenId::Phrase,
-     [](TrackerModel& m) { m.active_chain = 3, m.chain_cursor_row = 5, m.active_phrase = 0x11; },
+     [](TrackerModel& m) { m.active_chain = 3, m.cursors[ScreenId::Chain].row = 5, m.active_phrase = 0x11; },
      [](const TrackerModel& m) { EXPECT_EQ(m.active_phrase, 0x11); }},
     {"PhraseToInstrumentReducesTheInstrumentModulo64", ScreenId::Phrase, Right, ScreenId::Instrument,
      [](TrackerModel& m) {
-         m.active_phrase = 0x20, m.phrase_cursor_step = 9;
+         m.active_phrase = 0x20, m.cursors[ScreenId::Phrase].row = 9;
          m.project.phrases[0x20][9].instrument = 0x45;
      },
      [](const TrackerModel& m) { EXPECT_EQ(m.active_instrument, 0x05); }},
@@ -120,12 +129,13 @@ const HopCase HOP_CASES[] = {
      [](const TrackerModel& m) { EXPECT_EQ(m.active_table, 0x2A); }},
     {"TrackFxToPhraseLeavesEverySelection", ScreenId::TrackFx, Up, ScreenId::Phrase,
      [](TrackerModel& m) {
-         m.active_track = 6, m.song_cursor_track = 2, m.mixer_cursor_track = 4, m.active_phrase = 0x50;
+         m.active_track = 6, m.cursors[ScreenId::Song].col = 2, m.cursors[ScreenId::Mixer].col = 4,
+         m.active_phrase = 0x50;
      },
      [](const TrackerModel& m) {
          EXPECT_EQ(m.active_track, 6u);
-         EXPECT_EQ(m.song_cursor_track, 2u);
-         EXPECT_EQ(m.mixer_cursor_track, 4u);
+         EXPECT_EQ(m.cursors[ScreenId::Song].col, 2u);
+         EXPECT_EQ(m.cursors[ScreenId::Mixer].col, 4u);
          EXPECT_EQ(m.active_phrase, 0x50);
      }},
     {"ModulatorsToTrackFxKeepsTheInstrument", ScreenId::Modulators, Left, ScreenId::TrackFx,
@@ -173,27 +183,29 @@ TEST(NavigateScreen, IgnoredWhileAnOverlayIsOpen) {
 
 // ---- Plain cursor moves ----
 
+// What left and right move besides the cursor's column: the track, or something no cursor shows.
+enum class Sideways { Column, Track, Other };
+
 struct CursorCase {
     ScreenId screen;
-    std::size_t TrackerModel::*vertical;
-    std::size_t vertical_max;
-    std::size_t TrackerModel::*horizontal;  // null where left/right do something else
-    std::size_t horizontal_max;
+    std::size_t row_max;
+    Sideways sideways;
+    std::size_t col_max;  // of the column or the track
 };
 
 const CursorCase CURSOR_CASES[] = {
-    {ScreenId::Mapping, &TrackerModel::mapping_cursor_row, MAPPING_ROW_MAX, nullptr, 0},
-    {ScreenId::Project, &TrackerModel::project_cursor_row, PROJECT_ROW_MAX, nullptr, 0},
-    {ScreenId::Theme, &TrackerModel::theme_cursor_row, 8, &TrackerModel::theme_cursor_col, 2},
-    {ScreenId::Mixer, &TrackerModel::mixer_cursor_row, 5, &TrackerModel::mixer_cursor_track, 15},
-    {ScreenId::Song, &TrackerModel::song_cursor_row, 31, &TrackerModel::song_cursor_track, 15},
-    {ScreenId::Chain, &TrackerModel::chain_cursor_row, 15, &TrackerModel::chain_cursor_col, 1},
-    {ScreenId::Phrase, &TrackerModel::phrase_cursor_step, 15, &TrackerModel::phrase_cursor_col, 8},
-    {ScreenId::Instrument, &TrackerModel::inst_cursor_row, 14, nullptr, 0},
-    {ScreenId::Table, &TrackerModel::table_cursor_row, 15, &TrackerModel::table_cursor_col, 7},
-    {ScreenId::TrackFx, &TrackerModel::track_fx_cursor_row, 11, &TrackerModel::active_track, 15},
-    {ScreenId::GlobalFx, &TrackerModel::global_fx_cursor_row, 11, nullptr, 0},
-    {ScreenId::Modulators, &TrackerModel::mod_cursor_row, 3, &TrackerModel::mod_cursor_col, 4},
+    {ScreenId::Mapping, MAPPING_ROW_MAX, Sideways::Other, 0},
+    {ScreenId::Project, PROJECT_ROW_MAX, Sideways::Other, 0},
+    {ScreenId::Theme, 8, Sideways::Column, 2},
+    {ScreenId::Mixer, 5, Sideways::Column, 15},
+    {ScreenId::Song, 31, Sideways::Column, 15},
+    {ScreenId::Chain, 15, Sideways::Column, 1},
+    {ScreenId::Phrase, 15, Sideways::Column, 8},
+    {ScreenId::Instrument, 14, Sideways::Other, 0},
+    {ScreenId::Table, 15, Sideways::Column, 7},
+    {ScreenId::TrackFx, 11, Sideways::Track, 15},
+    {ScreenId::GlobalFx, 11, Sideways::Other, 0},
+    {ScreenId::Modulators, 3, Sideways::Column, 4},
 };
 
 class CursorBounds : public ::testing::TestWithParam<CursorCase> {};
@@ -201,17 +213,19 @@ class CursorBounds : public ::testing::TestWithParam<CursorCase> {};
 TEST_P(CursorBounds, SaturateAtBothEndsWithoutWrappingOrHopping) {
     const CursorCase& c = GetParam();
     TrackerModel m = model_on(c.screen);
+    const ScreenCursor& cursor = m.cursors[c.screen];
     m.move_cursor(Up);
-    EXPECT_EQ(m.*c.vertical, 0u);
-    for (std::size_t i = 0; i < c.vertical_max + 3; ++i) m.move_cursor(Down);
-    EXPECT_EQ(m.*c.vertical, c.vertical_max);
+    EXPECT_EQ(cursor.row, 0u);
+    for (std::size_t i = 0; i < c.row_max + 3; ++i) m.move_cursor(Down);
+    EXPECT_EQ(cursor.row, c.row_max);
     m.move_cursor(Up);
-    EXPECT_EQ(m.*c.vertical, c.vertical_max - 1);
-    if (c.horizontal) {
+    EXPECT_EQ(cursor.row, c.row_max - 1);
+    if (c.sideways != Sideways::Other) {
+        const std::size_t& sideways = c.sideways == Sideways::Column ? cursor.col : m.active_track;
         m.move_cursor(Left);
-        EXPECT_EQ(m.*c.horizontal, 0u);
-        for (std::size_t i = 0; i < c.horizontal_max + 3; ++i) m.move_cursor(Right);
-        EXPECT_EQ(m.*c.horizontal, c.horizontal_max);
+        EXPECT_EQ(sideways, 0u);
+        for (std::size_t i = 0; i < c.col_max + 3; ++i) m.move_cursor(Right);
+        EXPECT_EQ(sideways, c.col_max);
     }
     EXPECT_EQ(m.active_screen, c.screen);
 }
@@ -226,8 +240,8 @@ TEST(MoveCursor, TrackMovesKeepSongMixerAndActiveTrackTogether) {
         for (int i = 0; i < 3; ++i) m.move_cursor(Right);
         m.move_cursor(Left);
         EXPECT_EQ(m.active_track, 2u) << screen_label(screen);
-        EXPECT_EQ(m.song_cursor_track, 2u) << screen_label(screen);
-        EXPECT_EQ(m.mixer_cursor_track, 2u) << screen_label(screen);
+        EXPECT_EQ(m.cursors[ScreenId::Song].col, 2u) << screen_label(screen);
+        EXPECT_EQ(m.cursors[ScreenId::Mixer].col, 2u) << screen_label(screen);
     }
 }
 
@@ -241,7 +255,7 @@ TEST(MoveCursor, InstrumentLeftRightSelectsInstrumentAndUpDownNeverDoes) {
     m.move_cursor(Up);
     m.move_cursor(Down);
     EXPECT_EQ(m.active_instrument, 0x3F);
-    EXPECT_EQ(m.inst_cursor_row, 1u);
+    EXPECT_EQ(m.cursors[ScreenId::Instrument].row, 1u);
     m.active_instrument = 0;
     m.move_cursor(Left);
     EXPECT_EQ(m.active_instrument, 0);
@@ -253,19 +267,19 @@ TEST(MoveCursor, ProjectAndGlobalFxLeftRightStepTheValue) {
     EXPECT_EQ(p.project.project_params[0], 0x81);
     EXPECT_FLOAT_EQ(p.project.bpm, 129.0f);
     EXPECT_NE(testing::last_command<cmd::SetTempo>(p), nullptr);
-    EXPECT_EQ(p.project_cursor_row, 0u);
+    EXPECT_EQ(p.cursors[ScreenId::Project].row, 0u);
 
     TrackerModel g = model_on(ScreenId::GlobalFx);
-    g.global_fx_cursor_row = 3;
+    g.cursors[ScreenId::GlobalFx].row = 3;
     g.move_cursor(Left);
     EXPECT_EQ(g.project.global_fx[3], 0x3F);
-    EXPECT_EQ(g.global_fx_cursor_row, 3u);
+    EXPECT_EQ(g.cursors[ScreenId::GlobalFx].row, 3u);
 }
 
 TEST(MoveCursor, DeleteConfirmationCapturesTheDirections) {
     TrackerModel m = model_on(ScreenId::Project);
     m.delete_confirm_open = true;
-    m.project_cursor_row = 11;
+    m.cursors[ScreenId::Project].row = 11;
     m.move_cursor(Up);
     EXPECT_EQ(m.delete_confirm_choice, 1);
     m.move_cursor(Down);
@@ -275,16 +289,16 @@ TEST(MoveCursor, DeleteConfirmationCapturesTheDirections) {
     EXPECT_EQ(m.delete_confirm_choice, 1);
     m.move_cursor(Left);
     EXPECT_EQ(m.delete_confirm_choice, 0);
-    EXPECT_EQ(m.project_cursor_row, 11u);
+    EXPECT_EQ(m.cursors[ScreenId::Project].row, 11u);
     EXPECT_TRUE(m.pending_commands.empty());
 }
 
 TEST(MoveCursor, ProjectListCapturesTheDirectionsAndLeftClosesIt) {
     TrackerModel m = model_on(ScreenId::Project);
     m.project_browser_open = true;
-    m.project_cursor_row = 8;
+    m.cursors[ScreenId::Project].row = 8;
     m.move_cursor(Down);
-    EXPECT_EQ(m.project_cursor_row, 8u);
+    EXPECT_EQ(m.cursors[ScreenId::Project].row, 8u);
     EXPECT_TRUE(m.project_browser_open);
     m.move_cursor(Left);
     EXPECT_FALSE(m.project_browser_open);
@@ -303,7 +317,7 @@ TEST(MoveCursor, SampleBrowserMovesItsSelectionWithinTheEntries) {
     EXPECT_EQ(m.browser_index, 2u);
     m.move_cursor(Up);
     EXPECT_EQ(m.browser_index, 1u);
-    EXPECT_EQ(m.inst_cursor_row, 0u);
+    EXPECT_EQ(m.cursors[ScreenId::Instrument].row, 0u);
     EXPECT_TRUE(m.hex_entry_pending);  // the browser leaves the digit pair alone
 }
 
@@ -401,7 +415,7 @@ TEST(EditDirection, StepsOctavesOnNotesAndHexDigitsElsewhere) {
     m.edit_direction(Right);
     EXPECT_EQ(m.project.phrases[0][0].note, 0x25);
 
-    m.phrase_cursor_col = PHRASE_COL_VELOCITY;
+    m.cursors[ScreenId::Phrase].col = PHRASE_COL_VELOCITY;
     m.last_entered_value = 0x30;
     m.edit_direction(Up);
     EXPECT_EQ(m.project.phrases[0][0].velocity, 0x40);

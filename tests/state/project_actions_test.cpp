@@ -97,7 +97,7 @@ TEST_F(ProjectActions, LoadingTheSelectedProjectClosesTheListAndReports) {
     other.project.phrases[5][5].note = 0x42;
     other.save_project();
 
-    m.project_cursor_row = 8;  // BROWSE / LOAD PROJECT
+    m.cursors[ScreenId::Project].row = 8;  // BROWSE / LOAD PROJECT
     m.tap_edit();
     ASSERT_TRUE(m.project_browser_open);
     m.move_cursor(Direction::Up);  // CHIP_SYNTH_16 -> OTHER (wraps)
@@ -162,7 +162,7 @@ TEST_F(ProjectActions, NewProjectsAreNumberedPastExistingFoldersAndKeepTheInstru
     m.project.instruments[3].engine = 5;
     m.project.phrases[1][1].note = 0x40;
     m.project.mixer[2].volume = 0x11;
-    m.project_cursor_row = 10;
+    m.cursors[ScreenId::Project].row = 10;
     m.tap_edit();  // CREATE NEW PROJECT
     EXPECT_EQ(m.project.project_name, "SONG_02");
     EXPECT_EQ(m.status_line, "CREATED NEW BLANK PROJECT [SONG_02] IN projects/SONG_02/ (T01 C00->P00 READY)");
@@ -184,18 +184,18 @@ TEST_F(ProjectActions, NewProjectsAreNumberedPastExistingFoldersAndKeepTheInstru
 TEST_F(ProjectActions, BlankProjectResetsSelectionAndStopsTheEngineIfPlaying) {
     m.active_chain = 0x20;
     m.active_phrase = 0x21;
-    m.song_cursor_row = 7;
-    m.song_cursor_track = 5;
-    m.mixer_cursor_track = 5;
+    m.cursors[ScreenId::Song].row = 7;
+    m.cursors[ScreenId::Song].col = 5;
+    m.cursors[ScreenId::Mixer].col = 5;
     m.active_track = 5;
     m.playing = true;
     m.reset_to_blank_project();
     EXPECT_EQ(m.project.project_name, "SONG_01");
     EXPECT_EQ(m.active_chain, 0);
     EXPECT_EQ(m.active_phrase, 0);
-    EXPECT_EQ(m.song_cursor_row, 0u);
+    EXPECT_EQ(m.cursors[ScreenId::Song].row, 0u);
     EXPECT_EQ(m.active_track, 0u);
-    EXPECT_EQ(m.mixer_cursor_track, 0u);
+    EXPECT_EQ(m.cursors[ScreenId::Mixer].col, 0u);
     EXPECT_FALSE(m.playing);
     ASSERT_NE(testing::last_command<cmd::Transport>(m), nullptr);
     EXPECT_FALSE(testing::last_command<cmd::Transport>(m)->playing);
@@ -240,7 +240,7 @@ TEST_F(ProjectActions, DeletingAnotherProjectKeepsTheCurrentOne) {
     m.save_project();
     m.project_list_index = 0;  // "CHIP_SYNTH_16", "OLD"
     m.cycle_project_slot(+1);
-    m.project_cursor_row = 11;
+    m.cursors[ScreenId::Project].row = 11;
     m.clear_cell();  // Backspace on DELETE PROJECT
     ASSERT_TRUE(m.delete_confirm_open);
     EXPECT_EQ(m.delete_target, "OLD");  // the selected entry, not the current project
@@ -344,7 +344,7 @@ TEST_F(ProjectActions, ExportSavesThenWritesTheMixStemsAndMidiFile) {
     m.project.song_chains[0][0] = 0x00;
     m.project.chains[0][0].phrase = 0x00;
     m.project.phrases[0][0] = PhraseStep{0x3C, 0x60, 0x01, FxTriple{}};
-    m.project_cursor_row = PROJECT_ROW_EXPORT;
+    m.cursors[ScreenId::Project].row = PROJECT_ROW_EXPORT;
     m.tap_edit();
     EXPECT_EQ(m.status_line, "EXPORTING 2 BLOCKS...");
     m.finish_export();
@@ -430,7 +430,7 @@ TEST_F(ProjectActions, DemoResetKeepsNameAndTempoAndKeepsTheEditedSongAsABackup)
     m.project.theme.rgb[0] = {1, 2, 3};
     m.selected_pad = 7;
     m.instrument_message = "X";
-    m.project_cursor_row = 10;
+    m.cursors[ScreenId::Project].row = 10;
     m.clear_cell();  // Backspace on CREATE NEW PROJECT
 
     EXPECT_EQ(m.project.project_name, "MYSONG");
@@ -473,7 +473,7 @@ TEST_F(ProjectActions, DemoResetStopsWhenTheSongCannotBeKept) {
 }
 
 TEST_F(ProjectActions, DemoResetThatCannotSaveSaysSo) {
-    m.project_cursor_row = 10;
+    m.cursors[ScreenId::Project].row = 10;
     m.clear_cell();  // now the song is the demo: nothing needs keeping before the next reset
     ASSERT_EQ(m.status_line, "RESET TO DEFAULT 4-TRACK GROOVE & SAVED BUNDLE");
     fs::remove_all("projects");

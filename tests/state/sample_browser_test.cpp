@@ -81,7 +81,7 @@ TEST_F(SampleBrowser, OpensTheDrumCategoryFolderOrFallsBackUpward) {
     // The drum page's browse row opens the selected pad's category.
     m.sample_browser_open = false;
     m.project.instruments[0].engine = ENGINE_DRUM;
-    m.inst_cursor_row = DRUM_ROW_BROWSE;
+    m.cursors[ScreenId::Instrument].row = DRUM_ROW_BROWSE;
     m.selected_pad = 0;
     m.tap_edit();
     EXPECT_TRUE(m.sample_browser_open);

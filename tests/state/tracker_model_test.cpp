@@ -12,8 +12,8 @@ TEST(FreshModel, StartsOnSongWithEverythingAtZero) {
     EXPECT_EQ(m.active_track, 0u);
     EXPECT_EQ(m.active_chain, 0);
     EXPECT_EQ(m.active_instrument, 0);
-    EXPECT_EQ(m.song_cursor_row, 0u);
-    EXPECT_EQ(m.mapping_cursor_row, 0u);
+    EXPECT_EQ(m.cursors[ScreenId::Song].row, 0u);
+    EXPECT_EQ(m.cursors[ScreenId::Mapping].row, 0u);
     EXPECT_FALSE(m.hex_entry_pending);
     EXPECT_EQ(m.last_entered_value, 0);
     EXPECT_EQ(m.new_song_counter, 1);

@@ -11,7 +11,7 @@ using testing::model_on;
 
 TEST(Transport, PlaysFromTheSongCursorRowAndStopsOnTheSecondToggle) {
     TrackerModel m;
-    m.song_cursor_row = 5;
+    m.cursors[ScreenId::Song].row = 5;
     m.toggle_transport();
     EXPECT_TRUE(m.playing);
     ASSERT_NE(last_command<cmd::Transport>(m), nullptr);
@@ -31,8 +31,8 @@ cmd::NoteOn only_note_on(const TrackerModel& m) {
 
 TEST(Preview, OnSongFindsTheFirstInstrumentOfTheChainsFirstPhrase) {
     TrackerModel m = model_on(ScreenId::Song);
-    m.song_cursor_row = 2;
-    m.song_cursor_track = 3;
+    m.cursors[ScreenId::Song].row = 2;
+    m.cursors[ScreenId::Song].col = 3;
     m.project.song_chains[2][3] = 0x21;
     m.project.chains[0x21][0].phrase = 0x44;
     m.project.phrases[0x44][3].instrument = 0x07;
@@ -40,7 +40,7 @@ TEST(Preview, OnSongFindsTheFirstInstrumentOfTheChainsFirstPhrase) {
     m.trigger_instrument_preview(0);
     EXPECT_EQ(m.active_instrument, 0x07);
     EXPECT_EQ(m.active_track, 3u);
-    EXPECT_EQ(m.mixer_cursor_track, 3u);
+    EXPECT_EQ(m.cursors[ScreenId::Mixer].col, 3u);
     const cmd::NoteOn on = only_note_on(m);
     EXPECT_EQ(on.track, 3);
     EXPECT_EQ(on.instrument, 0x07);
@@ -60,7 +60,7 @@ TEST(Preview, OnAnEmptySongCellKeepsTheInstrument) {
 TEST(Preview, PhraseStepPlaysItsNoteAndInstrumentButANoteOffPlaysC5) {
     TrackerModel m = model_on(ScreenId::Phrase);
     m.active_phrase = 0x03;
-    m.phrase_cursor_step = 4;
+    m.cursors[ScreenId::Phrase].row = 4;
     m.active_instrument = 0x01;
     m.project.instruments[0x22].engine = 1;  // FM
     m.project.phrases[0x03][4] = PhraseStep{0x45, 0x40, 0x22, FxTriple{}};

@@ -26,11 +26,11 @@ TrackerModel song_model() {
 // Project action rows and the sampler/drum action rows save, load, export or open the browser: the
 // random walk edits values only.
 bool runs_file_action(const TrackerModel& m) {
-    if (m.active_screen == ScreenId::Project) return m.project_cursor_row >= PROJECT_ROW_BROWSE;
+    if (m.active_screen == ScreenId::Project) return m.cursors[ScreenId::Project].row >= PROJECT_ROW_BROWSE;
     if (m.active_screen != ScreenId::Instrument) return false;
     const uint8_t engine = m.current_instrument().engine % NUM_ENGINES;
-    return (engine == ENGINE_SAMPLER && m.inst_cursor_row != 0) ||
-           (engine == ENGINE_DRUM && m.inst_cursor_row == 3);
+    return (engine == ENGINE_SAMPLER && m.cursors[ScreenId::Instrument].row != 0) ||
+           (engine == ENGINE_DRUM && m.cursors[ScreenId::Instrument].row == 3);
 }
 
 bool is_vertical(Direction d) {
@@ -225,8 +225,8 @@ TEST(UndoPlace, UndoAndRedoReturnToTheCellAndSendItsRecord) {
     TrackerModel m;
     m.active_screen = ScreenId::Phrase;
     m.active_phrase = 0x07;
-    m.phrase_cursor_step = 5;
-    m.phrase_cursor_col = 4;  // FX1 value: an empty slot becomes ARP
+    m.cursors[ScreenId::Phrase].row = 5;
+    m.cursors[ScreenId::Phrase].col = 4;  // FX1 value: an empty slot becomes ARP
     type(m, 3, 3);
     m.navigate_screen(Direction::Left);  // to the Chain screen
     m.active_phrase = 0;
@@ -235,8 +235,8 @@ TEST(UndoPlace, UndoAndRedoReturnToTheCellAndSendItsRecord) {
     m.undo();
     EXPECT_EQ(m.active_screen, ScreenId::Phrase);
     EXPECT_EQ(m.active_phrase, 0x07);
-    EXPECT_EQ(m.phrase_cursor_step, 5u);
-    EXPECT_EQ(m.phrase_cursor_col, 4u);
+    EXPECT_EQ(m.cursors[ScreenId::Phrase].row, 5u);
+    EXPECT_EQ(m.cursors[ScreenId::Phrase].col, 4u);
     EXPECT_EQ(m.project.phrases[7][5], PhraseStep{});
     ASSERT_EQ(m.pending_commands.size(), 1u);
     const auto* sent = std::get_if<cmd::SetPhraseStep>(&m.pending_commands[0]);
@@ -272,7 +272,7 @@ TEST(UndoPlace, ADrumPadEditReturnsToItsPad) {
     m.active_instrument = 3;
     m.project.instruments[3].engine = ENGINE_DRUM;
     m.selected_pad = 5;
-    m.inst_cursor_row = 4;  // the selected pad's tune
+    m.cursors[ScreenId::Instrument].row = 4;  // the selected pad's tune
     m.set_current_cell_u8(0x20);
     m.selected_pad = 2;
     m.active_screen = ScreenId::Song;
@@ -285,11 +285,11 @@ TEST(UndoPlace, ADrumPadEditReturnsToItsPad) {
 TEST(UndoPlace, MidiStepRecordingUndoesOnTheRecordedStep) {
     TrackerModel m;
     m.active_screen = ScreenId::Phrase;
-    m.phrase_cursor_step = 0x0F;
+    m.cursors[ScreenId::Phrase].row = 0x0F;
     m.handle_inbound_midi_event(midi_in::NoteOn{0, 0x40, 90});
-    EXPECT_EQ(m.phrase_cursor_step, 0u);
+    EXPECT_EQ(m.cursors[ScreenId::Phrase].row, 0u);
     m.undo();
-    EXPECT_EQ(m.phrase_cursor_step, 0x0Fu);
+    EXPECT_EQ(m.cursors[ScreenId::Phrase].row, 0x0Fu);
     EXPECT_EQ(m.project.phrases[0][0x0F], PhraseStep{});
 }
 
@@ -329,7 +329,7 @@ const ClearCase CLEAR_CASES[] = {
     {"DemoResetByClearingTheProjectRow",
      [](TrackerModel& m) {
          m.active_screen = ScreenId::Project;
-         m.project_cursor_row = PROJECT_ROW_NEW;
+         m.cursors[ScreenId::Project].row = PROJECT_ROW_NEW;
          m.clear_cell();
      }},
 };

@@ -40,8 +40,8 @@ inline TrackerModel ready_model() {
 // A model with the cursor mid-grid so every direction can move.
 inline TrackerModel centred_model() {
     TrackerModel m = ready_model();
-    m.song_cursor_row = 8;
-    m.song_cursor_track = 8;
+    m.cursors[ScreenId::Song].row = 8;
+    m.cursors[ScreenId::Song].col = 8;
     m.select_track(8);
     return m;
 }
@@ -77,12 +77,12 @@ inline EditingSnapshot snapshot(const TrackerModel& m) {
             m.active_phrase,
             m.active_instrument,
             m.active_table,
-            m.song_cursor_row,
-            m.song_cursor_track,
-            m.chain_cursor_row,
-            m.chain_cursor_col,
-            m.phrase_cursor_step,
-            m.phrase_cursor_col,
+            m.cursors[ScreenId::Song].row,
+            m.cursors[ScreenId::Song].col,
+            m.cursors[ScreenId::Chain].row,
+            m.cursors[ScreenId::Chain].col,
+            m.cursors[ScreenId::Phrase].row,
+            m.cursors[ScreenId::Phrase].col,
             m.hex_entry_pending,
             m.pending_commands.size(),
             m.sample_browser_open,

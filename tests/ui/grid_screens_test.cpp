@@ -62,7 +62,7 @@ TEST(SongScreen, CellsPlayheadsAndCursor) {
     EXPECT_EQ(texts_in_rects_filled(p, PLAYHEAD_FILL), (std::vector<std::string>{"2A", "35"}));
 
     // The cursor on a played cell: cyan with an amber border.
-    model.song_cursor_row = 2;
+    model.cursors[ScreenId::Song].row = 2;
     RecordingPainter on_played;
     draw_song_screen(on_played, BODY, model);
     EXPECT_EQ(texts_in_rects_filled(on_played, PLAYHEAD_FILL), (std::vector<std::string>{"35"}));
@@ -81,7 +81,7 @@ TEST(SongScreen, TrackHeadersAndMeters) {
     TrackerModel model;
     model.project.mixer[0].mute = model.project.mixer[0].solo = true;  // mute wins
     model.project.mixer[1].solo = true;
-    model.song_cursor_track = 2;
+    model.cursors[ScreenId::Song].col = 2;
     model.telemetry.track_peaks[4] = 0.005f;  // below the meter's floor
     model.telemetry.track_peaks[5] = 1.7f;    // clamped to a full bar
     model.telemetry.track_peaks[6] = 0.5f;
@@ -111,7 +111,7 @@ TEST(SongScreen, TrackHeadersAndMeters) {
 
 TEST(SongScreen, RowLabelsAndBeatShading) {
     TrackerModel model;
-    model.song_cursor_row = 5;
+    model.cursors[ScreenId::Song].row = 5;
     RecordingPainter p;
     draw_song_screen(p, BODY, model);
     EXPECT_EQ(p.find_text("05")->colour, THEME[CURSOR]);
@@ -131,8 +131,8 @@ TEST(ChainScreen, CellsTransposeAndPlayedRow) {
     model.active_chain = 0x0A;
     model.project.chains[0x0A][0] = {.phrase = 0x00, .transpose = -1};
     model.project.chains[0x0A][7] = {.phrase = 0x2B, .transpose = 0};
-    model.chain_cursor_row = 7;
-    model.chain_cursor_col = 1;
+    model.cursors[ScreenId::Chain].row = 7;
+    model.cursors[ScreenId::Chain].col = 1;
     model.playing = true;
     model.telemetry.track_states[0].playing = true;
     model.telemetry.track_states[0].chain = 0x0A;
@@ -186,7 +186,7 @@ TEST(ChainAndPhraseScreens, PlayedRowWhicheverTrackPlaysWhatIsShown) {
         model.active_track = c.active_track;
         model.active_chain = c.shown;
         model.active_phrase = c.shown;
-        model.chain_cursor_row = model.phrase_cursor_step = 15;
+        model.cursors[ScreenId::Chain].row = model.cursors[ScreenId::Phrase].row = 15;
         for (const bool phrase : {false, true}) {
             RecordingPainter p;
             if (phrase)
@@ -224,7 +224,7 @@ TEST(SongScreen, LowWindowShowsFewerRowsAroundTheCursor) {
     EXPECT_EQ(song_window_start(31, 20), 12u);
 
     TrackerModel model;
-    model.song_cursor_row = 0x1F;
+    model.cursors[ScreenId::Song].row = 0x1F;
     RecordingPainter p;
     draw_song_screen(p, {6, 58, 628, 338}, model);  // the body of a 640 x 400 window
     EXPECT_EQ(p.find_text("0B"), nullptr);
@@ -274,7 +274,7 @@ TEST(PhraseScreen, StepCellTexts) {
 TEST(PhraseScreen, OnlyTheNoteOfThePlayedStepIsAPlayhead) {
     TrackerModel model;
     model.project.phrases[0][7] = {.note = 0x30, .velocity = 0x70, .instrument = 0x01};
-    model.phrase_cursor_step = 2;
+    model.cursors[ScreenId::Phrase].row = 2;
     model.playing = true;
     model.telemetry.track_states[0].playing = true;
     model.telemetry.track_states[0].phrase = 0x00;
@@ -294,8 +294,8 @@ TEST(TableScreen, CommandNamesAloneAndNoPlayheadCells) {
     table[0].fx[0] = {.cmd = 0x11, .val = 0x20};  // command mod 16: PIT
     table[1].fx[1] = {.cmd = std::nullopt, .val = 0x44};
     table[3].velocity = 0x7F;
-    model.table_cursor_row = 3;
-    model.table_cursor_col = 1;
+    model.cursors[ScreenId::Table].row = 3;
+    model.cursors[ScreenId::Table].col = 1;
     model.playing = true;
     model.telemetry.track_states[0].playing = true;
     model.telemetry.track_states[0].step = 3;

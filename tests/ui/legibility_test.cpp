@@ -41,7 +41,7 @@ TrackerModel base_model() {
     m.project.instruments[2].engine = ENGINE_MIDI_OUT;
     m.project.instruments[3].engine = ENGINE_DRUM;
     for (std::size_t r = 0; r < 8; ++r) m.project.song_chains[r][r % NUM_TRACKS] = static_cast<uint8_t>(r);
-    m.song_cursor_row = 31;  // the far end of the song, which a low window scrolls to
+    m.cursors[ScreenId::Song].row = 31;  // the far end of the song, which a low window scrolls to
     m.playing = true;
     m.telemetry.track_states[0] = {
         .playing = true, .chain = 0, .phrase = 0, .song_row = 0, .chain_row = 3, .step = 5};

@@ -123,7 +123,7 @@ TEST(MappingScreen, RowsThatDoNotFitScrollWithTheCursor) {
     EXPECT_NE(top.find_text("ACTIVE CONTROLLER PROFILE"), nullptr);
     EXPECT_EQ(top.find_text("RESET ALL KEYS"), nullptr);
 
-    model.mapping_cursor_row = MAPPING_ROW_MAX;
+    model.cursors[ScreenId::Mapping].row = MAPPING_ROW_MAX;
     RecordingPainter bottom;
     draw_mapping_screen_for_profile(bottom, small, model, GLYPH_PROFILE_DESKTOP);
     EXPECT_EQ(bottom.find_text("ACTIVE CONTROLLER PROFILE"), nullptr);
@@ -149,10 +149,12 @@ TEST(MappingScreen, ShowsTheUsersKeysAndTheRowWaitingForOne) {
         v.waiting_for_key = input.waiting_for_key();
         return v;
     };
-    model.mapping_cursor_row = MAPPING_FIRST_ACTION_ROW + static_cast<std::size_t>(KeyAction::Save);
+    model.cursors[ScreenId::Mapping].row =
+        MAPPING_FIRST_ACTION_ROW + static_cast<std::size_t>(KeyAction::Save);
     tap(PhysicalKey::KeyZ);
     tap(PhysicalKey::F2);
-    model.mapping_cursor_row = MAPPING_FIRST_ACTION_ROW + static_cast<std::size_t>(KeyAction::Play);
+    model.cursors[ScreenId::Mapping].row =
+        MAPPING_FIRST_ACTION_ROW + static_cast<std::size_t>(KeyAction::Play);
     tap(PhysicalKey::KeyZ);  // PLAY now waits for its key
     tap(PhysicalKey::KeyP);  // refused: AUDITION holds it
 

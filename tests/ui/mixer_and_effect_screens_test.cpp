@@ -98,8 +98,8 @@ TEST(ModulatorsScreen, ShowsTheActiveInstrumentsBytesWithTheCursorCell) {
     TrackerModel model;
     model.active_instrument = 0x12;
     model.project.instruments[0x12].modulators[2] = {0xAB, 0x01, 0x02, 0x03, 0x04};
-    model.mod_cursor_row = 2;
-    model.mod_cursor_col = 0;
+    model.cursors[ScreenId::Modulators].row = 2;
+    model.cursors[ScreenId::Modulators].col = 0;
     RecordingPainter p;
     draw_modulators_screen(p, BODY, model);
     ASSERT_NE(p.find_text("MODULATORS [INST 12]"), nullptr);
@@ -146,7 +146,7 @@ TEST(ModulatorsScreen, DestinationsAndAmountsByNameBesideTheHex) {
         TrackerModel model;
         model.project.instruments[0].engine = c.engine;
         model.project.instruments[0].modulators[c.group] = c.bytes;
-        model.mod_cursor_row = 9;  // no cursor cell
+        model.cursors[ScreenId::Modulators].row = 9;  // no cursor cell
         RecordingPainter p;
         draw_modulators_screen(p, BODY, model);
         for (const std::string& cell : c.cells) EXPECT_NE(p.find_text(cell), nullptr) << cell;

@@ -69,12 +69,12 @@ TEST(ProjectScreen, RowsReadTheProjectSettingsAndTheList) {
          [](TrackerModel& m) {
              m.output_device = "USB BOX";
              m.granted_output_format = "48000 HZ F32 256 FRAMES = 5.3 MS";
-             m.project_cursor_row = PROJECT_ROW_INPUT_DEVICE;
+             m.cursors[ScreenId::Project].row = PROJECT_ROW_INPUT_DEVICE;
          },
          {"AUDIO OUTPUT DEVICE", "< USB BOX > | 48000 HZ F32 256 FRAMES = 5.3 MS", "AUDIO INPUT DEVICE (MIC)",
           "< SYSTEM DEFAULT > | NO MIC"}},
         {"no stream: the output row shows the clock's status",
-         [](TrackerModel& m) { m.project_cursor_row = PROJECT_ROW_INPUT_DEVICE; },
+         [](TrackerModel& m) { m.cursors[ScreenId::Project].row = PROJECT_ROW_INPUT_DEVICE; },
          {"< SYSTEM DEFAULT > | AUDIO OK"}},
     };
     for (const Case& c : cases) {

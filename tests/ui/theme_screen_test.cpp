@@ -11,8 +11,8 @@ namespace {
 TEST(ThemeScreen, CellsShowEachChannelAndTheCursorCell) {
     TrackerModel model;
     model.project.theme.rgb[BACKGROUND] = {255, 255, 255};  // an edit shows on the very next frame
-    model.theme_cursor_row = 5;
-    model.theme_cursor_col = 1;
+    model.cursors[ScreenId::Theme].row = 5;
+    model.cursors[ScreenId::Theme].col = 1;
     RecordingPainter p;
     const Rect body{0, 0, 1200, 700};
     draw_theme_screen(p, body, model);
