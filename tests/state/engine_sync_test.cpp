@@ -62,7 +62,9 @@ TEST(FullSync, RowsAboveBlock0FAreSentOnlyWhenInUse) {
     p.tables[0x3F][15].velocity = 0x01;   // sent
     p.tables[0x00][0].fx[0].val = 0x10;   // not sent
     m.queue_full_audio_sync();
-    EXPECT_EQ(m.pending_commands.size(), 1186u + 5u);
+    TrackerModel fresh;
+    fresh.queue_full_audio_sync();
+    EXPECT_EQ(m.pending_commands.size(), fresh.pending_commands.size() + 5u);  // those five, nothing else
     EXPECT_EQ(count_of<cmd::SetTableRow>(m), 1);
     EXPECT_EQ(count_of<cmd::SetChainRow>(m), 256 + 2);
     EXPECT_EQ(count_of<cmd::SetPhraseStep>(m), 256 + 2);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_mirror.h"
 #include "model_test_helpers.h"
 #include "persistence/file_io.h"
 #include "persistence/song_file_codec.h"
@@ -182,6 +183,7 @@ TEST_F(ProjectActions, NewProjectsAreNumberedPastExistingFoldersAndKeepTheInstru
 }
 
 TEST_F(ProjectActions, BlankProjectResetsSelectionAndStopsTheEngineIfPlaying) {
+    testing::EngineMirror engine(m.project);
     m.active_chain = 0x20;
     m.active_phrase = 0x21;
     m.cursors[ScreenId::Song].row = 7;
@@ -199,8 +201,9 @@ TEST_F(ProjectActions, BlankProjectResetsSelectionAndStopsTheEngineIfPlaying) {
     EXPECT_FALSE(m.playing);
     ASSERT_NE(testing::last_command<cmd::Transport>(m), nullptr);
     EXPECT_FALSE(testing::last_command<cmd::Transport>(m)->playing);
-    // A full sync precedes it (the 1186 commands of an empty project, less the changed ones).
-    EXPECT_EQ(m.pending_commands.size(), 1186u + 1u);
+    // A full sync went with it: the engine plays the blank project.
+    engine.take(m.pending_commands);
+    engine.expect_matches(m.project);
 }
 
 TEST_F(ProjectActions, NewProjectStopsWhenTheCurrentSongCannotBeSaved) {

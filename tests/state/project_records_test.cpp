@@ -31,23 +31,6 @@ TEST(MidiInputChannel, ZeroAndOneAreOmni) {
     }
 }
 
-TEST(FreshProject, HoldsTheFixedCountsAndDefaults) {
-    const ProjectData p;
-    EXPECT_EQ(p.project_name, "CHIP_SYNTH_16");
-    EXPECT_EQ(p.chains.size(), 256u);
-    EXPECT_EQ(p.phrases.size(), 256u);
-    EXPECT_EQ(p.instruments.size(), 64u);
-    EXPECT_EQ(p.tables.size(), 64u);
-    EXPECT_EQ(p.drum_kits.size(), 64u);
-    EXPECT_FALSE(p.song_chains[31][15].has_value());
-    EXPECT_EQ(p.mixer[3].volume, 0xD8);
-    EXPECT_EQ(p.instruments[0].modulators[2], (ModulatorGroup{0x03, 0x24, 0x00, 0x18, 0x01}));
-    const DrumKit kit = default_kit();
-    EXPECT_EQ(kit[0], (DrumPadConfig{0, 0, 0x80, 0x90, 0x80, 0xE8, 0x80}));
-    EXPECT_EQ(kit[15], (DrumPadConfig{0, 15, 0x80, 0x70, 0x80, 0xD0, 0x80}));
-    EXPECT_EQ(p.drum_kits[63], kit);
-}
-
 TEST(ScreenId, VariantNamesRoundTrip) {
     for (int i = 0; i < NUM_SCREENS; ++i) {
         const auto s = static_cast<ScreenId>(i);

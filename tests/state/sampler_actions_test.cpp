@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine_mirror.h"
 #include "model_test_helpers.h"
 #include "sampler/mic_capture_manager.h"
 #include "state/tracker_model.h"
@@ -93,6 +94,7 @@ TEST(AutoSlice, SlicesTheSamplersSlotAcrossTheActivePhrase) {
     inst.param_d = 0x33;
     m.sample_bank[1].name = "amen_chop_16.wav";
     m.project.phrases[0x22][4].fx[0] = FxSlot{0x03, 0x10};
+    testing::EngineMirror engine(m.project);
     m.auto_slice_sampler_to_phrase();
 
     EXPECT_EQ(inst.engine, ENGINE_SAMPLER);
@@ -105,9 +107,8 @@ TEST(AutoSlice, SlicesTheSamplersSlotAcrossTheActivePhrase) {
         EXPECT_EQ(m.project.phrases[0x22][s],
                   (PhraseStep{static_cast<uint8_t>(0x30 + s), 0x74, 0x0D, FxTriple{}}));
     }
-    ASSERT_EQ(m.pending_commands.size(), 17u);
-    EXPECT_EQ(std::get<cmd::SetInstrument>(m.pending_commands[0]).instrument, 0x0D);
-    EXPECT_EQ(std::get<cmd::SetPhraseStep>(m.pending_commands[16]).step, 15);
+    engine.take(m.pending_commands);  // the engine plays the sliced instrument and phrase
+    engine.expect_matches(m.project);
     EXPECT_EQ(m.activity_line, "AUTO-SLICED [amen_chop_16.wav] ACROSS PHRASE 22 (16 SLICES)");
 }
 
