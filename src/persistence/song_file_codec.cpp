@@ -2,11 +2,68 @@
 
 #include <bit>
 #include <cassert>
+#include <tuple>
+#include <type_traits>
 
 #include "persistence/byte_cursor.h"
+#include "project/record_fields.h"
 #include "project/utf8_text.h"
 
 namespace kilnmoth {
+
+namespace {
+
+// Every byte follows from a value's type and, for a record, from its fields list: the writers, the
+// readers and the minimum sizes below hold no field names of their own.
+
+// ---- The file's own records, listed as the project's are in project/record_fields.h ----
+
+// Which song files hold a field of the bundle: every one; those from the drum-kit layout on (the
+// older 13-field file has none of it); or only files written since the field was added at the end,
+// so an older file simply ends before it and the field keeps its default.
+enum class FieldPresence : uint8_t { EveryLayout, SinceDrumKits, OptionalTail };
+
+template <class T>
+struct BundleField {
+    T ProjectBinaryBundle::*member;
+    FieldPresence presence = FieldPresence::EveryLayout;
+};
+template <class T>
+BundleField(T ProjectBinaryBundle::*) -> BundleField<T>;
+template <class T>
+BundleField(T ProjectBinaryBundle::*, FieldPresence) -> BundleField<T>;
+
+}  // namespace
+
+// A field added later goes at the end as an OptionalTail, so every file written before it still loads.
+template <>
+struct RecordFields<ProjectBinaryBundle> {
+    using B = ProjectBinaryBundle;
+    static constexpr auto fields = std::tuple{
+        BundleField{&B::project_name},
+        BundleField{&B::bpm},
+        BundleField{&B::project_params},
+        BundleField{&B::song_chains},
+        BundleField{&B::chains},
+        BundleField{&B::phrases},
+        BundleField{&B::instruments},
+        BundleField{&B::tables},
+        BundleField{&B::mixer},
+        BundleField{&B::track_fx},
+        BundleField{&B::global_fx},
+        BundleField{&B::theme},
+        BundleField{&B::sample_filenames},
+        BundleField{&B::drum_kits, FieldPresence::SinceDrumKits},
+        BundleField{&B::clock_source, FieldPresence::OptionalTail},
+        BundleField{&B::export_settings, FieldPresence::OptionalTail},
+    };
+};
+
+template <>
+struct RecordFields<InstrumentRecords> {
+    using R = InstrumentRecords;
+    static constexpr auto fields = std::tuple{&R::instrument, &R::table, &R::kit};
+};
 
 namespace {
 
@@ -60,6 +117,15 @@ void write(Sink& s, const std::string& text) {
     s.put_bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
+// The containers and the records are declared before any is defined: each may hold the others, and
+// calls inside this unnamed namespace are found only by ordinary lookup.
+template <class Sink, class T, size_t N>
+void write(Sink& s, const std::array<T, N>& items);
+template <class Sink, class T>
+void write(Sink& s, const std::vector<T>& items);
+template <class Sink, DescribedRecord Record>
+void write(Sink& s, const Record& record);
+
 template <class Sink, class T, size_t N>
 void write(Sink& s, const std::array<T, N>& items) {
     for (const T& item : items) write(s, item);
@@ -71,127 +137,50 @@ void write(Sink& s, const std::vector<T>& items) {
     for (const T& item : items) write(s, item);
 }
 
-template <class Sink>
-void write(Sink& s, const ChainRow& r) {
-    write(s, r.phrase);
-    write(s, r.transpose);
+// A record is its fields in list order, with nothing between them.
+template <class Sink, DescribedRecord Record>
+void write(Sink& s, const Record& record) {
+    for_each_field<Record>([&](auto member) { write(s, record.*member); });
 }
 
-template <class Sink>
-void write(Sink& s, const FxSlot& f) {
-    write(s, f.cmd);
-    write(s, f.val);
-}
-
-template <class Sink>
-void write(Sink& s, const PhraseStep& p) {
-    write(s, p.note);
-    write(s, p.velocity);
-    write(s, p.instrument);
-    write(s, p.fx);
-}
-
-template <class Sink>
-void write(Sink& s, const TableRow& r) {
-    write(s, r.transpose);
-    write(s, r.velocity);
-    write(s, r.fx);
-}
-
-template <class Sink>
-void write(Sink& s, const InstrumentSlot& i) {
-    for (uint8_t b : {i.engine, static_cast<uint8_t>(i.transpose), i.table_tic, i.param_a, i.param_b,
-                      i.param_c, i.param_d, i.filter_type, i.cutoff, i.resonance, i.amp, i.pan, i.send_chorus,
-                      i.send_delay, i.send_reverb})
-        s.put(b);
-    write(s, i.modulators);
-}
-
-template <class Sink>
-void write(Sink& s, const ChannelStrip& c) {
-    write(s, c.volume);
-    write(s, c.pan);
-    write(s, c.mute);
-    write(s, c.solo);
-    write(s, c.send_chorus);
-    write(s, c.send_delay);
-    write(s, c.send_reverb);
-}
-
-template <class Sink>
-void write(Sink& s, const TrackFxSlot& t) {
-    write(s, t.params);
-}
-template <class Sink>
-void write(Sink& s, const ThemePalette& t) {
-    write(s, t.rgb);
-}
-
-template <class Sink>
-void write(Sink& s, const DrumPadConfig& d) {
-    for (uint8_t b : {d.source, d.model_or_slot, d.tune, d.decay, d.tone, d.level, d.pan}) s.put(b);
-}
-
-template <class Sink>
-void write_first_13_fields(Sink& s, const ProjectBinaryBundle& b) {
-    write(s, b.project_name);
-    write(s, b.bpm);
-    write(s, b.project_params);
-    write(s, b.song_chains);
-    write(s, b.chains);
-    write(s, b.phrases);
-    write(s, b.instruments);
-    write(s, b.tables);
-    write(s, b.mixer);
-    write(s, b.track_fx);
-    write(s, b.global_fx);
-    write(s, b.theme);
-    write(s, b.sample_filenames);
-}
-
-template <class Sink>
-void write(Sink& s, const ExportSettings& e) {
-    write(s, e.encoding);
-    write(s, e.rate);
-}
-
+// The bundle writes every field, the optional tail included.
 template <class Sink>
 void write_bundle(Sink& s, const ProjectBinaryBundle& b) {
-    write_first_13_fields(s, b);
-    write(s, b.drum_kits);
-    s.put(b.clock_source);
-    write(s, b.export_settings);
+    for_each_field<ProjectBinaryBundle>([&](const auto& field) { write(s, b.*field.member); });
 }
 
 // ---- Decoding: each reader returns false once the cursor has failed. ----
 
-// Fewest bytes an element can take (all optionals absent). A count is checked against it
-// before anything is reserved.
+// Fewest bytes a value can take (every optional absent, every list and text empty). A count is
+// checked against its element's before anything is reserved.
 template <class T>
-constexpr size_t MIN_ENCODED_SIZE = 1;  // single bytes, booleans, optional bytes
-template <>
-constexpr size_t MIN_ENCODED_SIZE<std::string> = 8;
-template <class T, size_t N>
-constexpr size_t MIN_ENCODED_SIZE<std::array<T, N>> = N* MIN_ENCODED_SIZE<T>;
-template <>
-constexpr size_t MIN_ENCODED_SIZE<ChainRow> = 2;
-template <>
-constexpr size_t MIN_ENCODED_SIZE<FxSlot> = 2;
-template <>
-constexpr size_t MIN_ENCODED_SIZE<PhraseStep> = 3 + 3 * MIN_ENCODED_SIZE<FxSlot>;
-template <>
-constexpr size_t MIN_ENCODED_SIZE<TableRow> = 2 + 3 * MIN_ENCODED_SIZE<FxSlot>;
-template <>
-constexpr size_t MIN_ENCODED_SIZE<InstrumentSlot> = 15 + NUM_MODULATORS* MODULATOR_BYTES;
-template <>
-constexpr size_t MIN_ENCODED_SIZE<DrumPadConfig> = 7;
+constexpr size_t min_encoded_size() {
+    if constexpr (DescribedRecord<T>) {
+        size_t size = 0;
+        for_each_field<T>([&](auto member) { size += min_encoded_size<decltype(member_type_of(member))>(); });
+        return size;
+    } else if constexpr (requires { std::tuple_size<T>::value; }) {  // a std::array
+        return std::tuple_size_v<T> * min_encoded_size<typename T::value_type>();
+    } else if constexpr (std::is_same_v<T, std::string> || requires { typename T::allocator_type; }) {
+        return 8;  // the 64-bit length or count
+    } else if constexpr (std::is_same_v<T, float>) {
+        return 4;
+    } else {
+        static_assert(std::is_same_v<T, uint8_t> || std::is_same_v<T, int8_t> || std::is_same_v<T, bool> ||
+                      std::is_same_v<T, OptByte>);
+        return 1;  // a byte, a boolean, or an absent optional's tag
+    }
+}
 
-static_assert(MIN_ENCODED_SIZE<SongRow> == 16);
-static_assert(MIN_ENCODED_SIZE<Chain> == 32);
-static_assert(MIN_ENCODED_SIZE<Phrase> == 144);
-static_assert(MIN_ENCODED_SIZE<InstrumentSlot> == 35);
-static_assert(MIN_ENCODED_SIZE<Table> == 128);
-static_assert(MIN_ENCODED_SIZE<DrumKit> == 112);
+static_assert(min_encoded_size<ChainRow>() == 2);
+static_assert(min_encoded_size<PhraseStep>() == 9);
+static_assert(min_encoded_size<SongRow>() == 16);
+static_assert(min_encoded_size<Chain>() == 32);
+static_assert(min_encoded_size<Phrase>() == 144);
+static_assert(min_encoded_size<InstrumentSlot>() == 35);
+static_assert(min_encoded_size<Table>() == 128);
+static_assert(min_encoded_size<DrumKit>() == 112);
+static_assert(min_encoded_size<ExportSettings>() == 2);
 
 bool read(ByteCursor& c, uint8_t& v) {
     return c.read_u8(v);
@@ -247,15 +236,8 @@ template <class T, size_t N>
 bool read(ByteCursor& c, std::array<T, N>& items);
 template <class T>
 bool read(ByteCursor& c, std::vector<T>& items);
-bool read(ByteCursor& c, ChainRow& r);
-bool read(ByteCursor& c, FxSlot& f);
-bool read(ByteCursor& c, PhraseStep& p);
-bool read(ByteCursor& c, TableRow& r);
-bool read(ByteCursor& c, InstrumentSlot& i);
-bool read(ByteCursor& c, ChannelStrip& s);
-bool read(ByteCursor& c, DrumPadConfig& d);
-bool read(ByteCursor& c, TrackFxSlot& t);
-bool read(ByteCursor& c, ThemePalette& t);
+template <DescribedRecord Record>
+bool read(ByteCursor& c, Record& record);
 
 template <class T, size_t N>
 bool read(ByteCursor& c, std::array<T, N>& items) {
@@ -267,7 +249,7 @@ bool read(ByteCursor& c, std::array<T, N>& items) {
 template <class T>
 bool read(ByteCursor& c, std::vector<T>& items) {
     size_t count = 0;
-    if (!c.read_count(MIN_ENCODED_SIZE<T>, count)) return false;
+    if (!c.read_count(min_encoded_size<T>(), count)) return false;
     items.clear();
     items.reserve(count);  // bounded by the bytes left
     for (size_t k = 0; k < count; ++k) {
@@ -277,60 +259,26 @@ bool read(ByteCursor& c, std::vector<T>& items) {
     return true;
 }
 
-bool read(ByteCursor& c, ChainRow& r) {
-    return read(c, r.phrase) && read(c, r.transpose);
-}
-bool read(ByteCursor& c, FxSlot& f) {
-    return read(c, f.cmd) && read(c, f.val);
+template <DescribedRecord Record>
+bool read(ByteCursor& c, Record& record) {
+    return all_fields<Record>([&](auto member) { return read(c, record.*member); });
 }
 
-bool read(ByteCursor& c, PhraseStep& p) {
-    return read(c, p.note) && read(c, p.velocity) && read(c, p.instrument) && read(c, p.fx);
-}
+enum class SongLayout : uint8_t { ThirteenFields, Current };
 
-bool read(ByteCursor& c, TableRow& r) {
-    return read(c, r.transpose) && read(c, r.velocity) && read(c, r.fx);
-}
-
-bool read(ByteCursor& c, InstrumentSlot& i) {
-    return read(c, i.engine) && read(c, i.transpose) && read(c, i.table_tic) && read(c, i.param_a) &&
-           read(c, i.param_b) && read(c, i.param_c) && read(c, i.param_d) && read(c, i.filter_type) &&
-           read(c, i.cutoff) && read(c, i.resonance) && read(c, i.amp) && read(c, i.pan) &&
-           read(c, i.send_chorus) && read(c, i.send_delay) && read(c, i.send_reverb) && read(c, i.modulators);
-}
-
-bool read(ByteCursor& c, ChannelStrip& s) {
-    return read(c, s.volume) && read(c, s.pan) && read(c, s.mute) && read(c, s.solo) &&
-           read(c, s.send_chorus) && read(c, s.send_delay) && read(c, s.send_reverb);
-}
-
-bool read(ByteCursor& c, DrumPadConfig& d) {
-    return read(c, d.source) && read(c, d.model_or_slot) && read(c, d.tune) && read(c, d.decay) &&
-           read(c, d.tone) && read(c, d.level) && read(c, d.pan);
-}
-
-bool read(ByteCursor& c, TrackFxSlot& t) {
-    return read(c, t.params);
-}
-bool read(ByteCursor& c, ThemePalette& t) {
-    return read(c, t.rgb);
-}
-
-bool read_first_13_fields(ByteCursor& c, ProjectBinaryBundle& b) {
-    return read(c, b.project_name) && read(c, b.bpm) && read(c, b.project_params) && read(c, b.song_chains) &&
-           read(c, b.chains) && read(c, b.phrases) && read(c, b.instruments) && read(c, b.tables) &&
-           read(c, b.mixer) && read(c, b.track_fx) && read(c, b.global_fx) && read(c, b.theme) &&
-           read(c, b.sample_filenames);
-}
-
-// The export settings came after the clock source: a file written before them simply ends there
-// (and a program from before them ignores the two bytes after its last field).
-bool read_export_settings_if_present(ByteCursor& c, ExportSettings& e) {
-    if (c.remaining() < 2) {
-        e = ExportSettings{};
-        return true;
-    }
-    return read(c, e.encoding) && read(c, e.rate);
+// Reads the fields the layout holds; the others keep the bundle's defaults. A field of the optional
+// tail is read only when the file still holds all of its bytes: a file written before that field
+// ends there (and a program from before it ignores the bytes after its own last field).
+bool read_bundle(ByteCursor& c, ProjectBinaryBundle& b, SongLayout layout) {
+    return all_fields<ProjectBinaryBundle>([&](const auto& field) {
+        auto& value = b.*field.member;
+        if (field.presence == FieldPresence::EveryLayout) return read(c, value);
+        if (layout == SongLayout::ThirteenFields) return true;
+        if (field.presence == FieldPresence::OptionalTail &&
+            c.remaining() < min_encoded_size<std::remove_cvref_t<decltype(value)>>())
+            return true;
+        return read(c, value);
+    });
 }
 
 }  // namespace
@@ -355,28 +303,21 @@ std::vector<uint8_t> encode_song_file(const ProjectBinaryBundle& bundle) {
 SongDecodeResult decode_project_bundle(std::span<const uint8_t> bytes) {
     ByteCursor cursor(bytes);
     ProjectBinaryBundle bundle;
-    if (!read_first_13_fields(cursor, bundle) || !read(cursor, bundle.drum_kits))
-        return SongDecodeError{cursor.error()};
-    // The clock source came later: a file without it follows its own tempo.
-    if (cursor.remaining() > 0 && !read(cursor, bundle.clock_source)) return SongDecodeError{cursor.error()};
-    if (!read_export_settings_if_present(cursor, bundle.export_settings))
-        return SongDecodeError{cursor.error()};
+    if (!read_bundle(cursor, bundle, SongLayout::Current)) return SongDecodeError{cursor.error()};
     return bundle;
 }
 
 SongDecodeResult decode_legacy_project_bundle(std::span<const uint8_t> bytes) {
     ByteCursor cursor(bytes);
     ProjectBinaryBundle bundle;
-    if (!read_first_13_fields(cursor, bundle)) return SongDecodeError{cursor.error()};
+    if (!read_bundle(cursor, bundle, SongLayout::ThirteenFields)) return SongDecodeError{cursor.error()};
     bundle.drum_kits.assign(NUM_INSTRUMENTS, default_kit());
     return bundle;
 }
 
 void append_instrument_records(std::vector<uint8_t>& out, const InstrumentRecords& records) {
     BufferSink sink{out};
-    write(sink, records.instrument);
-    write(sink, records.table);
-    write(sink, records.kit);
+    write(sink, records);
 }
 
 void append_text(std::vector<uint8_t>& out, const std::string& text) {
@@ -385,7 +326,7 @@ void append_text(std::vector<uint8_t>& out, const std::string& text) {
 }
 
 bool read_instrument_records(ByteCursor& cursor, InstrumentRecords& records) {
-    return read(cursor, records.instrument) && read(cursor, records.table) && read(cursor, records.kit);
+    return read(cursor, records);
 }
 
 bool read_text(ByteCursor& cursor, std::string& text) {

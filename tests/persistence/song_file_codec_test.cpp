@@ -174,6 +174,11 @@ TEST(SongFileDecode, ExportSettingsTravelAndAFileWithoutThemGetsTheDefault) {
     const ProjectBinaryBundle back = decoded(decode_song_file(older));
     EXPECT_EQ(back.export_settings, ExportSettings{});
     EXPECT_EQ(back.drum_kits, p.drum_kits);
+
+    // One stray byte is not a whole setting: it is ignored, as bytes after the last field are.
+    Bytes stray = older;
+    stray.push_back(4);
+    EXPECT_EQ(decoded(decode_song_file(stray)).export_settings, ExportSettings{});
 }
 
 TEST(SongFileDecode, BadTagsBooleansAndTextFailBothLayouts) {
