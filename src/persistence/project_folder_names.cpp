@@ -15,14 +15,6 @@ bool is_kept_folder_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
-// Byte length of the UTF-8 sequence introduced by a lead byte of valid text.
-size_t sequence_length(uint8_t lead) {
-    if (lead < 0x80) return 1;
-    if (lead < 0xE0) return 2;
-    if (lead < 0xF0) return 3;
-    return 4;
-}
-
 // Code points with the Unicode White_Space property.
 constexpr std::array<uint32_t, 25> WHITE_SPACE = {
     0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,   0x1680, 0x2000, 0x2001, 0x2002, 0x2003,
@@ -34,29 +26,10 @@ bool is_white_space(uint32_t cp) {
     return false;
 }
 
-uint32_t decode_code_point(std::string_view seq) {
-    const auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(seq[i])); };
-    switch (seq.size()) {
-        case 1:
-            return b(0);
-        case 2:
-            return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-        case 3:
-            return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-        default:
-            return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-    }
-}
-
-// The last complete code point of text, when text ends in valid UTF-8.
-std::string_view last_sequence(std::string_view text) {
-    size_t start = text.size();
-    for (int k = 0; k < 4 && start > 0; ++k) {
-        --start;
-        if ((static_cast<uint8_t>(text[start]) & 0xC0) != 0x80) break;
-    }
-    const std::string_view seq = text.substr(start);
-    return is_valid_utf8(seq) ? seq : std::string_view{};
+// Bytes of the code point at text[at] of valid text (1 for a stray byte, which valid text has not).
+std::size_t utf8_length_at(std::string_view text, std::size_t at) {
+    const std::optional<Utf8CodePoint> c = decode_utf8(text, at);
+    return c ? c->length : 1;
 }
 
 // Characters that some file system the program writes to (or a path on one) cannot hold in a
@@ -70,7 +43,7 @@ bool is_unsafe_file_char(char c) {
 std::string utf8_prefix(std::string_view text, std::size_t max_bytes) {
     std::size_t end = 0;
     while (end < text.size()) {
-        const std::size_t n = sequence_length(static_cast<uint8_t>(text[end]));
+        const std::size_t n = utf8_length_at(text, end);
         if (end + n > max_bytes) break;
         end += n;
     }
@@ -92,7 +65,7 @@ std::string project_folder_name(std::string_view project_name) {
     const std::string text = lossy_utf8(project_name);
     std::string folder;
     for (size_t i = 0; i < text.size();) {
-        const size_t n = sequence_length(static_cast<uint8_t>(text[i]));
+        const size_t n = utf8_length_at(text, i);
         folder += (n == 1 && is_kept_folder_char(text[i])) ? text[i] : '_';
         i += n;
     }
@@ -108,16 +81,14 @@ bool is_plain_folder_name(std::string_view name) {
 
 std::string_view trim_white_space(std::string_view text) {
     while (!text.empty()) {
-        const size_t n = sequence_length(static_cast<uint8_t>(text.front()));
-        if (n > text.size() || !is_valid_utf8(text.substr(0, n)) ||
-            !is_white_space(decode_code_point(text.substr(0, n))))
-            break;
-        text.remove_prefix(n);
+        const std::optional<Utf8CodePoint> first = decode_utf8(text);
+        if (!first || !is_white_space(first->value)) break;
+        text.remove_prefix(first->length);
     }
     while (!text.empty()) {
-        const std::string_view seq = last_sequence(text);
-        if (seq.empty() || !is_white_space(decode_code_point(seq))) break;
-        text.remove_suffix(seq.size());
+        const std::optional<Utf8CodePoint> last = decode_last_utf8(text);
+        if (!last || !is_white_space(last->value)) break;
+        text.remove_suffix(last->length);
     }
     return text;
 }
