@@ -13,7 +13,6 @@ constexpr float MIN_SAMPLE_RATE = 8000.0f;
 
 MultiSynthVoice::MultiSynthVoice(float sample_rate, std::shared_ptr<PreallocatedSamplePool> pool)
     : sample_rate_(std::max(sample_rate, MIN_SAMPLE_RATE)),
-      sample_dt_(1.0f / sample_rate_),
       pool_(std::move(pool)),
       tables_(BandLimitedWavetables::shared()),
       engines_(resources()),

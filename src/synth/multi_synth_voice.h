@@ -84,7 +84,6 @@ class MultiSynthVoice final : public InstrumentEngine {
     EngineResources resources() const { return {sample_rate_, *tables_, pool_.get()}; }
 
     float sample_rate_;
-    float sample_dt_;
     std::shared_ptr<PreallocatedSamplePool> pool_;
     std::shared_ptr<const BandLimitedWavetables> tables_;
     int active_engine_ = 0;

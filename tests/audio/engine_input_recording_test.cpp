@@ -13,7 +13,6 @@ namespace kilnmoth {
 namespace {
 
 constexpr uint32_t BUFFER = 256;
-constexpr double RATE = 48000.0;
 // 120 BPM at 24 ticks a quarter note is 1000 frames a tick; six ticks a step.
 constexpr double FRAMES_PER_STEP = 6000.0;
 using test::at_ns;

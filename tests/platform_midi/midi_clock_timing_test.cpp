@@ -153,9 +153,9 @@ TimingRun play_ten_seconds(const TimingCase& c, JackServer& server) {
 }
 
 TEST_P(MidiClockTiming, ClockBytesKeepASteadyClock) {
-    const auto chosen = first_run_on_time<TimingRun>(
-        "kilnmoth-timing", JACK_PERIOD_FRAMES,
-        [this](JackServer& server) { return play_ten_seconds(GetParam(), server); });
+    const auto chosen =
+        first_run_on_time<TimingRun>("kilnmoth-timing", JACK_PERIOD_FRAMES,
+                                     [](JackServer& server) { return play_ten_seconds(GetParam(), server); });
     if (const auto* skip = std::get_if<std::string>(&chosen)) GTEST_SKIP() << *skip;
     const TimingRun& run = std::get<TimingRun>(chosen);
     ASSERT_FALSE(run.failure) << *run.failure;

@@ -149,7 +149,7 @@ class MidiInEchoTiming : public ::testing::TestWithParam<EchoCase> {};
 TEST_P(MidiInEchoTiming, NotesComeBackWithASteadyDelayWhileTheWindowPlays) {
     const auto chosen =
         first_run_on_time<EchoRun>("kilnmoth-echo", JACK_PERIOD_FRAMES,
-                                   [this](JackServer& server) { return play_notes(GetParam(), server); });
+                                   [](JackServer& server) { return play_notes(GetParam(), server); });
     if (const auto* skip = std::get_if<std::string>(&chosen)) GTEST_SKIP() << *skip;
     const EchoRun& run = std::get<EchoRun>(chosen);
     ASSERT_FALSE(run.failure) << *run.failure;
