@@ -1,10 +1,10 @@
 #include "state/boot_state_model.h"
 
-#include "state/tracker_model.h"
+#include "state/editor_view.h"
 
 namespace kilnmoth {
 
-BootStateToml boot_state_from_model(const TrackerModel& m, std::string last_project_dir) {
+BootStateToml boot_state_from_view(const EditorView& m, std::string last_project_dir) {
     BootStateToml s;
     s.last_project_dir = std::move(last_project_dir);
     s.active_screen = m.active_screen;
@@ -20,7 +20,7 @@ BootStateToml boot_state_from_model(const TrackerModel& m, std::string last_proj
     return s;
 }
 
-void apply_boot_state(const BootStateToml& state, TrackerModel& m) {
+void apply_boot_state(const BootStateToml& state, EditorView& m) {
     const BootStateToml s = clamp_boot_state(state);
     m.active_screen = s.active_screen;
     m.active_track = s.active_track;

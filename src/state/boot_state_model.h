@@ -1,4 +1,4 @@
-// The start-up state record taken from, and put back into, the editing model.
+// The start-up state record taken from, and put back into, the editor's view.
 #pragma once
 
 #include <string>
@@ -7,14 +7,14 @@
 
 namespace kilnmoth {
 
-class TrackerModel;
+struct EditorView;
 
-// The model's screen, selection and cursors as they are, with the saved project folder.
-BootStateToml boot_state_from_model(const TrackerModel& model, std::string last_project_dir);
+// The view's screen, selection and cursors as they are, with the saved project folder.
+BootStateToml boot_state_from_view(const EditorView& view, std::string last_project_dir);
 
 // Sets the active screen, the selections and the cursor coordinates the file keeps (each clamped to
 // its bounds), the UI scale when the file has one, and the audio devices (the default where it
 // names none).
-void apply_boot_state(const BootStateToml& state, TrackerModel& model);
+void apply_boot_state(const BootStateToml& state, EditorView& view);
 
 }  // namespace kilnmoth

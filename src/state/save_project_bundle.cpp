@@ -61,7 +61,7 @@ PersistResult save_project_bundle(const TrackerModel& model, const fs::path& bas
                                       named(folder / PROJECT_JSON_FILE_NAME, err->description));
 
     const std::string folder_text = lossy_utf8(folder.string());
-    const std::string state = encode_boot_state_toml(boot_state_from_model(model, folder_text));
+    const std::string state = encode_boot_state_toml(boot_state_from_view(model, folder_text));
     if (auto err = write_file_replacing(state_path, state))
         return PersistResult::failure("WRITE STATE.TOML ERR: " + named(state_path, err->description));
 

@@ -7,9 +7,7 @@ namespace kilnmoth {
 
 TrackerModel::TrackerModel() : TrackerModel(ModelServices{}) {}
 
-TrackerModel::TrackerModel(ModelServices owned_services) : services(std::move(owned_services)) {
-    pending_commands.reserve(PENDING_COMMANDS_RESERVE);
-}
+TrackerModel::TrackerModel(ModelServices owned_services) : services(std::move(owned_services)) {}
 
 bool TrackerModel::drum_page_active() const {
     return current_instrument().engine % NUM_ENGINES == ENGINE_DRUM;

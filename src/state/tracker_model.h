@@ -1,10 +1,9 @@
-// The single editing object: the project, every screen's selection and cursor, the overlays, the
-// messages and the engine outbox. UI thread only. The model never talks to the engine directly: it
-// appends EngineCommands and sample-slot numbers to its two outbox lists, which the application
-// drains once per pass and after every handled key.
+// The editing model: the document (editor_document.h), the editor's view of it (editor_view.h) and
+// the outbox (model_outbox.h), with the actions that edit them. UI thread only. The model never
+// talks to the engine directly: it appends EngineCommands and sample-slot numbers to the outbox,
+// which the application drains once per pass and after every handled key.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -13,36 +12,23 @@
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
-#include "audio/audio_telemetry.h"
-#include "audio/engine_command.h"
 #include "audio/recorded_input_note.h"
 #include "midi/parsed_midi_input.h"
 #include "persistence/offline_export.h"
 #include "persistence/persist_result.h"
 #include "project/project_records.h"
-#include "project/screen_cursor.h"
-#include "project/screen_id.h"
-#include "sampler/sample_slot_data.h"
 #include "state/background_export.h"
-#include "state/block_clipboard.h"
 #include "state/direction.h"
-#include "state/glyph_profile_choice.h"
-#include "state/message_text.h"
+#include "state/editor_document.h"
+#include "state/editor_view.h"
+#include "state/model_outbox.h"
 #include "state/model_services.h"
-#include "state/sample_browser_entry.h"
 #include "state/screen_layout.h"
-#include "state/undo_history.h"
 
 namespace kilnmoth {
 
-inline constexpr std::string_view FRESH_STATUS_LINE = "READY";
-inline constexpr std::string_view FRESH_ACTIVITY_LINE =
-    "READY ([P]: PREVIEW | [O]: SLICE | [M]: MIDI IN | [N]: NEW | [S]: SAVE | [W]: EXPORT)";
-inline constexpr std::size_t PENDING_COMMANDS_RESERVE = 1024;
-
-class TrackerModel {
+class TrackerModel : public EditorDocument, public EditorView, public ModelOutbox {
   public:
     // The fresh model: default project records, Song screen, every cursor and selection at 0, splash
     // visible, empty sample bank. The demo arrangement is not applied (start-up does that). Without
@@ -59,92 +45,10 @@ class TrackerModel {
     // anything is written (no sample bank, project or state file).
     static std::variant<TrackerModel, std::string> load_or_refuse(ModelPlatform platform);
 
-    // ---- Project records ----
-    ProjectData project;
-    // UI-side copy of the 16 sampler slots; their names are the project's sample file names.
-    std::array<SampleSlotData, NUM_SAMPLE_SLOTS> sample_bank{};
-    // The folder under "projects" the project was loaded or restored from, with the name it had
-    // then. While the project keeps that name, saves and exports go back to that folder, even one
-    // the folder-name rule would spell differently (a copy named "MY SONG (copy)").
-    struct LoadedFolder {
-        std::string project_name;
-        std::string folder_name;
-    };
-    std::optional<LoadedFolder> loaded_folder;
-
-    // ---- Selection ----
-    ScreenId active_screen = ScreenId::Song;
-    std::size_t active_track = 0;  // 0..15
-    uint8_t active_chain = 0;
-    uint8_t active_phrase = 0;
-    uint8_t active_instrument = 0;  // 0..3F; also picks the instrument's table, kit and modulators
-    uint8_t active_table = 0;       // 0..3F
-    uint8_t selected_pad = 0;       // 0..F, the drum pad edited on the drum page
-
-    // ---- Cursors: one per screen, bounded by the cursor table (project/screen_cursor.h) ----
-    ScreenCursors cursors;
-
-    // ---- Editing state ----
-    bool hex_entry_pending = false;  // the first digit of a two-digit entry was typed
-    uint8_t hex_high_nibble = 0;     // that first digit
-    uint8_t last_entered_value = 0;  // result of the last digit or value step; tapping empty cells repeats it
-    uint8_t new_song_counter = 1;    // number of the next "SONG_nn" blank project
-    uint8_t preview_slice_index = 0;  // next slice or pad auditioned in slice mode, 0..F
-
-    // ---- Overlays (modes of the Project and Instrument screens) ----
-    bool project_browser_open = false;
-    bool delete_confirm_open = false;
-    uint8_t delete_confirm_choice = 0;  // 0 CANCEL, 1 DELETE
-    std::string delete_target;          // project name the confirmation is about
-    bool sample_browser_open = false;
-    std::filesystem::path browser_dir{SAMPLE_ROOT_DIR};
-    std::vector<SampleBrowserEntry> browser_entries;
-    std::size_t browser_index = 0;
-    std::vector<std::string> project_list{std::string(DEFAULT_PROJECT_NAME)};
-    std::size_t project_list_index = 0;
-
-    // ---- Transport and visuals ----
-    bool playing = false;        // the model's belief; flips on each toggle, never corrected from telemetry
-    AudioTelemetry telemetry{};  // newest message from the engine
-    std::array<float, ROWS_PER_BLOCK> pad_flash{};  // 0..1 per drum pad, decays per frame-loop pass
-    bool splash_visible = true;
-    // How large the whole frame is drawn, in percent (75..200): the user's choice from the Project
-    // screen, or none to follow the display, whose DPI the shell reports at window creation.
-    std::optional<uint8_t> ui_scale_percent;
-    uint8_t display_scale_percent = 100;
-    uint8_t effective_ui_scale_percent() const { return ui_scale_percent.value_or(display_scale_percent); }
-    std::optional<std::chrono::steady_clock::time_point> splash_started;  // set at window creation
-    // ---- Audio devices: this machine's choice, kept in the state file by name (empty: the
-    // system's default). The shell opens what is chosen and keeps the lists and the granted format
-    // current; the Project screen cycles through the lists.
-    std::string output_device;
-    std::string input_device;
-    std::vector<std::string> listed_output_devices;
-    std::vector<std::string> listed_input_devices;
-    std::string granted_output_format;  // "48000 HZ F32 256 FRAMES = 5.3 MS"; empty on the fallback clock
-    // When the microphone take in progress started; every screen shows it as "REC mm:ss".
-    std::optional<std::chrono::steady_clock::time_point> mic_recording_since;
-
-    // ---- Messages (the frame's status line shows the newest; see message_text.h) ----
-    MessageText status_line{FRESH_STATUS_LINE};      // project actions, undo, blocks
-    MessageText activity_line{FRESH_ACTIVITY_LINE};  // last completed action or MIDI event
-    MessageText instrument_message;                  // about one instrument's pads and samples
-    uint8_t instrument_message_instrument = 0;       // the instrument instrument_message is about
-    // The last failed save's whole text ("SAVE ERR: ..."), empty once a save works. Every screen
-    // shows it in the error colour in place of any other message until then.
-    std::string save_error;
-
     // ---- Owned services (besides sample_bank); a missing one makes its operations do nothing ----
     ModelServices services;
-    // The Mapping screen's controller glyphs, set by the shell's Steam Input manager. Without one
-    // (tests, a headless export) there is none: the screen shows the desktop keys and does not cycle.
-    std::optional<GlyphProfileChoice> glyph_profile;
     // ---- The export running in the background, if any ----
     BackgroundExport export_job;
-
-    // ---- Engine outbox: appended here, drained by the application ----
-    std::vector<EngineCommand> pending_commands;  // reserved for 1024 at creation
-    std::vector<uint8_t> pending_uploads;         // sampler slots whose audio must be sent
 
     // ---- Navigation: the four directional actions ----
     void navigate_screen(Direction d);  // SHIFT: hop to the neighbouring screen, carrying the selection
@@ -161,7 +65,6 @@ class TrackerModel {
     void tap_edit();                       // EDIT alone: fill an empty cell or run the row's action
 
     // ---- Undo (every change of project data is one step; see undo_history.h) ----
-    UndoHistory undo_history;
     // Put the last step back (or forward again), move to the screen and cursor it changed, and queue
     // the engine commands a normal edit of those records queues.
     void undo();
@@ -169,8 +72,6 @@ class TrackerModel {
     void clear_undo_history();  // load, new project and the resets: the old steps belong to another song
 
     // ---- Block selection, clipboard and clone (grid screens) ----
-    std::optional<BlockSelection> block_selection;
-    std::optional<ClipboardBlock> clipboard;
     void toggle_block_selection();  // start at the cursor (grid screens only), or end it
     void end_block_selection();
     std::optional<BlockRect> selected_block() const;  // on the active screen, from anchor to cursor
@@ -274,9 +175,6 @@ class TrackerModel {
     uint32_t audio_buffer_frames() const;  // the AUDIO BUFFER TARGET byte: 128, 256, 512 or 1024 frames
 
     // ---- Small queries and helpers ----
-    bool overlay_open() const {  // any overlay that captures the directional actions
-        return sample_browser_open || delete_confirm_open || project_browser_open;
-    }
     bool drum_page_active() const;  // the active instrument's engine mod 7 is the drum kit
     bool on_ui_scale_row() const;   // the Project screen's cursor is on "UI SCALE", no overlay open
     InstrumentSlot& current_instrument() { return project.instruments[active_instrument % NUM_INSTRUMENTS]; }

@@ -12,7 +12,7 @@ namespace kilnmoth {
 EditScope::EditScope(TrackerModel& model, EditKind kind, bool sync_changes) : model_(model) {
     if (model_.edit_depth_++ > 0) return;
     model_.edit_before_ = model_.project;
-    model_.edit_place_ = EditPlace{boot_state_from_model(model_, {}), model_.selected_pad};
+    model_.edit_place_ = EditPlace{boot_state_from_view(model_, {}), model_.selected_pad};
     model_.edit_kind_ = kind;
     model_.edit_syncs_changes_ = sync_changes;
 }
