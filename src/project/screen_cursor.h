@@ -1,6 +1,6 @@
 // Each screen's cursor, and the one table of its coordinates: which screen, which axis, how far it
 // reaches and which key keeps it in the state file. Navigation, cell access, undo's move to the
-// changed cell and the state file all read CURSOR_AXES, so a new cursor coordinate is one row there.
+// changed cell and the state file all read CURSOR_COORDINATES, so a new cursor coordinate is one row there.
 #pragma once
 
 #include <algorithm>
