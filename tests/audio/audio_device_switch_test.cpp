@@ -130,8 +130,13 @@ TEST(DeviceLost, TheFallbackClockKeepsTheSongGoingUntilTheDeviceIsBack) {
     // from where the device left it (no restart, no leap).
     const auto lost_at = std::chrono::steady_clock::now();
     poll_until(bridge, [&] { return bridge.latest().tick_count > on_device; });
-    EXPECT_LT(std::chrono::steady_clock::now() - lost_at, std::chrono::milliseconds(500));
-    EXPECT_LE(bridge.latest().tick_count, on_device + per_report);
+    const auto waited = std::chrono::steady_clock::now() - lost_at;
+    EXPECT_LT(waited, std::chrono::milliseconds(500));
+    // At most one report's ticks past the time that went by: a slow poll (a loaded machine, a
+    // sanitizer) may see a later report than the first.
+    const double waited_frames = std::chrono::duration<double>(waited).count() * 48000.0;
+    EXPECT_LE(bridge.latest().tick_count,
+              on_device + per_report + static_cast<uint64_t>(per_10240 * waited_frames / 10240.0));
     poll_until(bridge, [&] { return bridge.latest().tick_count >= on_device + 10; });
     const uint64_t on_fallback = bridge.latest().tick_count;
     EXPECT_GE(on_fallback, on_device + 10);
