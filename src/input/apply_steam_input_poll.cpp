@@ -4,6 +4,8 @@
 
 #include "input/overlay_actions.h"
 #include "state/direction.h"
+#include "state/export_actions.h"
+#include "state/project_actions.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
@@ -31,9 +33,9 @@ void apply_steam_input_poll(TrackerModel& model, const SteamInputPoll& poll) {
 
     if (poll.preview) model.trigger_instrument_preview(poll.preview_mode);
     if (poll.slice) model.trigger_instrument_preview(1);
-    if (poll.new_project) model.create_new_project();
-    if (poll.save) model.save_project();
-    if (poll.export_audio) model.run_offline_export();
+    if (poll.new_project) create_new_project(model);
+    if (poll.save) save_project(model);
+    if (poll.export_audio) run_offline_export(model);
 }
 
 HeldControlFlags held_flags_of(const SteamHeldControls& c) {

@@ -8,6 +8,8 @@
 #include "input/key_actions.h"
 #include "input/key_table_file.h"
 #include "input/overlay_actions.h"
+#include "state/export_actions.h"
+#include "state/project_actions.h"
 #include "state/screen_layout.h"
 #include "state/tracker_model.h"
 
@@ -198,7 +200,7 @@ bool InputSystem::run_key_action(KeyAction action, const KeyEvent& event, Tracke
                 if (model.delete_confirm_open)
                     model.delete_confirm_open = false;
                 else
-                    model.create_new_project();
+                    create_new_project(model);
             }
             return true;
         case KeyAction::SlicePreview:
@@ -211,15 +213,15 @@ bool InputSystem::run_key_action(KeyAction action, const KeyEvent& event, Tracke
             if (press) model.toggle_mic_recording();
             return true;
         case KeyAction::Save:
-            if (press) model.save_project();
+            if (press) save_project(model);
             return true;
         case KeyAction::Export:
-            if (press) model.run_offline_export();
+            if (press) run_offline_export(model);
             return true;
         case KeyAction::ConfirmDelete:
             if (!press) return false;
             if (model.delete_confirm_open) {
-                model.confirm_delete_project();
+                confirm_delete_project(model);
                 return true;
             }
             if (model.sample_browser_open) {
@@ -252,7 +254,7 @@ bool InputSystem::run_key_action(KeyAction action, const KeyEvent& event, Tracke
             if (press) model.clone_at_cursor(true);
             return true;
         case KeyAction::ExportSong:
-            if (press) model.run_song_export();
+            if (press) run_song_export(model);
             return true;
         case KeyAction::SaveInstrument:
             if (press) model.save_instrument();

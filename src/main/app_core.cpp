@@ -11,6 +11,8 @@
 #include "midi/midi_io_router.h"
 #include "persistence/instrument_file.h"
 #include "sampler/mic_capture_manager.h"
+#include "state/export_actions.h"
+#include "state/project_actions.h"
 #include "state/rescue_song.h"
 
 namespace kilnmoth {
@@ -225,7 +227,7 @@ bool AppCore::about_to_wait() {
     MidiIoRouter* router = services.midi_router.get();
     if (router == nullptr || router->take_input_waiting()) activity.midi_input = model_.poll_midi_input();
     activity.midi_input |= take_played_input();
-    const bool export_progress = model_.poll_export();  // its percent in the header, then its result
+    const bool export_progress = poll_export(model_);  // its percent in the header, then its result
     flush_audio_commands();
     activity.midi_output = flush_midi_out();
 
@@ -258,7 +260,7 @@ bool AppCore::at_rest() const {
     const bool steam = steam_ && steam_->has_steam_connection();
     const bool recording = services.mic_capture && services.mic_capture->recording();
     const bool sending = bridge_ && !bridge_->feed().idle();
-    return !model_.playing && !model_.splash_visible && !model_.export_percent() && !recording && !steam &&
+    return !model_.playing && !model_.splash_visible && !export_percent(model_) && !recording && !steam &&
            !input_.gamepad_connected && !sending;
 }
 
@@ -268,8 +270,8 @@ bool AppCore::listening_for_midi() const {
 }
 
 bool AppCore::close_requested() {
-    model_.cancel_export();  // a half-done export leaves no file behind; the project is saved below
-    model_.save_project();
+    cancel_export(model_);  // a half-done export leaves no file behind; the project is saved below
+    save_project(model_);
     if (model_.save_error.empty()) return true;
     // The window is about to go, so the failure is said where it can still be seen, and the song
     // goes where nothing can be in its way.

@@ -25,6 +25,7 @@
 
 #include "persistence/offline_export.h"
 #include "persistence/project_folder_claim.h"
+#include "state/export_actions.h"
 #include "state/model_services.h"
 #include "state/project_claim.h"
 #include "state/project_persistence.h"
@@ -130,7 +131,7 @@ int export_working_directory(const ExportRequest& request) {
     ExportControl control;
     {
         const ExportWatch watch(control);
-        model.export_in_foreground(request, control);  // the Project screen's action: save, then export
+        export_in_foreground(model, request, control);  // the Project screen's action: save, then export
     }
     const int exported = report(!model.status_line.starts_with(EXPORT_ERROR_PREFIX), model.status_line);
     // The render works from memory, so it may succeed where the save did not: the run still fails

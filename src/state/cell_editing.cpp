@@ -7,6 +7,8 @@
 #include "state/cell_fields.h"
 #include "state/clock_follow_notes.h"
 #include "state/edit_scope.h"
+#include "state/export_actions.h"
+#include "state/project_actions.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
@@ -105,7 +107,7 @@ void TrackerModel::edit_step(int delta) {
             if (const std::size_t row = std::min(cursors[ScreenId::Project].row, PROJECT_ROW_MAX);
                 row >= PROJECT_ROW_BROWSE && row <= PROJECT_ROW_EXPORT) {
                 if (row == PROJECT_ROW_BROWSE || row == PROJECT_ROW_DELETE)
-                    cycle_project_slot(delta < 0 ? -1 : +1);
+                    cycle_project_slot(*this, delta < 0 ? -1 : +1);
                 else
                     tap_edit();
                 return;
@@ -143,10 +145,10 @@ void TrackerModel::clear_cell() {
         if (delete_confirm_open) {
             delete_confirm_open = false;
         } else if (project_browser_open || cursors[ScreenId::Project].row == PROJECT_ROW_DELETE) {
-            prompt_delete_project();
+            prompt_delete_project(*this);
             return;
         } else if (cursors[ScreenId::Project].row == PROJECT_ROW_NEW) {
-            reset_default_project();
+            reset_default_project(*this);
             return;
         }
     } else if (active_screen == ScreenId::Theme && cursors[ScreenId::Theme].row >= THEME_ROW_RESET) {
@@ -196,14 +198,14 @@ void TrackerModel::tap_edit() {
 bool TrackerModel::tap_edit_project() {
     if (delete_confirm_open) {
         if (delete_confirm_choice == 1) {
-            confirm_delete_project();
+            confirm_delete_project(*this);
             return true;
         }
         delete_confirm_open = false;
         return false;
     }
     if (project_browser_open) {
-        load_selected_project();
+        load_selected_project(*this);
         return true;
     }
     switch (cursors[ScreenId::Project].row) {
@@ -211,20 +213,20 @@ bool TrackerModel::tap_edit_project() {
             cycle_output_port();
             return false;  // synced like a value row
         case PROJECT_ROW_BROWSE:
-            refresh_project_list();
+            refresh_project_list(*this);
             project_browser_open = true;
             return true;
         case PROJECT_ROW_SAVE:
-            save_project();
+            save_project(*this);
             return true;
         case PROJECT_ROW_NEW:
-            create_new_project();
+            create_new_project(*this);
             return true;
         case PROJECT_ROW_DELETE:
-            prompt_delete_project();
+            prompt_delete_project(*this);
             return true;
         case PROJECT_ROW_EXPORT:
-            run_offline_export();
+            run_offline_export(*this);
             return true;
         case PROJECT_ROW_CLOCK_SOURCE:
             project.clock_source =

@@ -4,6 +4,7 @@
 
 #include "persistence/project_folders.h"
 #include "sampler/default_wav_bank.h"
+#include "state/project_actions.h"
 #include "state/project_claim.h"
 #include "state/project_persistence.h"
 #include "state/tracker_model.h"
@@ -64,7 +65,7 @@ std::string free_demo_name(const std::string& name) {
 // Saves the demo under a free name. Returns the status text.
 std::string save_demo(TrackerModel& m, const std::string& fallback_reason) {
     m.project.project_name = free_demo_name(m.project.project_name);
-    const PersistResult saved = m.save_bundle();
+    const PersistResult saved = save_bundle(m);
     // An unwritable working folder must not be reported as a created project.
     if (!saved.ok) return (fallback_reason.empty() ? "" : fallback_reason + ": ") + "SAVE ERR: " + saved.text;
     const std::string folder = active_project_folder(m).generic_string();
@@ -101,7 +102,7 @@ TrackerModel start_up(ModelPlatform platform, const RestoreAttempt& attempt) {
     }
 
     // 6.
-    m.refresh_project_list();
+    refresh_project_list(m);
     return m;
 }
 

@@ -17,7 +17,7 @@ ExportResult export_offline_bundle(const TrackerModel& model, const std::filesys
     return export_project(*snapshot, project_export_dir(model, base), ExportRequest{false, blocks}, control);
 }
 
-ExportStatus run_offline_export(const TrackerModel& model, const std::filesystem::path& base, int blocks) {
+ExportStatus export_blocks_now(const TrackerModel& model, const std::filesystem::path& base, int blocks) {
     return export_status_of(export_offline_bundle(model, base, blocks));
 }
 

@@ -18,7 +18,7 @@ ExportResult export_offline_bundle(const TrackerModel& model, const std::filesys
 
 // The export action's rendering half (the caller saves first): export_offline_bundle under `base`
 // with `blocks`, turned into the text for status_line (and, on success, activity_line).
-ExportStatus run_offline_export(const TrackerModel& model, const std::filesystem::path& base = "projects",
-                                int blocks = EXPORT_BLOCK_COUNT);
+ExportStatus export_blocks_now(const TrackerModel& model, const std::filesystem::path& base = "projects",
+                               int blocks = EXPORT_BLOCK_COUNT);
 
 }  // namespace kilnmoth

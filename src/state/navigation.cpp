@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "state/project_actions.h"
 #include "state/screen_map.h"
 #include "state/tracker_model.h"
 
@@ -70,7 +71,7 @@ void TrackerModel::navigate_screen(Direction d) {
     for (const HopEffect& hop : HOP_EFFECTS) {
         if (hop.from == active_screen && hop.to == *to) hop.apply(*this);
     }
-    if (*to == ScreenId::Project) refresh_project_list();
+    if (*to == ScreenId::Project) refresh_project_list(*this);
     end_block_selection();  // a selection belongs to the screen it was started on
     active_screen = *to;
     hex_entry_pending = false;
@@ -134,16 +135,16 @@ void TrackerModel::move_project_cursor(Direction d) {
     if (project_browser_open) {
         switch (d) {
             case Direction::Up:
-                cycle_project_slot(-1);
+                cycle_project_slot(*this, -1);
                 break;
             case Direction::Down:
-                cycle_project_slot(+1);
+                cycle_project_slot(*this, +1);
                 break;
             case Direction::Left:
                 project_browser_open = false;
                 break;
             case Direction::Right:
-                load_selected_project();
+                load_selected_project(*this);
                 break;
         }
         return;

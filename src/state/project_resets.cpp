@@ -9,6 +9,7 @@
 #include "persistence/project_folders.h"
 #include "persistence/song_backups.h"
 #include "state/default_arrangement.h"
+#include "state/project_actions.h"
 #include "state/project_persistence.h"
 #include "state/tracker_model.h"
 
@@ -41,15 +42,29 @@ std::string numbered(const char* format, unsigned n) {
 // saved; the reset must then not go on.
 bool save_song_before_demo_reset(TrackerModel& m, const ProjectData& demo) {
     if (m.project == demo) return true;
-    const PersistResult r = m.save_bundle();
+    const PersistResult r = save_bundle(m);
     if (!r.ok) m.status_line = m.save_error;
     return r.ok;
 }
 
+std::optional<std::string> next_blank_project_name(TrackerModel& m) {
+    const uint8_t first_counter = m.new_song_counter;
+    for (int attempt = 0; attempt < BLANK_NAME_ATTEMPTS; ++attempt) {
+        const std::string name = numbered("SONG_%02u", m.new_song_counter);
+        m.new_song_counter =
+            (m.new_song_counter == 0 || m.new_song_counter == 0xFF) ? 1 : m.new_song_counter + 1;
+        const bool listed =
+            std::find(m.project_list.begin(), m.project_list.end(), name) != m.project_list.end();
+        if (!listed && !folder_taken(name)) return name;
+    }
+    m.new_song_counter = first_counter;
+    return std::nullopt;
+}
+
 }  // namespace
 
-void TrackerModel::reset_default_project() {
-    ProjectData demo = project;  // name, tempo, project settings and send effects stay
+void reset_default_project(TrackerModel& m) {
+    ProjectData demo = m.project;  // name, tempo, project settings and send effects stay
     demo.song_chains = SongGrid{};
     demo.chains.assign(NUM_CHAINS, Chain{});
     demo.phrases.assign(NUM_PHRASES, Phrase{});
@@ -61,78 +76,66 @@ void TrackerModel::reset_default_project() {
     demo.theme = ThemePalette{};
     write_default_arrangement(demo);
 
-    const bool song_differs = project != demo;
-    if (!save_song_before_demo_reset(*this, demo)) return;
+    const bool song_differs = m.project != demo;
+    if (!save_song_before_demo_reset(m, demo)) return;
 
-    project = std::move(demo);
-    clear_undo_history();
-    instrument_message.clear();
-    selected_pad = 0;
-    pad_flash.fill(0.0f);
-    pending_commands.clear();
-    queue_full_audio_sync();
-    if (save_project_reporting()) {
-        status_line = "RESET TO DEFAULT 4-TRACK GROOVE & SAVED BUNDLE";
+    m.project = std::move(demo);
+    m.clear_undo_history();
+    m.instrument_message.clear();
+    m.selected_pad = 0;
+    m.pad_flash.fill(0.0f);
+    m.pending_commands.clear();
+    m.queue_full_audio_sync();
+    if (save_project_reporting(m)) {
+        m.status_line = "RESET TO DEFAULT 4-TRACK GROOVE & SAVED BUNDLE";
         if (song_differs)
-            activity_line = "PREVIOUS SONG KEPT IN projects/" + project_folder_of(*this) + "/" +
-                            BACKUPS_FOLDER_NAME + "/";
+            m.activity_line =
+                "PREVIOUS SONG KEPT IN projects/" + project_folder_of(m) + "/" + BACKUPS_FOLDER_NAME + "/";
     } else {
         // "SAVE ERR: " stays on the status line: the demo is not on disk.
-        activity_line = "RESET TO DEFAULT 4-TRACK GROOVE (NOT SAVED)";
+        m.activity_line = "RESET TO DEFAULT 4-TRACK GROOVE (NOT SAVED)";
     }
 }
 
-std::optional<std::string> TrackerModel::next_blank_project_name() {
-    const uint8_t first_counter = new_song_counter;
-    for (int attempt = 0; attempt < BLANK_NAME_ATTEMPTS; ++attempt) {
-        const std::string name = numbered("SONG_%02u", new_song_counter);
-        new_song_counter = (new_song_counter == 0 || new_song_counter == 0xFF) ? 1 : new_song_counter + 1;
-        const bool listed = std::find(project_list.begin(), project_list.end(), name) != project_list.end();
-        if (!listed && !folder_taken(name)) return name;
-    }
-    new_song_counter = first_counter;
-    return std::nullopt;
-}
-
-void TrackerModel::reset_to_blank_project() {
-    refresh_project_list();
-    const std::optional<std::string> name = next_blank_project_name();
+void reset_to_blank_project(TrackerModel& m) {
+    refresh_project_list(m);
+    const std::optional<std::string> name = next_blank_project_name(m);
     if (!name) {
-        status_line = "NEW PROJECT ERR: SONG_01 TO SONG_255 ALL EXIST";
+        m.status_line = "NEW PROJECT ERR: SONG_01 TO SONG_255 ALL EXIST";
         return;
     }
-    project.project_name = *name;
-    const bool was_playing = playing;
-    playing = false;
+    m.project.project_name = *name;
+    const bool was_playing = m.playing;
+    m.playing = false;
 
     // Instruments, drum kits, palette, send effects and project settings carry over.
-    project.song_chains = SongGrid{};
-    project.chains.assign(NUM_CHAINS, Chain{});
-    project.phrases.assign(NUM_PHRASES, Phrase{});
-    project.tables.assign(NUM_INSTRUMENTS, Table{});
-    project.mixer = {};
-    project.track_fx = {};
-    project.song_chains[0][0] = 0x00;
-    project.chains[0x00][0] = ChainRow{0x00, 0};
-    clear_undo_history();
+    m.project.song_chains = SongGrid{};
+    m.project.chains.assign(NUM_CHAINS, Chain{});
+    m.project.phrases.assign(NUM_PHRASES, Phrase{});
+    m.project.tables.assign(NUM_INSTRUMENTS, Table{});
+    m.project.mixer = {};
+    m.project.track_fx = {};
+    m.project.song_chains[0][0] = 0x00;
+    m.project.chains[0x00][0] = ChainRow{0x00, 0};
+    m.clear_undo_history();
 
-    active_chain = 0;
-    active_phrase = 0;
-    cursors[ScreenId::Phrase].row = 0;
-    select_track(0);
-    cursors[ScreenId::Song].row = 0;
-    cursors[ScreenId::Chain].row = 0;
-    pending_commands.clear();
-    queue_full_audio_sync();
+    m.active_chain = 0;
+    m.active_phrase = 0;
+    m.cursors[ScreenId::Phrase].row = 0;
+    m.select_track(0);
+    m.cursors[ScreenId::Song].row = 0;
+    m.cursors[ScreenId::Chain].row = 0;
+    m.pending_commands.clear();
+    m.queue_full_audio_sync();
     // The engine would otherwise keep running (and sending MIDI clock) while the header shows stop.
-    if (was_playing) pending_commands.emplace_back(cmd::Transport{0, false});
+    if (was_playing) m.pending_commands.emplace_back(cmd::Transport{0, false});
 
-    const bool saved = save_project_reporting();
-    refresh_project_list();
+    const bool saved = save_project_reporting(m);
+    refresh_project_list(m);
     const std::string text =
         "CREATED NEW BLANK PROJECT [" + *name + "] IN projects/" + *name + "/ (T01 C00->P00 READY)";
-    activity_line = text;
-    if (saved) status_line = text;  // otherwise "SAVE ERR: " stays: the blank song is not on disk
+    m.activity_line = text;
+    if (saved) m.status_line = text;  // otherwise "SAVE ERR: " stays: the blank song is not on disk
 }
 
 }  // namespace kilnmoth

@@ -109,38 +109,8 @@ class TrackerModel : public EditorDocument, public EditorView, public ModelOutbo
     void record_played_input_note(const RecordedInputNote& note);
     void trigger_virtual_midi_input();  // the next simulated note, as if it came from a MIDI keyboard
 
-    // ---- Default project ----
     void populate_default_arrangement();  // the demo song over the current records
-    // Back to the demo under the same name, then save; a song the reset would change is saved first,
-    // so the demo's save keeps it in the project's backups and never silently replaces it on disk.
-    void reset_default_project();
-    void reset_to_blank_project();  // an empty song under the next free SONG_nn name, then save
-
-    // ---- Project actions (base folder "projects", state file "state.toml") ----
-    void refresh_project_list();         // saved project names plus the current one
-    void cycle_project_slot(int delta);  // select the next (+1) or previous (-1) project, wrapping
-    void load_selected_project();
-    void save_project();  // errors go to status_line as "SAVE ERR: "
-    // Every save of the project goes through here (save, load, new, reset, export, start-up, closing):
-    // the bundle under "projects" with "state.toml". A failure sets save_error, and only a later
-    // save that works clears it. The slots take the file names the save gave their samples.
-    PersistResult save_bundle();
-    void create_new_project();      // save, and only when that worked, a blank project
-    void prompt_delete_project();   // open the confirmation for the selected project
-    void confirm_delete_project();  // delete it; the active one is replaced by a blank project
-    // Exports in the background (status_line says it started): save, then render the master, stems
-    // and MIDI file. Refused with a status while another export runs.
-    void run_offline_export();  // the first two blocks of the song
-    void run_song_export();     // the whole song and its tail
-    void start_export(const ExportRequest& request);
-    // Once per event-loop pass: a finished export's result becomes the status (and, on success, the
-    // activity line). True while an export runs or when one just finished (redraw for its progress).
-    bool poll_export();
-    std::optional<int> export_percent() const { return export_job.percent(); }  // while one runs
-    void finish_export();  // waits for a running export, then takes its result as poll_export does
-    void cancel_export();  // stops a running export; its temporary files are removed
-    // Save, then export on this thread; the result goes to the status as above.
-    void export_in_foreground(const ExportRequest& request, ExportControl& control);
+    // The project folder actions are in project_actions.h, the exports in export_actions.h.
 
     // ---- Samples, microphone and controller profile ----
     void open_sample_browser(std::optional<std::string_view> category);  // drum category folder or root
@@ -220,14 +190,6 @@ class TrackerModel : public EditorDocument, public EditorView, public ModelOutbo
     // Per-screen parts of move_cursor (navigation.cpp).
     void move_sample_browser_cursor(Direction d);
     void move_project_cursor(Direction d);
-
-    // Saves and reports like save_project; true when the save worked.
-    bool save_project_reporting();
-    // The name reset_to_blank_project takes, advancing new_song_counter; none when every name the
-    // counter can make is taken (the counter is then left as it was).
-    std::optional<std::string> next_blank_project_name();
-    // refresh_project_list, then the selection goes back to the entry that was selected before.
-    void refresh_project_list_keeping_selection();
 };
 
 }  // namespace kilnmoth

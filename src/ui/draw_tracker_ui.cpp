@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "state/export_actions.h"
 #include "ui/chain_screen.h"
 #include "ui/effect_screens.h"
 #include "ui/frame_scale.h"
@@ -114,7 +115,7 @@ void draw_tracker_ui(Painter& pixels, const Rect& window, const TrackerModel& mo
         .active_instrument = model.active_instrument,
         .playing = model.playing,
         .telemetry = &model.telemetry,
-        .export_percent = model.export_percent(),
+        .export_percent = export_percent(model),
         .recording = recording_text(model, now),
     };
     draw_header(painter, layout, theme, view, input.held);

@@ -2,6 +2,7 @@
 
 #include "input/input_system.h"
 #include "input/key_event.h"
+#include "state/export_actions.h"
 #include "support/input_test_support.h"
 #include "support/temp_dir.h"
 
@@ -57,9 +58,9 @@ TEST(CtrlKeys, CtrlWExportsTheWholeSong) {
     m.project.phrases[0][0] = PhraseStep{0x3C, 0x60, 0x01, FxTriple{}};
     EXPECT_TRUE(rig.input.handle_key_event(ctrl_press(PhysicalKey::KeyW), m));
     EXPECT_EQ(m.status_line, "EXPORTING THE WHOLE SONG...");
-    EXPECT_TRUE(m.export_percent().has_value());
-    m.cancel_export();
-    EXPECT_FALSE(m.export_percent().has_value());
+    EXPECT_TRUE(export_percent(m).has_value());
+    cancel_export(m);
+    EXPECT_FALSE(export_percent(m).has_value());
 }
 
 TEST(CtrlKeys, UndoAndRedoWithRepeat) {

@@ -8,6 +8,8 @@
 #include "input/input_system.h"
 #include "input/key_event.h"
 #include "sampler/mic_capture_manager.h"
+#include "state/export_actions.h"
+#include "state/project_actions.h"
 #include "support/fake_audio_host.h"
 #include "support/input_test_support.h"
 #include "support/temp_dir.h"
@@ -194,8 +196,8 @@ TEST(KeyPress, ActionKeysRunTheirActions) {
         {PhysicalKey::KeyG, [](TrackerModel& m) { m.cycle_glyph_profile(true); }},
         {PhysicalKey::KeyL, [](TrackerModel& m) { m.auto_slice_sampler_to_phrase(); }},
         {PhysicalKey::KeyR, [](TrackerModel& m) { m.toggle_mic_recording(); }},
-        {PhysicalKey::KeyS, [](TrackerModel& m) { m.save_project(); }},
-        {PhysicalKey::KeyW, [](TrackerModel& m) { m.run_offline_export(); }},
+        {PhysicalKey::KeyS, [](TrackerModel& m) { save_project(m); }},
+        {PhysicalKey::KeyW, [](TrackerModel& m) { run_offline_export(m); }},
     };
     for (const ActionKey& k : keys) {
         Devices untouched_devices, pressed_devices, reference_devices;

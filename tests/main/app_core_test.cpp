@@ -15,6 +15,7 @@
 #include "persistence/project_folders.h"
 #include "persistence/song_file_io.h"
 #include "sampler/wav_io.h"
+#include "state/export_actions.h"
 #include "support/input_test_support.h"
 #include "support/temp_dir.h"
 
@@ -232,11 +233,11 @@ TEST(AppCoreClose, CancelsARunningExportThenSaves) {
         p.project_params[PARAM_GROOVE_ODD] = 0xFF;
         p.song_chains[0][0] = 0x00;
         p.chains[0][0].phrase = 0x00;
-        rig.model().run_song_export();
-        ASSERT_TRUE(rig.model().export_percent().has_value());
+        run_song_export(rig.model());
+        ASSERT_TRUE(export_percent(rig.model()).has_value());
         p.song_chains[5][3] = 0x42;
         rig.core->close_requested();
-        EXPECT_FALSE(rig.model().export_percent().has_value());
+        EXPECT_FALSE(export_percent(rig.model()).has_value());
     }
     // A cancelled export leaves nothing: no set, and no staging folder beside it.
     for (const auto& e : std::filesystem::directory_iterator(folder))

@@ -297,7 +297,7 @@ TEST_F(OfflineExportTest, FailuresReportTheStepThatFailed) {
         ExportResult r = export_offline_bundle(model, file_base, 2);
         ASSERT_TRUE(std::holds_alternative<std::string>(r));
         EXPECT_TRUE(std::get<std::string>(r).starts_with("MKDIR EXPORT ERR: ")) << std::get<std::string>(r);
-        const ExportStatus s = run_offline_export(model, file_base);
+        const ExportStatus s = export_blocks_now(model, file_base);
         EXPECT_FALSE(s.ok);
         EXPECT_TRUE(s.text.starts_with("EXPORT ERR: MKDIR EXPORT ERR: ")) << s.text;
     }
@@ -344,7 +344,7 @@ TEST_F(OfflineExportTest, AWriteFailingMidExportIsReportedAndLeavesNoFiles) {
 }
 
 TEST_F(OfflineExportTest, ExportActionTextOnSuccess) {
-    const ExportStatus s = run_offline_export(model, dir.path() / "projects");
+    const ExportStatus s = export_blocks_now(model, dir.path() / "projects");
     EXPECT_TRUE(s.ok);
     EXPECT_EQ(s.text, "EXPORTED 0.80s (38400f): master_mix.wav + 16 STEMS + song.mid -> " +
                           (dir.path() / "projects" / "Demo_Song" / "exports").string());

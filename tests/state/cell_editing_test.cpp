@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model_test_helpers.h"
+#include "state/export_actions.h"
 #include "state/tracker_model.h"
 #include "temp_working_dir.h"
 
@@ -430,7 +431,7 @@ TEST_F(ActionRows, EditStepOnProjectActionRowsRunsTheirActionInsteadOfAValue) {
         m.cursors[ScreenId::Project].row = c.row;
         m.last_entered_value = 0x22;
         m.edit_step(c.row == PROJECT_ROW_DELETE ? -1 : 1);
-        m.finish_export();  // the export row's export runs in the background
+        finish_export(m);  // the export row's export runs in the background
         EXPECT_EQ(m.project.project_params, DEFAULT_PROJECT_PARAMS) << "row " << c.row;
         EXPECT_EQ(m.last_entered_value, 0x22) << "row " << c.row;
         EXPECT_EQ(m.status_line.rfind(c.status_prefix, 0), 0u) << "row " << c.row << ": " << m.status_line;

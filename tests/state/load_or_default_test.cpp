@@ -7,6 +7,7 @@
 #include "persistence/file_io.h"
 #include "sampler/mic_capture_manager.h"
 #include "state/default_arrangement.h"
+#include "state/project_actions.h"
 #include "state/project_persistence.h"
 #include "state/tracker_model.h"
 #include "temp_working_dir.h"
@@ -55,7 +56,7 @@ TEST_F(LoadOrDefault, NextStartRestoresTheSavedProjectAndScreen) {
         first.project.phrases[0x30][2].note = 0x51;
         first.active_screen = ScreenId::Phrase;
         first.active_phrase = 0x30;
-        first.save_project();
+        save_project(first);
     }
     TrackerModel m = TrackerModel::load_or_default({});
     EXPECT_EQ(m.project.phrases[0x30][2].note, 0x51);
@@ -110,7 +111,7 @@ TEST_F(LoadOrDefault, AStartThatFallsBackNeverWritesOverAProject) {
         {
             TrackerModel first = TrackerModel::load_or_default({});
             first.project.phrases[0x30][2].note = 0x51;
-            first.save_project();
+            save_project(first);
         }
         const auto users_song = read_file_bytes("projects/CHIP_SYNTH_16/song.kmb");
         fs::remove_all("projects/CHIP_SYNTH_16/backups");
@@ -124,7 +125,7 @@ TEST_F(LoadOrDefault, AStartThatFallsBackNeverWritesOverAProject) {
             EXPECT_NE(m.status_line.find(std::string("projects/") + expected + "/"), std::string::npos)
                 << m.status_line;
             EXPECT_EQ(m.project.project_name, expected);
-            m.save_project();  // what closing the window does
+            save_project(m);  // what closing the window does
             EXPECT_TRUE(fs::exists(std::string("projects/") + expected + "/song.kmb"));
         }
         EXPECT_EQ(read_file_bytes("projects/CHIP_SYNTH_16/song.kmb"), users_song);

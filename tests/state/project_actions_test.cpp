@@ -10,6 +10,8 @@
 #include "model_test_helpers.h"
 #include "persistence/file_io.h"
 #include "persistence/song_file_codec.h"
+#include "state/export_actions.h"
+#include "state/project_actions.h"
 #include "state/project_persistence.h"
 #include "state/tracker_model.h"
 #include "temp_working_dir.h"
@@ -28,7 +30,7 @@ class ProjectActions : public testing::TempWorkingDirTest {
     void save_other(const std::string& name) {
         TrackerModel other;
         other.project.project_name = name;
-        other.save_project();
+        save_project(other);
         ASSERT_EQ(other.status_line.rfind("SAVED BUNDLE: ", 0), 0u) << other.status_line;
     }
     ProjectData load_saved(const std::string& folder) {
@@ -61,7 +63,7 @@ TEST_F(ProjectActions, SaveListsTheProjectAndReportsTheBundle) {
     save_other("zeta");
     save_other("Alpha");
     m.project.project_name = "beta";
-    m.save_project();
+    save_project(m);
     EXPECT_TRUE(fs::exists("projects/beta/song.kmb"));
     EXPECT_EQ(m.status_line.rfind("SAVED BUNDLE: projects/beta/ (song.kmb ", 0), 0u) << m.status_line;
     EXPECT_EQ(m.activity_line, m.status_line);
@@ -74,7 +76,7 @@ TEST_F(ProjectActions, RefreshAddsAnUnsavedCurrentProjectInOrder) {
     save_other("A");
     save_other("C");
     m.project.project_name = "B";
-    m.refresh_project_list();
+    refresh_project_list(m);
     EXPECT_EQ(m.project_list, (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(m.project_list_index, 1u);
 }
@@ -82,13 +84,13 @@ TEST_F(ProjectActions, RefreshAddsAnUnsavedCurrentProjectInOrder) {
 TEST_F(ProjectActions, CyclingWrapsBothWaysAndReachesEveryProject) {
     for (const char* name : {"P1", "P2", "P3"}) save_other(name);
     m.project.project_name = "P1";
-    m.refresh_project_list();
-    m.cycle_project_slot(-1);
+    refresh_project_list(m);
+    cycle_project_slot(m, -1);
     EXPECT_EQ(m.project_list[m.project_list_index], "P3");
     EXPECT_EQ(m.status_line, "SELECTED PROJECT [P3]");
-    m.cycle_project_slot(+1);
-    m.cycle_project_slot(+1);
-    m.cycle_project_slot(+1);
+    cycle_project_slot(m, +1);
+    cycle_project_slot(m, +1);
+    cycle_project_slot(m, +1);
     EXPECT_EQ(m.status_line, "SELECTED PROJECT [P3]");  // P1, P2, P3: not stuck next to the current one
 }
 
@@ -96,7 +98,7 @@ TEST_F(ProjectActions, LoadingTheSelectedProjectClosesTheListAndReports) {
     TrackerModel other;
     other.project.project_name = "OTHER";
     other.project.phrases[5][5].note = 0x42;
-    other.save_project();
+    save_project(other);
 
     m.cursors[ScreenId::Project].row = 8;  // BROWSE / LOAD PROJECT
     m.tap_edit();
@@ -117,20 +119,20 @@ TEST_F(ProjectActions, LoadingACopiedFolderSavesBackIntoTheCopy) {
     TrackerModel original;
     original.project.project_name = "ORIGINAL";
     original.project.phrases[5][5].note = 0x42;
-    original.save_project();
+    save_project(original);
     fs::copy("projects/ORIGINAL", "projects/ORIGINAL copy", fs::copy_options::recursive);
     original.project.phrases[5][5].note = 0x43;  // the user works on in the original
-    original.save_project();
+    save_project(original);
     const auto newer = read_file_bytes("projects/ORIGINAL/song.kmb");
 
     m.project_list = {"ORIGINAL copy"};
     m.project_list_index = 0;
-    m.load_selected_project();
+    load_selected_project(m);
     EXPECT_EQ(m.project.project_name, "ORIGINAL copy");
     EXPECT_EQ(m.project.phrases[5][5].note, 0x42);
     EXPECT_EQ(m.status_line.rfind("LOADED PROJECT [ORIGINAL copy] FROM ", 0), 0u) << m.status_line;
     m.project.phrases[5][6].note = 0x44;
-    m.save_project();
+    save_project(m);
     EXPECT_EQ(read_file_bytes("projects/ORIGINAL/song.kmb"), newer);
     EXPECT_EQ(load_saved("ORIGINAL copy").phrases[5][6].note, 0x44);  // back where it came from
     EXPECT_EQ(m.project_list, (std::vector<std::string>{"ORIGINAL", "ORIGINAL copy"}));
@@ -138,10 +140,10 @@ TEST_F(ProjectActions, LoadingACopiedFolderSavesBackIntoTheCopy) {
     // A song whose name already leads to its folder keeps its own spelling.
     TrackerModel spaced;
     spaced.project.project_name = "MY SONG";
-    spaced.save_project();
+    save_project(spaced);
     m.project_list = {"MY_SONG"};
     m.project_list_index = 0;
-    m.load_selected_project();
+    load_selected_project(m);
     EXPECT_EQ(m.project.project_name, "MY SONG");
 }
 
@@ -152,7 +154,7 @@ TEST_F(ProjectActions, AFailedLoadChangesNothing) {
     m.project_list_index = 0;
     m.project_browser_open = true;
     const ProjectData before = m.project;
-    m.load_selected_project();
+    load_selected_project(m);
     EXPECT_EQ(m.status_line.rfind("LOAD ERR: ", 0), 0u) << m.status_line;
     EXPECT_TRUE(m.project_browser_open);
     EXPECT_EQ(m.project, before);
@@ -177,7 +179,7 @@ TEST_F(ProjectActions, NewProjectsAreNumberedPastExistingFoldersAndKeepTheInstru
     // The previous song was saved before it was replaced.
     EXPECT_EQ(load_saved("CHIP_SYNTH_16").phrases[1][1].note, 0x40);
 
-    m.create_new_project();
+    create_new_project(m);
     EXPECT_EQ(m.project.project_name, "SONG_03");
     EXPECT_EQ(m.new_song_counter, 4);
 }
@@ -191,7 +193,7 @@ TEST_F(ProjectActions, BlankProjectResetsSelectionAndStopsTheEngineIfPlaying) {
     m.cursors[ScreenId::Mixer].col = 5;
     m.active_track = 5;
     m.playing = true;
-    m.reset_to_blank_project();
+    reset_to_blank_project(m);
     EXPECT_EQ(m.project.project_name, "SONG_01");
     EXPECT_EQ(m.active_chain, 0);
     EXPECT_EQ(m.active_phrase, 0);
@@ -209,7 +211,7 @@ TEST_F(ProjectActions, BlankProjectResetsSelectionAndStopsTheEngineIfPlaying) {
 TEST_F(ProjectActions, NewProjectStopsWhenTheCurrentSongCannotBeSaved) {
     m.project.phrases[1][1].note = 0x40;
     block_save_of_current();
-    m.create_new_project();
+    create_new_project(m);
     EXPECT_EQ(m.status_line.rfind("SAVE ERR: MKDIR ERR: ", 0), 0u) << m.status_line;
     EXPECT_EQ(m.project.project_name, "CHIP_SYNTH_16");
     EXPECT_EQ(m.project.phrases[1][1].note, 0x40);
@@ -225,7 +227,7 @@ TEST_F(ProjectActions, NamingEndsWithAMessageWhenEveryNumberIsTaken) {
     }
     m.new_song_counter = 0x80;
     const ProjectData before = m.project;
-    m.create_new_project();
+    create_new_project(m);
     EXPECT_EQ(m.status_line, "NEW PROJECT ERR: SONG_01 TO SONG_255 ALL EXIST");
     EXPECT_EQ(m.project, before);
     EXPECT_EQ(m.new_song_counter, 0x80);
@@ -233,16 +235,16 @@ TEST_F(ProjectActions, NamingEndsWithAMessageWhenEveryNumberIsTaken) {
 
 TEST_F(ProjectActions, TheCounterWrapsFromFFToOne) {
     m.new_song_counter = 0xFF;
-    m.reset_to_blank_project();
+    reset_to_blank_project(m);
     EXPECT_EQ(m.project.project_name, "SONG_255");
     EXPECT_EQ(m.new_song_counter, 1);
 }
 
 TEST_F(ProjectActions, DeletingAnotherProjectKeepsTheCurrentOne) {
     save_other("OLD");
-    m.save_project();
+    save_project(m);
     m.project_list_index = 0;  // "CHIP_SYNTH_16", "OLD"
-    m.cycle_project_slot(+1);
+    cycle_project_slot(m, +1);
     m.cursors[ScreenId::Project].row = 11;
     m.clear_cell();  // Backspace on DELETE PROJECT
     ASSERT_TRUE(m.delete_confirm_open);
@@ -261,20 +263,20 @@ TEST_F(ProjectActions, DeletingAnotherProjectKeepsTheCurrentOne) {
 // The list names folders; a project's name may spell another folder ("MY SONG" saves to MY_SONG).
 TEST_F(ProjectActions, DeleteTellsTheActiveProjectByItsFolder) {
     m.project.project_name = "MY SONG";
-    m.save_project();
+    save_project(m);
     ASSERT_TRUE(fs::exists("projects/MY_SONG/song.kmb")) << m.status_line;
     fs::copy("projects/MY_SONG", "projects/MY SONG", fs::copy_options::recursive);
     m.project.bpm = 97.0f;  // an edit not saved yet
 
     m.delete_target = "MY SONG";  // another folder, whose name is the active project's name
-    m.confirm_delete_project();
+    confirm_delete_project(m);
     EXPECT_FALSE(fs::exists("projects/MY SONG"));
     EXPECT_EQ(m.project.project_name, "MY SONG");
     EXPECT_EQ(m.project.bpm, 97.0f);
 
-    m.prompt_delete_project();
+    prompt_delete_project(m);
     m.delete_target = "MY_SONG";  // the active project's own folder
-    m.confirm_delete_project();
+    confirm_delete_project(m);
     EXPECT_FALSE(fs::exists("projects/MY_SONG"));
     EXPECT_NE(m.project.project_name, "MY SONG");  // replaced by a blank song
 }
@@ -283,30 +285,30 @@ TEST_F(ProjectActions, DeleteTellsTheActiveProjectByItsFolder) {
 TEST_F(ProjectActions, DeleteRemovesExactlyTheFolderTheListShows) {
     save_other("lead");
     fs::copy("projects/lead", "projects/ lead", fs::copy_options::recursive);
-    m.refresh_project_list();
+    refresh_project_list(m);
     ASSERT_EQ(m.project_list, (std::vector<std::string>{" lead", "CHIP_SYNTH_16", "lead"}));
     m.project_list_index = 0;
-    m.prompt_delete_project();
+    prompt_delete_project(m);
     ASSERT_EQ(m.delete_target, " lead");
-    m.confirm_delete_project();
+    confirm_delete_project(m);
     EXPECT_EQ(m.status_line, "DELETED projects/ lead");
     EXPECT_FALSE(fs::exists("projects/ lead"));
     EXPECT_TRUE(fs::exists("projects/lead/song.kmb"));
 }
 
 TEST_F(ProjectActions, CancelDeletesNothing) {
-    m.save_project();
-    m.prompt_delete_project();
+    save_project(m);
+    prompt_delete_project(m);
     m.tap_edit();  // CANCEL selected
     EXPECT_FALSE(m.delete_confirm_open);
     EXPECT_TRUE(fs::exists("projects/CHIP_SYNTH_16/song.kmb"));
 }
 
 TEST_F(ProjectActions, DeletingTheActiveProjectLeavesANewBlankSong) {
-    m.save_project();
-    m.prompt_delete_project();
+    save_project(m);
+    prompt_delete_project(m);
     EXPECT_EQ(m.delete_target, "CHIP_SYNTH_16");
-    m.confirm_delete_project();
+    confirm_delete_project(m);
     EXPECT_FALSE(fs::exists("projects/CHIP_SYNTH_16"));
     EXPECT_EQ(m.project.project_name, "SONG_01");
     EXPECT_TRUE(fs::exists("projects/SONG_01/song.kmb"));
@@ -319,7 +321,7 @@ TEST_F(ProjectActions, DeleteRefusesNamesOutsideTheProjectsFolder) {
     write_text("victim/keep.txt", "x");
     for (const char* target : {"../victim", "..", "a\\b", "  "}) {
         m.delete_target = target;
-        m.confirm_delete_project();
+        confirm_delete_project(m);
         EXPECT_EQ(m.status_line, "DELETE ERR: INVALID PROJECT NAME") << target;
     }
     EXPECT_TRUE(fs::exists("victim/keep.txt"));
@@ -327,13 +329,13 @@ TEST_F(ProjectActions, DeleteRefusesNamesOutsideTheProjectsFolder) {
     EXPECT_EQ(m.project.project_name, "CHIP_SYNTH_16");
 
     m.delete_target = "NOPE";
-    m.confirm_delete_project();
+    confirm_delete_project(m);
     EXPECT_EQ(m.status_line, "DELETE ERR: PROJECT NOT FOUND: NOPE");
 }
 
 TEST_F(ProjectActions, ProjectNamesBecomeFolderNamesOnlyThroughTheFolderRule) {
     m.project.project_name = "../../escape";
-    m.save_project();
+    save_project(m);
     EXPECT_TRUE(fs::exists("projects/______escape/song.kmb")) << m.status_line;
     EXPECT_FALSE(fs::exists("../escape"));
 }
@@ -350,7 +352,7 @@ TEST_F(ProjectActions, ExportSavesThenWritesTheMixStemsAndMidiFile) {
     m.cursors[ScreenId::Project].row = PROJECT_ROW_EXPORT;
     m.tap_edit();
     EXPECT_EQ(m.status_line, "EXPORTING 2 BLOCKS...");
-    m.finish_export();
+    finish_export(m);
     EXPECT_EQ(m.status_line.rfind("EXPORTED ", 0), 0u) << m.status_line;
     EXPECT_NE(m.status_line.find("master_mix.wav + 16 STEMS + song.mid -> projects/CHIP_SYNTH_16/exports"),
               std::string::npos)
@@ -366,8 +368,8 @@ TEST_F(ProjectActions, ExportSavesThenWritesTheMixStemsAndMidiFile) {
 TEST_F(ProjectActions, ExportErrorsReachTheStatusLine) {
     write_text("projects/CHIP_SYNTH_16/exports", "a file where the exports folder should be");
     const std::string activity = m.activity_line;
-    m.run_offline_export();
-    m.finish_export();
+    run_offline_export(m);
+    finish_export(m);
     EXPECT_EQ(m.status_line.rfind("EXPORT ERR: MKDIR EXPORT ERR: ", 0), 0u) << m.status_line;
     EXPECT_EQ(m.activity_line.rfind("SAVED BUNDLE: ", 0), 0u) << m.activity_line;  // the save still ran
 }
@@ -387,14 +389,14 @@ TEST_F(ProjectActions, BackgroundExportOfTwoBlocksEqualsTheForegroundOneSampleFo
     m.project.song_chains[0][0] = 0x00;
     m.project.chains[0][0].phrase = 0x00;
     m.project.phrases[0][0] = PhraseStep{0x3C, 0x60, 0x01, FxTriple{}};
-    m.run_offline_export();  // W and the export row
-    m.finish_export();
+    run_offline_export(m);  // W and the export row
+    finish_export(m);
     ASSERT_EQ(m.status_line.rfind("EXPORTED ", 0), 0u) << m.status_line;
     const auto window = exported_files("projects/CHIP_SYNTH_16/exports");
     ASSERT_EQ(window.size(), 18u);
 
     ExportControl control;
-    m.export_in_foreground(ExportRequest{false, 2}, control);  // kilnmoth --export --blocks 2
+    export_in_foreground(m, ExportRequest{false, 2}, control);  // kilnmoth --export --blocks 2
     ASSERT_EQ(m.status_line.rfind("EXPORTED ", 0), 0u) << m.status_line;
     EXPECT_TRUE(exported_files("projects/CHIP_SYNTH_16/exports") == window);
 }
@@ -407,17 +409,17 @@ TEST_F(ProjectActions, OneExportRunsAtATimeAndCancellingLeavesNoFile) {
     m.project.song_chains[0][0] = 0x00;
     m.project.chains[0][0].phrase = 0x00;
     m.project.phrases[0][0] = PhraseStep{0x3C, 0x60, 0x01, FxTriple{}};
-    m.run_song_export();  // Ctrl+W
+    run_song_export(m);  // Ctrl+W
     EXPECT_EQ(m.status_line, "EXPORTING THE WHOLE SONG...");
-    EXPECT_TRUE(m.export_percent().has_value());
-    EXPECT_TRUE(m.poll_export());  // still running: the header shows its progress
+    EXPECT_TRUE(export_percent(m).has_value());
+    EXPECT_TRUE(poll_export(m));  // still running: the header shows its progress
 
-    m.run_offline_export();
+    run_offline_export(m);
     EXPECT_EQ(m.status_line, "EXPORT BUSY: WAIT FOR THE RUNNING EXPORT");
 
-    m.cancel_export();
-    EXPECT_FALSE(m.export_percent().has_value());
-    EXPECT_FALSE(m.poll_export());
+    cancel_export(m);
+    EXPECT_FALSE(export_percent(m).has_value());
+    EXPECT_FALSE(poll_export(m));
     // No "exports" was made, and no staging folder is left beside where it would be.
     EXPECT_FALSE(fs::exists("projects/CHIP_SYNTH_16/exports"));
     for (const auto& e : fs::directory_iterator("projects/CHIP_SYNTH_16"))
@@ -460,7 +462,7 @@ TEST_F(ProjectActions, DemoResetKeepsNameAndTempoAndKeepsTheEditedSongAsABackup)
     m.clear_cell();
     EXPECT_EQ(backups_of("MYSONG").size(), 1u);
     m.project.phrases[0x41][0].note = 0x42;
-    m.reset_default_project();
+    reset_default_project(m);
     const std::vector<ProjectBinaryBundle> now = backups_of("MYSONG");
     EXPECT_TRUE(std::any_of(now.begin(), now.end(),
                             [](const ProjectBinaryBundle& b) { return b.phrases[0x41][0].note == 0x42; }));
@@ -470,7 +472,7 @@ TEST_F(ProjectActions, DemoResetStopsWhenTheSongCannotBeKept) {
     m.project.phrases[0x40][0].note = 0x41;
     write_text("projects", "a file where the projects folder should be");
     const ProjectData before = m.project;
-    m.reset_default_project();
+    reset_default_project(m);
     EXPECT_EQ(m.status_line.rfind("SAVE ERR: MKDIR ERR: ", 0), 0u) << m.status_line;
     EXPECT_EQ(m.project, before);
 }
@@ -481,7 +483,7 @@ TEST_F(ProjectActions, DemoResetThatCannotSaveSaysSo) {
     ASSERT_EQ(m.status_line, "RESET TO DEFAULT 4-TRACK GROOVE & SAVED BUNDLE");
     fs::remove_all("projects");
     block_save_of_current();
-    m.reset_default_project();
+    reset_default_project(m);
     EXPECT_EQ(m.status_line.rfind("SAVE ERR: MKDIR ERR: ", 0), 0u) << m.status_line;
     EXPECT_EQ(m.project.song_chains[0][0], 0x00);
     EXPECT_EQ(m.activity_line, "RESET TO DEFAULT 4-TRACK GROOVE (NOT SAVED)");
@@ -489,7 +491,7 @@ TEST_F(ProjectActions, DemoResetThatCannotSaveSaysSo) {
 
 TEST_F(ProjectActions, DemoResetQueuesAFreshFullSync) {
     m.pending_commands.push_back(cmd::NoteOff{3});
-    m.reset_default_project();
+    reset_default_project(m);
     ASSERT_FALSE(m.pending_commands.empty());
     EXPECT_TRUE(std::holds_alternative<cmd::SetTempo>(m.pending_commands.front()));
     EXPECT_EQ(testing::last_command<cmd::NoteOff>(m), nullptr);

@@ -15,6 +15,7 @@
 #include "persistence/project_folder_claim.h"
 #include "platform/folder_lock.h"
 #include "state/model_services.h"
+#include "state/project_actions.h"
 #include "state/tracker_model.h"
 #include "support/temp_dir.h"
 #include "temp_working_dir.h"
@@ -52,7 +53,7 @@ TEST_F(ProjectFolderLock, TheModelHoldsItsProjectAndMovesTheLockWithIt) {
     EXPECT_TRUE(folder_lock_held_elsewhere("projects/CHIP_SYNTH_16"));
 
     m.project.project_name = "SECOND";
-    m.save_project();
+    save_project(m);
     ASSERT_EQ(m.status_line.rfind("SAVED BUNDLE: ", 0), 0u) << m.status_line;
     EXPECT_TRUE(folder_lock_held_elsewhere("projects/SECOND"));
     EXPECT_FALSE(folder_lock_held_elsewhere("projects/CHIP_SYNTH_16"));
@@ -62,10 +63,10 @@ TEST_F(ProjectFolderLock, AProjectAnotherWriterHoldsIsNeitherSavedLoadedNorDelet
     {
         TrackerModel first = locking_model();
         first.project.project_name = "BUSY";
-        first.save_project();
+        save_project(first);
         ASSERT_EQ(first.status_line.rfind("SAVED BUNDLE: ", 0), 0u) << first.status_line;
         first.project.project_name = "CHIP_SYNTH_16";
-        first.save_project();  // the next start opens this one
+        save_project(first);  // the next start opens this one
     }
     TrackerModel m = locking_model();
     const FolderLock other = take("projects/BUSY");
@@ -73,19 +74,19 @@ TEST_F(ProjectFolderLock, AProjectAnotherWriterHoldsIsNeitherSavedLoadedNorDelet
 
     m.project.bpm = 99.0f;
     m.project.project_name = "BUSY";
-    m.save_project();
+    save_project(m);
     EXPECT_EQ(m.status_line, "SAVE ERR: PROJECT IN USE: projects/BUSY");
 
     m.project.project_name = "CHIP_SYNTH_16";
-    m.refresh_project_list();
+    refresh_project_list(m);
     m.project_list_index = 0;  // "BUSY"
     ASSERT_EQ(m.project_list.front(), "BUSY");
-    m.load_selected_project();
+    load_selected_project(m);
     EXPECT_EQ(m.status_line, "LOAD ERR: PROJECT IN USE: projects/BUSY");
     EXPECT_EQ(m.project.bpm, 99.0f);  // the model is as it was
 
     m.delete_target = "BUSY";
-    m.confirm_delete_project();
+    confirm_delete_project(m);
     EXPECT_EQ(m.status_line, "DELETE ERR: PROJECT IN USE: projects/BUSY");
     EXPECT_EQ(files_under("."), before);
 }

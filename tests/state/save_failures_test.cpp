@@ -9,6 +9,8 @@
 #include <string>
 
 #include "persistence/project_folders.h"
+#include "state/export_actions.h"
+#include "state/project_actions.h"
 #include "state/tracker_model.h"
 #include "support/file_size_limit.h"
 #include "temp_working_dir.h"
@@ -27,7 +29,7 @@ void put_file(const fs::path& path, const std::string& text) {
 class SaveFailures : public testing::TempWorkingDirTest {
   protected:
     SaveFailures() {
-        m.save_project();
+        save_project(m);
         EXPECT_TRUE(m.save_error.empty()) << m.save_error;
         m.project.phrases[0x30][0].note = 0x31;  // an edit, so the next save must keep the old song
     }
@@ -62,16 +64,16 @@ TEST_F(SaveFailures, TheErrorStaysThroughOtherMessagesUntilASaveWorks) {
     for (const Blocker& b : blockers()) {
         SCOPED_TRACE(b.what);
         b.block();
-        m.save_project();
+        save_project(m);
         const std::string error = m.save_error;
         EXPECT_TRUE(error.starts_with(std::string("SAVE ERR: ") + b.error_start)) << error;
         EXPECT_EQ(m.status_line, error);
         m.undo();  // "UNDO (...)" or "NOTHING TO UNDO" on the status line
-        m.cycle_project_slot(1);
-        m.finish_export();
+        cycle_project_slot(m, 1);
+        finish_export(m);
         EXPECT_EQ(m.save_error, error);
         b.unblock();
-        m.save_project();
+        save_project(m);
         EXPECT_TRUE(m.save_error.empty()) << m.save_error;
         EXPECT_TRUE(m.status_line.starts_with("SAVED BUNDLE: ")) << m.status_line;
     }
@@ -81,23 +83,23 @@ TEST_F(SaveFailures, TheErrorStaysThroughOtherMessagesUntilASaveWorks) {
 // progress, a new project's name, the load's text).
 TEST_F(SaveFailures, EveryActionThatSavesRecordsTheFailure) {
     const std::pair<const char*, std::function<void(TrackerModel&)>> actions[] = {
-        {"save", [](TrackerModel& t) { t.save_project(); }},
+        {"save", [](TrackerModel& t) { save_project(t); }},
         {"export",
          [](TrackerModel& t) {
-             t.run_offline_export();
-             t.finish_export();
+             run_offline_export(t);
+             finish_export(t);
          }},
         {"export on this thread",
          [](TrackerModel& t) {
              ExportControl control;
-             t.export_in_foreground(ExportRequest{false, 1}, control);
+             export_in_foreground(t, ExportRequest{false, 1}, control);
          }},
-        {"demo reset", [](TrackerModel& t) { t.reset_default_project(); }},
-        {"new project", [](TrackerModel& t) { t.create_new_project(); }},
+        {"demo reset", [](TrackerModel& t) { reset_default_project(t); }},
+        {"new project", [](TrackerModel& t) { create_new_project(t); }},
         {"load",
          [](TrackerModel& t) {
-             t.refresh_project_list();
-             t.load_selected_project();
+             refresh_project_list(t);
+             load_selected_project(t);
          }},
     };
     for (const auto& [what, action] : actions) {

@@ -6,6 +6,7 @@
 
 #include "engine_mirror.h"
 #include "midi/parsed_midi_input.h"
+#include "state/project_actions.h"
 #include "state/tracker_model.h"
 #include "temp_working_dir.h"
 
@@ -316,16 +317,16 @@ const ClearCase CLEAR_CASES[] = {
      [](TrackerModel& m) {
          TrackerModel other;
          other.project.project_name = "OTHER";
-         other.save_project();
-         m.refresh_project_list();
+         save_project(other);
+         refresh_project_list(m);
          m.project_list_index = static_cast<std::size_t>(
              std::find(m.project_list.begin(), m.project_list.end(), "OTHER") - m.project_list.begin());
-         m.load_selected_project();
+         load_selected_project(m);
          ASSERT_EQ(m.project.project_name, "OTHER");
      }},
-    {"NewProject", [](TrackerModel& m) { m.create_new_project(); }},
-    {"DemoReset", [](TrackerModel& m) { m.reset_default_project(); }},
-    {"BlankReset", [](TrackerModel& m) { m.reset_to_blank_project(); }},
+    {"NewProject", [](TrackerModel& m) { create_new_project(m); }},
+    {"DemoReset", [](TrackerModel& m) { reset_default_project(m); }},
+    {"BlankReset", [](TrackerModel& m) { reset_to_blank_project(m); }},
     {"DemoResetByClearingTheProjectRow",
      [](TrackerModel& m) {
          m.active_screen = ScreenId::Project;
