@@ -1,7 +1,8 @@
 #include "audio/project_sync_commands.h"
 
 #include <algorithm>
-#include <cstdint>
+
+#include "project/record_kinds.h"
 
 namespace kilnmoth {
 
@@ -11,72 +12,53 @@ bool has_fx_command(const FxTriple& fx) {
     return std::any_of(fx.begin(), fx.end(), [](const FxSlot& s) { return s.cmd.has_value(); });
 }
 
-bool table_row_in_use(const TableRow& r) {
+// Chains and phrases 00..0F are always sent whole (the demo and blank songs live there); above that
+// only rows in use. Tables send only rows in use.
+constexpr int ALWAYS_SENT_BLOCKS = 0x10;
+
+bool sent_in_full_sync(const ProjectData& p, TableRowRecord::Key k) {
+    const TableRow& r = TableRowRecord::read(p, k);
     return r.transpose != 0 || r.velocity || has_fx_command(r.fx);
 }
-bool chain_row_in_use(const ChainRow& r) {
-    return r.phrase || r.transpose != 0;
+bool sent_in_full_sync(const ProjectData& p, ChainRowRecord::Key k) {
+    const ChainRow& r = ChainRowRecord::read(p, k);
+    return k.chain < ALWAYS_SENT_BLOCKS || r.phrase || r.transpose != 0;
 }
-bool phrase_step_in_use(const PhraseStep& s) {
-    return s.note || s.velocity || s.instrument || has_fx_command(s.fx);
+bool sent_in_full_sync(const ProjectData& p, PhraseStepRecord::Key k) {
+    const PhraseStep& s = PhraseStepRecord::read(p, k);
+    return k.phrase < ALWAYS_SENT_BLOCKS || s.note || s.velocity || s.instrument || has_fx_command(s.fx);
+}
+template <class Key>
+bool sent_in_full_sync(const ProjectData&, Key) {
+    return true;
 }
 
-uint8_t u8(int v) {
-    return static_cast<uint8_t>(v);
+// Every record of one kind that a full sync sends, in the kind's key order.
+template <class Record>
+void append_every(std::vector<EngineCommand>& out, const ProjectData& p) {
+    Record::each_key([&](typename Record::Key k) {
+        if (sent_in_full_sync(p, k)) append_record_commands(out, p, k);
+    });
 }
-
-// Chains and phrases 00..0F are always sent whole (the demo and blank songs live there); above that
-// only rows in use.
-constexpr int ALWAYS_SENT_BLOCKS = 0x10;
 
 }  // namespace
 
 void append_full_project_sync(std::vector<EngineCommand>& out, const ProjectData& p) {
+    // The tempo without the clock source: the app sends that on its own whenever it differs from
+    // what the engine follows, and an offline render never follows the MIDI input's clock.
     out.emplace_back(tempo_command(p));
-    out.emplace_back(cmd::SetGlobalFx{p.global_fx});
-    for (int i = 0; i < NUM_INSTRUMENTS; ++i) {
-        out.emplace_back(cmd::SetInstrument{u8(i), p.instruments[i]});
-        out.emplace_back(cmd::SetDrumKit{u8(i), p.drum_kits[i]});
-    }
-    for (int t = 0; t < NUM_INSTRUMENTS; ++t) {
-        for (int r = 0; r < ROWS_PER_BLOCK; ++r) {
-            const TableRow& row = p.tables[t][r];
-            if (table_row_in_use(row)) out.emplace_back(cmd::SetTableRow{u8(t), u8(r), row});
-        }
-    }
-    for (int t = 0; t < NUM_TRACKS; ++t) {
-        out.emplace_back(cmd::SetMixerChannel{u8(t), p.mixer[t]});
-        out.emplace_back(cmd::SetTrackFx{u8(t), p.track_fx[t]});
-    }
-    for (int r = 0; r < SONG_ROWS; ++r) {
-        for (int t = 0; t < NUM_TRACKS; ++t) {
-            out.emplace_back(cmd::SetSongCell{u8(r), u8(t), p.song_chains[r][t]});
-        }
-    }
-    for (int c = 0; c < NUM_CHAINS; ++c) {
-        for (int r = 0; r < ROWS_PER_BLOCK; ++r) {
-            const ChainRow& row = p.chains[c][r];
-            if (c < ALWAYS_SENT_BLOCKS || chain_row_in_use(row))
-                out.emplace_back(cmd::SetChainRow{u8(c), u8(r), row.phrase, row.transpose});
-        }
-    }
-    for (int ph = 0; ph < NUM_PHRASES; ++ph) {
-        for (int s = 0; s < ROWS_PER_BLOCK; ++s) {
-            const PhraseStep& step = p.phrases[ph][s];
-            if (ph < ALWAYS_SENT_BLOCKS || phrase_step_in_use(step))
-                out.emplace_back(cmd::SetPhraseStep{u8(ph), u8(s), step});
-        }
-    }
-}
-
-cmd::SetTempo tempo_command(const ProjectData& p) {
-    // The engine counts at least one tick per step.
-    return cmd::SetTempo{std::max<uint8_t>(p.project_params[PARAM_GROOVE_EVEN], 1),
-                         std::max<uint8_t>(p.project_params[PARAM_GROOVE_ODD], 1), p.bpm};
-}
-
-cmd::SetClockSource clock_source_command(const ProjectData& p) {
-    return cmd::SetClockSource{p.clock_source == ClockSource::MidiIn};
+    append_every<GlobalFxRecord>(out, p);
+    append_every<InstrumentRecord>(out, p);
+    append_every<TableRowRecord>(out, p);
+    // Each track's mixer strip with its insert effects.
+    MixerStripRecord::each_key([&](MixerStripRecord::Key k) {
+        append_record_commands(out, p, k);
+        append_record_commands(out, p, TrackFxRecord::Key{k.track});
+    });
+    append_every<SongCellRecord>(out, p);
+    append_every<ChainRowRecord>(out, p);
+    append_every<PhraseStepRecord>(out, p);
+    // The theme is never sent: the engine plays no colours.
 }
 
 }  // namespace kilnmoth

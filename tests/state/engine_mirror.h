@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/engine_command.h"
+#include "audio/record_commands.h"
 #include "project/project_records.h"
 #include "state/project_changes.h"
 
