@@ -8,8 +8,8 @@
 
 #include "input/apply_steam_input_poll.h"
 #include "main/telemetry_view.h"
-#include "midi/midi_io_router.h"
 #include "persistence/instrument_file.h"
+#include "project/overloaded.h"
 #include "sampler/mic_capture_manager.h"
 #include "state/export_actions.h"
 #include "state/project_actions.h"
@@ -32,16 +32,53 @@ bool idle_pass_needs_redraw(const TrackerModel& model, const PassActivity& activ
 }
 
 AppCore::AppCore(TrackerModel model, InputSystem input, std::unique_ptr<AudioBridge> bridge,
-                 const Clock& clock, std::unique_ptr<SteamInputManager> steam)
+                 const Clock& clock, std::unique_ptr<SteamInputManager> steam, AppDevices devices)
     : model_(std::move(model)),
       input_(std::move(input)),
       bridge_(std::move(bridge)),
       steam_(std::move(steam)),
+      devices_(std::move(devices)),
       clock_(clock) {
     if (bridge_) model_.listed_output_devices = bridge_->output_devices();
     if (const MicCaptureManager* mic = model_.services.mic_capture.get())
         model_.listed_input_devices = mic->input_devices();
     keep_audio_devices();
+    read_devices();
+}
+
+void AppCore::carry_out_device_requests() {
+    while (!model_.device_requests.empty()) {
+        requests_.swap(model_.device_requests);
+        for (const DeviceRequest& request : requests_) {
+            std::visit(
+                Overloaded{
+                    [this](device_request::CycleMidiOutput) {
+                        if (MidiIoRouter* router = devices_.midi_router.get()) router->cycle_output_port();
+                    },
+                    [this](device_request::VirtualMidiNote note) {
+                        if (MidiIoRouter* router = devices_.midi_router.get())
+                            model_.handle_inbound_midi_event(router->inject_virtual_midi_note(note.channel));
+                    },
+                },
+                request);
+        }
+        requests_.clear();
+    }
+    read_devices();
+}
+
+void AppCore::read_devices() {
+    read_app_devices(devices_, model_.devices);
+}
+
+bool AppCore::poll_midi_input() {
+    MidiIoRouter* router = devices_.midi_router.get();
+    if (router == nullptr) return false;
+    const std::vector<ParsedMidiInput> events = router->poll_inbound();
+    // With an engine reading the input itself, it has played the notes already.
+    const bool engine_played = router->engine_plays_input();
+    for (const ParsedMidiInput& e : events) model_.handle_inbound_midi_event(e, engine_played);
+    return !events.empty();
 }
 
 bool AppCore::keep_audio_devices() {
@@ -126,6 +163,7 @@ bool AppCore::take_played_input() {
 }
 
 void AppCore::flush_audio_commands() {
+    carry_out_device_requests();  // what the model asked since, so its commands go out with the rest
     if (bridge_) {
         // Samples first: a command queued after an upload may already play the slot.
         for (uint8_t slot : model_.pending_uploads) {
@@ -149,7 +187,7 @@ void AppCore::window_created() {
 }
 
 bool AppCore::flush_midi_out() {
-    MidiIoRouter* router = model_.services.midi_router.get();
+    MidiIoRouter* router = devices_.midi_router.get();
     if (router == nullptr || !bridge_) return false;
     bool measured = false;
     int64_t delay_ns = 0;
@@ -164,6 +202,7 @@ bool AppCore::handle_key_event(const KeyEvent& event,
                                std::optional<std::chrono::steady_clock::time_point> pressed_at) {
     const std::size_t queued_before = model_.pending_commands.size();
     if (!input_.handle_key_event(event, model_)) return false;
+    carry_out_device_requests();  // a simulated MIDI note is played by the key, too
     if (pressed_at) {
         const int64_t pressed_ns =
             std::chrono::duration_cast<std::chrono::nanoseconds>(pressed_at->time_since_epoch()).count();
@@ -180,6 +219,7 @@ bool AppCore::handle_key_event(const KeyEvent& event,
     // A handled key sounds at once: its preview or note must not wait for the next pass.
     flush_audio_commands();
     flush_midi_out();
+    read_devices();
     return true;
 }
 
@@ -205,6 +245,7 @@ bool AppCore::file_dropped(const std::filesystem::path& path) {
 bool AppCore::about_to_wait() {
     PassActivity activity;
     activity.gamepad_event = input_.poll_gamepad(model_);
+    carry_out_device_requests();
     ModelServices& services = model_.services;
     if (steam_ && model_.glyph_profile) {
         steam_->sync_gamepad_fallback_state(input_.gamepad_connected, *model_.glyph_profile);
@@ -212,6 +253,7 @@ bool AppCore::about_to_wait() {
         if (polled.held) input_.held = held_flags_of(*polled.held);
         if (polled.actions.any_action) {
             apply_steam_input_poll(model_, polled.actions);
+            carry_out_device_requests();
             activity.steam_action = true;
         }
     }
@@ -220,12 +262,11 @@ bool AppCore::about_to_wait() {
         activity.mic_recording = mic->recording();
     }
     const bool device_said = keep_audio_devices();
-    if (MidiIoRouter* router = services.midi_router.get())
-        activity.midi_port_changed = router->poll_hotplug();
+    MidiIoRouter* router = devices_.midi_router.get();
+    if (router != nullptr) activity.midi_port_changed = router->poll_hotplug();
     // The input callback raises the flag after queueing; a message that arrives after the check is
     // read next pass.
-    MidiIoRouter* router = services.midi_router.get();
-    if (router == nullptr || router->take_input_waiting()) activity.midi_input = model_.poll_midi_input();
+    if (router != nullptr && router->take_input_waiting()) activity.midi_input = poll_midi_input();
     activity.midi_input |= take_played_input();
     const bool export_progress = poll_export(model_);  // its percent in the header, then its result
     flush_audio_commands();
@@ -251,6 +292,7 @@ bool AppCore::about_to_wait() {
     const bool splash_before = model_.splash_visible;
     model_.tick_ui_visuals(clock_.now());
     const bool splash_ended = splash_before && !model_.splash_visible;
+    read_devices();
     return telemetry_visible || splash_ended || export_progress || device_said ||
            idle_pass_needs_redraw(model_, activity);
 }
@@ -265,7 +307,7 @@ bool AppCore::at_rest() const {
 }
 
 bool AppCore::listening_for_midi() const {
-    const MidiIoRouter* router = model_.services.midi_router.get();
+    const MidiIoRouter* router = devices_.midi_router.get();
     return router != nullptr && router->input_connected();
 }
 

@@ -1,6 +1,7 @@
-// The window-independent half of KilnmothApp: owns the model (with its microphone and MIDI router
-// services), Steam Input, the input system and the engine bridge, and does the work of each pass. The SDL
-// half (kilnmoth_app.h) feeds it events and asks it whether to redraw. UI thread only.
+// The window-independent half of KilnmothApp: owns the model (with its microphone service), the
+// MIDI router, Steam Input, the input system and the engine bridge, and does the work of each pass.
+// It carries out what the model asks of the devices and keeps the model's readings of them current.
+// The SDL half (kilnmoth_app.h) feeds it events and asks it whether to redraw. UI thread only.
 #pragma once
 
 #include <chrono>
@@ -8,12 +9,14 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "audio/audio_bridge.h"
 #include "input/held_modifiers.h"
 #include "input/input_system.h"
 #include "input/input_view.h"
 #include "input/key_event.h"
+#include "main/app_devices.h"
 #include "platform/environment.h"
 #include "state/tracker_model.h"
 #include "steam/steam_input_manager.h"
@@ -38,8 +41,9 @@ class AppCore {
   public:
     // bridge may be null (tests without an engine); clock times the splash and must outlive the core.
     // steam may be null: no controller actions, and the model's glyph profile is left as it is.
+    // devices: the MIDI router, or none (the model then reads no MIDI and asks for none).
     AppCore(TrackerModel model, InputSystem input, std::unique_ptr<AudioBridge> bridge, const Clock& clock,
-            std::unique_ptr<SteamInputManager> steam = nullptr);
+            std::unique_ptr<SteamInputManager> steam = nullptr, AppDevices devices = {});
 
     TrackerModel& model() { return model_; }
     const TrackerModel& model() const { return model_; }
@@ -49,6 +53,7 @@ class AppCore {
     InputView input_view() const;           // what the screens show of the input system
     std::string_view audio_status() const;  // the bridge's status text ("ALSA 48kHz/256f", "CLOCK (...)")
     const Clock& clock() const { return clock_; }
+    const AppDevices& devices() const { return devices_; }
 
     // Hands the model's queued sample uploads, then its engine commands, to the engine; both
     // outbox lists are left empty.
@@ -85,7 +90,11 @@ class AppCore {
     bool close_requested();
 
   private:
-    bool flush_midi_out();  // the MIDI the output thread sent, to the router's monitor; true when any
+    // What the model asked of the devices, in order; then the readings are brought up to date.
+    void carry_out_device_requests();
+    void read_devices();     // the model's readings of the devices, as they are now
+    bool poll_midi_input();  // every inbound MIDI event to the model in arrival order; true when any
+    bool flush_midi_out();   // the MIDI the output thread sent, to the router's monitor; true when any
     // Tells the engine where inbound notes play and whether it follows the MIDI clock, when that changed.
     void sync_live_input();
     bool take_played_input();  // records the notes the engine played from MIDI input; true when any
@@ -98,6 +107,8 @@ class AppCore {
     InputSystem input_;
     std::unique_ptr<AudioBridge> bridge_;
     std::unique_ptr<SteamInputManager> steam_;
+    AppDevices devices_;
+    std::vector<DeviceRequest> requests_;  // the batch being carried out, its storage kept
     const Clock& clock_;
     std::optional<cmd::SetLiveInput> live_input_sent_;
     std::optional<bool> clock_source_sent_;

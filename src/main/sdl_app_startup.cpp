@@ -62,17 +62,18 @@ int run_tracker_window() {
     static const SteadyClock clock;
     int exit_code = 0;
     {
-        // 2. Steam Input (manifest, platform, the Steam client when the program runs under it), then
-        // the model with its services: built-in bank, microphone, MIDI ports, the demo and its full
-        // engine sync, then the last project restored (or a first save).
+        // 2. Steam Input (manifest, platform, the Steam client when the program runs under it), the
+        // MIDI ports, then the model with its services: built-in bank, microphone, the demo and its
+        // full engine sync, then the last project restored (or a first save).
         PosixEnvironment env;
         SdlAudioHost microphone_host;  // must outlive the model, whose microphone streams from it
         ModelPlatform platform;
         platform.audio_host = &microphone_host;
         std::string midi_status;  // printed after the back end's line, the first of our own
-        platform.midi_ports = make_rtmidi_port_library(MidiSystemChoice::DefaultThenJack, &midi_status);
+        auto midi_ports = make_rtmidi_port_library(MidiSystemChoice::DefaultThenJack, &midi_status);
         GlyphProfileChoice glyph_profile;
         auto steam = std::make_unique<SteamInputManager>(env, make_steam_api_loader(env), glyph_profile);
+        AppDevices devices = open_app_devices(std::move(midi_ports));
         platform.project_folder_lock_wait = std::chrono::milliseconds{0};  // the UI never waits
         TrackerModel model = TrackerModel::load_or_default(std::move(platform));
         model.glyph_profile = glyph_profile;
@@ -86,15 +87,15 @@ int run_tracker_window() {
         // 4. The engine bridge: the default output, or the fallback clock when none opens. Its MIDI
         // output thread sends the engine's MIDI through the router's output port; inbound MIDI goes
         // from the router's input callback straight to the engine.
-        MidiIoRouter* router = model.services.midi_router.get();
+        MidiIoRouter* router = devices.midi_router.get();
         // It opens the output chosen in the state file (the default when that one is not present).
         auto bridge = std::make_unique<AudioBridge>(
             std::make_unique<SdlAudioHost>(), router != nullptr ? router->output_port() : nullptr,
             router != nullptr ? router->engine_input() : nullptr,
             OutputChoice{model.output_device, model.audio_buffer_frames()});
         // 5. The application, with no window yet.
-        KilnmothApp app(
-            AppCore(std::move(model), std::move(input), std::move(bridge), clock, std::move(steam)));
+        KilnmothApp app(AppCore(std::move(model), std::move(input), std::move(bridge), clock,
+                                std::move(steam), std::move(devices)));
         app.print_after_backend_line(midi_status);
         // 6. The engine gets the sample bank and the whole project before the first frame.
         app.core().flush_audio_commands();

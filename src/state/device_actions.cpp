@@ -1,6 +1,5 @@
 // Editing actions for a device: the controller glyph profile shown on the Mapping screen and the MIDI
 // output port. A model without that device ignores them.
-#include "midi/midi_io_router.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
@@ -10,7 +9,7 @@ void TrackerModel::cycle_glyph_profile(bool forward) {
 }
 
 void TrackerModel::cycle_output_port() {
-    if (services.midi_router) services.midi_router->cycle_output_port();
+    if (devices.midi) device_requests.emplace_back(device_request::CycleMidiOutput{});
 }
 
 }  // namespace kilnmoth

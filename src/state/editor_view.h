@@ -17,6 +17,7 @@
 #include "project/screen_cursor.h"
 #include "project/screen_id.h"
 #include "state/block_clipboard.h"
+#include "state/device_readings.h"
 #include "state/glyph_profile_choice.h"
 #include "state/sample_browser_entry.h"
 
@@ -81,6 +82,9 @@ struct EditorView {
     std::string granted_output_format;  // "48000 HZ F32 256 FRAMES = 5.3 MS"; empty on the fallback clock
     // When the microphone take in progress started; every screen shows it as "REC mm:ss".
     std::optional<std::chrono::steady_clock::time_point> mic_recording_since;
+    // What the shell's microphone and MIDI router show, read by the shell after everything that
+    // may change them; none without the shell (tests, a headless export).
+    DeviceReadings devices;
     // The Mapping screen's controller glyphs, set by the shell's Steam Input manager. Without one
     // (tests, a headless export) there is none: the screen shows the desktop keys and does not cycle.
     std::optional<GlyphProfileChoice> glyph_profile;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <variant>
 
-#include "midi/midi_io_router.h"
 #include "project/overloaded.h"
 #include "state/edit_scope.h"
 #include "state/tracker_model.h"
@@ -33,14 +32,6 @@ constexpr std::array<ControllerTarget, 4> CONTROLLER_TARGETS = {{
 }};
 
 }  // namespace
-
-bool TrackerModel::poll_midi_input() {
-    if (!services.midi_router) return false;
-    const std::vector<ParsedMidiInput> events = services.midi_router->poll_inbound();
-    const bool engine_played = services.midi_router->engine_plays_input();
-    for (const ParsedMidiInput& e : events) handle_inbound_midi_event(e, engine_played);
-    return !events.empty();
-}
 
 void TrackerModel::handle_inbound_midi_event(const ParsedMidiInput& event, bool engine_played) {
     const uint8_t channel = std::visit([](const auto& e) { return e.channel; }, event);
@@ -107,11 +98,11 @@ void TrackerModel::record_played_input_note(const RecordedInputNote& played) {
 }
 
 void TrackerModel::trigger_virtual_midi_input() {
-    if (!services.midi_router) return;
+    if (!devices.midi) return;
     // The input channel setting, 1-based; omni (0 or 1) plays on channel 1.
     const uint8_t k = project.project_params[PARAM_MIDI_INPUT_CHANNEL];
     const auto channel = static_cast<uint8_t>(std::min(k >= 1 ? k - 1 : 0, 15));
-    handle_inbound_midi_event(services.midi_router->inject_virtual_midi_note(channel));
+    device_requests.emplace_back(device_request::VirtualMidiNote{channel});
 }
 
 }  // namespace kilnmoth

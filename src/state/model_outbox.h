@@ -1,5 +1,6 @@
 // What the model hands out: the engine commands and sample uploads the application drains once per
-// pass and after every handled key, and the messages the frame's status line shows.
+// pass and after every handled key, what it asks of the shell's devices, and the messages the
+// frame's status line shows.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "audio/engine_command.h"
+#include "state/device_request.h"
 #include "state/message_text.h"
 
 namespace kilnmoth {
@@ -22,6 +24,8 @@ struct ModelOutbox {
     // ---- Engine outbox: appended here, drained by the application ----
     std::vector<EngineCommand> pending_commands;  // reserved for 1024 at creation
     std::vector<uint8_t> pending_uploads;         // sampler slots whose audio must be sent
+    // ---- Device outbox: carried out by the shell after each action (see device_request.h) ----
+    std::vector<DeviceRequest> device_requests;
 
     // ---- Messages (the frame's status line shows the newest; see message_text.h) ----
     MessageText status_line{FRESH_STATUS_LINE};      // project actions, undo, blocks

@@ -1,7 +1,5 @@
 #include "state/model_services.h"
 
-#include "midi/midi_io_router.h"
-#include "midi/midi_port_library.h"
 #include "persistence/project_folder_claim.h"
 #include "sampler/mic_capture_manager.h"
 
@@ -27,9 +25,6 @@ ModelServices& ModelServices::operator=(ModelServices&&) noexcept = default;
 ModelServices open_model_services(ModelPlatform platform) {
     ModelServices services;
     services.mic_capture = std::make_unique<MicCaptureManager>(platform.audio_host);
-    std::unique_ptr<MidiPortLibrary> ports = std::move(platform.midi_ports);
-    if (!ports) ports = std::make_unique<NullMidiPortLibrary>();
-    services.midi_router = std::make_unique<MidiIoRouter>(std::move(ports));
     if (platform.project_folder_lock_wait)
         services.project_claim = std::make_unique<ProjectFolderClaim>(*platform.project_folder_lock_wait);
     return services;

@@ -1,7 +1,7 @@
-// The devices the editing model drives besides its own records: microphone capture and the MIDI
-// router. The model owns them; they are built from the platform's interfaces so the real
-// application passes its real adapters, tests pass fakes, and a model that must open nothing (a
-// test's model, a copy of the records) has none.
+// The devices the editing model drives besides its own records: microphone capture. The model owns
+// them; they are built from the platform's interfaces so the real application passes its real
+// adapters, tests pass fakes, and a model that must open nothing (a test's model, a copy of the
+// records) has none.
 #pragma once
 
 #include <chrono>
@@ -12,8 +12,6 @@ namespace kilnmoth {
 
 class AudioHost;
 class MicCaptureManager;
-class MidiIoRouter;
-class MidiPortLibrary;
 class ProjectFolderClaim;
 
 // What the services are built from. Every member may be left empty.
@@ -26,8 +24,6 @@ struct ModelPlatform {
     // Audio device library for the microphone; must outlive the model. Null: no audio library, the
     // microphone records its synthetic take ("SYNTH MIC (...)").
     AudioHost* audio_host = nullptr;
-    // MIDI port library for the router. Null: no MIDI system, the router finds no ports.
-    std::unique_ptr<MidiPortLibrary> midi_ports;
     // Set: the model locks the project folder it writes, waiting this long for another program that
     // holds it. Unset: no locks (a test's model, a working copy).
     std::optional<std::chrono::milliseconds> project_folder_lock_wait;
@@ -37,7 +33,6 @@ struct ModelPlatform {
 // that need it do nothing.
 struct ModelServices {
     std::unique_ptr<MicCaptureManager> mic_capture;
-    std::unique_ptr<MidiIoRouter> midi_router;
     std::unique_ptr<ProjectFolderClaim> project_claim;  // the lock on the project folder written
 
     ModelServices();
@@ -50,8 +45,7 @@ struct ModelServices {
     ModelServices& operator=(const ModelServices&) noexcept;
 };
 
-// UI thread. Opens the default microphone, scans and connects MIDI ports. Never fails: missing devices become
-// status texts.
+// UI thread. Opens the default microphone. Never fails: a missing device becomes a status text.
 ModelServices open_model_services(ModelPlatform platform);
 
 }  // namespace kilnmoth

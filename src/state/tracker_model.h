@@ -96,8 +96,7 @@ class TrackerModel : public EditorDocument, public EditorView, public ModelOutbo
     // Once per event-loop pass: decays pad_flash and ends the splash 5.1 s after splash_started.
     void tick_ui_visuals(std::chrono::steady_clock::time_point now);
 
-    // ---- MIDI input ----
-    bool poll_midi_input();  // apply every inbound MIDI event in arrival order; true when there was one
+    // ---- MIDI input (the shell hands over what its router received) ----
     // Plays it on active_track when its channel passes the input filter (project_params byte 7);
     // records notes into the phrase under the cursor while the Phrase screen is active. With
     // `engine_played` the engine has already played the note from its own input ring, on time: no
@@ -107,7 +106,9 @@ class TrackerModel : public EditorDocument, public EditorView, public ModelOutbo
     // A note the engine played from MIDI input while the song ran: on the Phrase screen it is recorded
     // on the step nearest to when it was played, in the phrase the live track played there.
     void record_played_input_note(const RecordedInputNote& note);
-    void trigger_virtual_midi_input();  // the next simulated note, as if it came from a MIDI keyboard
+    // The next simulated note, as if it came from a MIDI keyboard: asks the shell's router for it
+    // (device_request.h), which hands it back through handle_inbound_midi_event. Nothing without MIDI.
+    void trigger_virtual_midi_input();
 
     void populate_default_arrangement();  // the demo song over the current records
     // The project folder actions are in project_actions.h, the exports in export_actions.h.
@@ -136,7 +137,7 @@ class TrackerModel : public EditorDocument, public EditorView, public ModelOutbo
     uint8_t sample_target_slot() const;      // the slot a browsed file goes to
     void auto_slice_sampler_to_phrase();     // sixteen slices of the sampler's slot across active_phrase
     void cycle_glyph_profile(bool forward);  // Mapping screen: the profile then counts as the user's
-    void cycle_output_port();                // the next MIDI output port
+    void cycle_output_port();                // asks the shell's router for the next MIDI output port
     // The Project screen's device rows: step through SYSTEM DEFAULT and the listed devices, or go
     // back to SYSTEM DEFAULT. A setting of this machine: no undo step.
     bool on_audio_device_row() const;  // the cursor is on the output or input device row, no overlay open

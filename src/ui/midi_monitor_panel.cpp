@@ -1,6 +1,6 @@
 // The MIDI monitor: port states, the clock ticks sent, and the newest outgoing and incoming
-// messages of the router's logs. On a narrow panel the texts take shorter wordings and long port
-// names and messages are cut with "...", so no line runs past the panel's edge.
+// messages of the router's logs, as the model's readings have them. On a narrow panel the texts take shorter
+// wordings and long port names and messages are cut with "...", so no line runs past the panel's edge.
 #include <cstdio>
 #include <deque>
 #include <optional>
@@ -55,7 +55,7 @@ std::string out_port_line(Painter& p, const std::string& port, unsigned long lon
 }  // namespace
 
 void draw_midi_monitor(Painter& p, const Rect& panel, const TrackerModel& model, const ThemeColours& th) {
-    const MidiIoRouter* router = model.services.midi_router.get();
+    const std::optional<MidiReading>& midi = model.devices.midi;
     p.rect(panel, 3, th[BACKGROUND], 1.5f, th[CURSOR]);
     const float x = panel.x + TEXT_LEFT;
     const float width = panel.w - TEXT_LEFT - 8;
@@ -66,11 +66,11 @@ void draw_midi_monitor(Painter& p, const Rect& panel, const TrackerModel& model,
                           "MIDI I/O MONITOR | HOT-PLUG | 24 PPQN", "MIDI I/O MONITOR"},
                          HEADING_SIZE, width),
            HEADING_SIZE, th[CURSOR], &panel);
-    const std::string in_status = router ? router->in_status() : MIDI_IN_STATUS_STANDBY;
-    const std::string out_status = router ? router->out_status() : MIDI_OUT_STATUS_NO_PORT;
-    const unsigned long long ticks = router ? router->clock_ticks_out() : 0;
+    const std::string in_status = midi ? midi->in_status : MIDI_IN_STATUS_STANDBY;
+    const std::string out_status = midi ? midi->out_status : MIDI_OUT_STATUS_NO_PORT;
+    const unsigned long long ticks = midi ? midi->clock_ticks_out : 0;
     std::string in_line = "IN  PORT: " + in_status;
-    if (const std::optional<double> delay = router ? router->in_out_delay_ms() : std::nullopt) {
+    if (const std::optional<double> delay = midi ? midi->in_out_delay_ms : std::nullopt) {
         char figure[32];
         std::snprintf(figure, sizeof figure, " | IN->OUT %.1f MS", *delay);
         in_line += figure;
@@ -88,13 +88,12 @@ void draw_midi_monitor(Painter& p, const Rect& panel, const TrackerModel& model,
             {"OUTBOUND MIDI STREAM (NOTES / PROG / 4x CC):", "OUTBOUND MIDI (NOTES/PROG/CC):", "MIDI OUT:"},
             LOG_SIZE, width),
         LOG_SIZE, th[CURSOR], &panel);
-    draw_log(p, panel, top + 86, router ? &router->out_log() : nullptr, 5, "-- MIDI OUT TRANSMIT READY --",
-             th);
+    draw_log(p, panel, top + 86, midi ? &midi->out_log : nullptr, 5, "-- MIDI OUT TRANSMIT READY --", th);
     if (top + 162 + LOG_SIZE / 2 > panel.bottom() - 3) return;  // a low panel keeps the outbound half
     p.text({x, top + 162}, TextAlign::LeftCentre,
            first_fitting(p, {"INBOUND USB MIDI CONTROLLER:", "MIDI IN:"}, LOG_SIZE, width), LOG_SIZE,
            th[SCOPE], &panel);
-    draw_log(p, panel, top + 178, router ? &router->in_log() : nullptr, 4, "-- USB MIDI INPUT READY --", th);
+    draw_log(p, panel, top + 178, midi ? &midi->in_log : nullptr, 4, "-- USB MIDI INPUT READY --", th);
 }
 
 }  // namespace kilnmoth

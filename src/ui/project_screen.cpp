@@ -40,7 +40,7 @@ std::string midi_channel_text(uint8_t channel) {
 }
 
 std::string midi_input_status(const TrackerModel& model) {
-    return model.services.midi_router ? model.services.midi_router->in_status() : MIDI_IN_STATUS_INITIAL;
+    return model.devices.midi ? model.devices.midi->in_status : MIDI_IN_STATUS_INITIAL;
 }
 
 // The user's choice, or the display's scale while none is chosen; EDIT steps it, DEL goes back.

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "midi/fake_midi_port_library.h"
-#include "midi/midi_io_router.h"
 #include "model_test_helpers.h"
 #include "state/clock_follow_notes.h"
 #include "state/tracker_model.h"
@@ -11,31 +9,18 @@ namespace {
 
 using testing::last_command;
 
-// A model whose MIDI router runs on a fake port library with one input and one output port.
+// Inbound MIDI as the shell hands it to the model (the router's side: tests/main/app_core_midi_test.cpp).
 class MidiInput : public ::testing::Test {
   protected:
-    MidiInput() : m(services()) {}
-
-    ModelServices services() {
-        system->inputs = {{"KEYS IN"}};
-        system->outputs = {{"SYNTH A"}, {"SYNTH B"}};
-        ModelPlatform platform;
-        platform.midi_ports = std::make_unique<testing::FakeMidiPortLibrary>(system);
-        return open_model_services(std::move(platform));
-    }
-    void deliver(std::vector<uint8_t> bytes) { ASSERT_TRUE(system->deliver(std::move(bytes))); }
-
-    std::shared_ptr<testing::FakeMidiSystem> system = std::make_shared<testing::FakeMidiSystem>();
     TrackerModel m;
 };
 
 TEST_F(MidiInput, NotesFromTheKeyboardPlayTheActiveInstrumentOnTheActiveTrack) {
     m.active_track = 4;
     m.active_instrument = 0x0B;
-    deliver({0x90, 0x3C, 0x7F});
-    deliver({0x80, 0x3C, 0x00});
-    deliver({0x91, 0x40, 0x00});  // velocity 0 arrives as a note-off
-    EXPECT_TRUE(m.poll_midi_input());
+    m.handle_inbound_midi_event(midi_in::NoteOn{0, 0x3C, 0x7F});
+    m.handle_inbound_midi_event(midi_in::NoteOff{0, 0x3C});
+    m.handle_inbound_midi_event(midi_in::NoteOff{1, 0x40});
     ASSERT_EQ(m.pending_commands.size(), 3u);
     const auto& on = std::get<cmd::NoteOn>(m.pending_commands[0]);
     EXPECT_EQ(on.track, 4);
@@ -45,7 +30,6 @@ TEST_F(MidiInput, NotesFromTheKeyboardPlayTheActiveInstrumentOnTheActiveTrack) {
     EXPECT_EQ(std::get<cmd::NoteOff>(m.pending_commands[1]).track, 4);
     EXPECT_TRUE(std::holds_alternative<cmd::NoteOff>(m.pending_commands[2]));
     EXPECT_EQ(m.activity_line, "MIDI IN CH02 NOTE OFF: E-5 40");
-    EXPECT_FALSE(m.poll_midi_input());
 }
 
 TEST_F(MidiInput, NoteOnTextNamesChannelNoteVelocityAndInstrument) {
@@ -92,14 +76,12 @@ TEST_F(MidiInput, OnThePhraseScreenNotesAreRecordedAndTheCursorWraps) {
 }
 
 TEST_F(MidiInput, NotesTheEnginePlaysItselfQueueNoCommandAndAreRecordedFromItsReportWhilePlaying) {
-    m.services.midi_router->engine_input();  // an engine reads the inbound MIDI from now on
     m.active_screen = ScreenId::Phrase;
     m.active_phrase = 0x12;
     m.active_instrument = 0x03;
     m.cursors[ScreenId::Phrase].row = 4;
-    deliver({0x90, 0x3C, 0x7F});
-    deliver({0x80, 0x3C, 0x00});
-    EXPECT_TRUE(m.poll_midi_input());
+    m.handle_inbound_midi_event(midi_in::NoteOn{0, 0x3C, 0x7F}, true);
+    m.handle_inbound_midi_event(midi_in::NoteOff{0, 0x3C}, true);
     // Stopped: still recorded under the cursor, but the engine sounded the note already.
     EXPECT_EQ(m.project.phrases[0x12][4].note, 0x3C);
     EXPECT_EQ(last_command<cmd::NoteOn>(m), nullptr);
@@ -110,8 +92,7 @@ TEST_F(MidiInput, NotesTheEnginePlaysItselfQueueNoCommandAndAreRecordedFromItsRe
     // live track played (here the next phrase of the chain), velocity as played.
     m.playing = true;
     m.pending_commands.clear();
-    deliver({0x90, 0x40, 0x21});
-    EXPECT_TRUE(m.poll_midi_input());
+    m.handle_inbound_midi_event(midi_in::NoteOn{0, 0x40, 0x21}, true);
     EXPECT_FALSE(m.project.phrases[0x12][5].note.has_value());
     EXPECT_TRUE(m.pending_commands.empty());
     m.record_played_input_note(RecordedInputNote{0x40, 0x21, 0x13, 0});
@@ -204,42 +185,29 @@ TEST_F(MidiInput, ControllersEditTheActiveInstrument) {
     EXPECT_EQ(last_command<cmd::SetInstrument>(m)->instrument, 0x06);
 }
 
-TEST_F(MidiInput, VirtualNotesWalkTheSimulatedPhraseOnTheConfiguredChannel) {
-    m.project.project_params[PARAM_MIDI_INPUT_CHANNEL] = 0x03;
+// The model asks the shell's router for each simulated note (on the input channel setting, omni
+// on channel 1), and for the next output port from the MIDI channel row; without MIDI it asks nothing.
+TEST_F(MidiInput, VirtualNotesAndTheOutputPortAreAskedOfTheRouter) {
+    using device_request::CycleMidiOutput;
+    using device_request::VirtualMidiNote;
     m.trigger_virtual_midi_input();
-    m.trigger_virtual_midi_input();
-    ASSERT_EQ(m.pending_commands.size(), 2u);
-    EXPECT_EQ(std::get<cmd::NoteOn>(m.pending_commands[0]).note, 0x3C);
-    EXPECT_EQ(std::get<cmd::NoteOn>(m.pending_commands[1]).note, 0x3F);
-    EXPECT_EQ(std::get<cmd::NoteOn>(m.pending_commands[1]).velocity, 0x70);
-    EXPECT_EQ(m.activity_line, "MIDI IN CH03 NOTE ON: D#5 3F VEL:70 -> INST 00");
-    EXPECT_EQ(m.services.midi_router->virtual_note_step(), 2);
-    EXPECT_EQ(m.services.midi_router->packets_in(), 2u);
-
-    m.project.project_params[PARAM_MIDI_INPUT_CHANNEL] = 0x10;
-    m.trigger_virtual_midi_input();
-    EXPECT_EQ(m.activity_line.rfind("MIDI IN CH16 ", 0), 0u) << m.activity_line;
-    // A setting past channel 16 accepts no channel, simulated notes included.
-    m.project.project_params[PARAM_MIDI_INPUT_CHANNEL] = 0x40;
-    m.pending_commands.clear();
-    m.trigger_virtual_midi_input();
-    EXPECT_TRUE(m.pending_commands.empty());
-}
-
-TEST_F(MidiInput, TheMidiChannelRowCyclesTheOutputPortAndSyncs) {
-    ASSERT_EQ(m.services.midi_router->output_index(), std::optional<std::size_t>(0));
     m.active_screen = ScreenId::Project;
     m.cursors[ScreenId::Project].row = PROJECT_ROW_MIDI_CHANNEL;
     m.tap_edit();
-    EXPECT_EQ(m.services.midi_router->output_index(), std::optional<std::size_t>(1));
-    EXPECT_NE(last_command<cmd::SetTempo>(m), nullptr);
-}
+    EXPECT_TRUE(m.device_requests.empty());
+    EXPECT_NE(last_command<cmd::SetTempo>(m), nullptr);  // the row syncs like a value row
 
-TEST(MidiInputWithoutRouter, DoesNothing) {
-    TrackerModel m;
-    EXPECT_FALSE(m.poll_midi_input());
-    m.trigger_virtual_midi_input();
-    EXPECT_TRUE(m.pending_commands.empty());
+    m.devices.midi.emplace();
+    m.pending_commands.clear();
+    m.tap_edit();
+    EXPECT_NE(last_command<cmd::SetTempo>(m), nullptr);
+    for (uint8_t setting : {0x00, 0x01, 0x03, 0x10, 0x40}) {
+        m.project.project_params[PARAM_MIDI_INPUT_CHANNEL] = setting;
+        m.trigger_virtual_midi_input();
+    }
+    EXPECT_EQ(m.device_requests,
+              (std::vector<DeviceRequest>{CycleMidiOutput{}, VirtualMidiNote{0}, VirtualMidiNote{0},
+                                          VirtualMidiNote{2}, VirtualMidiNote{15}, VirtualMidiNote{15}}));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "midi/midi_io_router.h"
 #include "sampler/mic_capture_manager.h"
 #include "state/tracker_model.h"
 
@@ -11,14 +10,11 @@ TEST(ModelServices, AreBuiltFromThePlatformInterfaces) {
     TrackerModel m(open_model_services(ModelPlatform{}));
     ASSERT_NE(m.services.mic_capture, nullptr);
     EXPECT_FALSE(m.services.mic_capture->has_input_stream());
-    ASSERT_NE(m.services.midi_router, nullptr);
-    EXPECT_FALSE(m.services.midi_router->output_connected());  // no port library: no ports
 }
 
 TEST(ModelServices, AModelWithoutServicesOpensNothingAndIgnoresDeviceActions) {
     TrackerModel m;
     EXPECT_EQ(m.services.mic_capture, nullptr);
-    EXPECT_EQ(m.services.midi_router, nullptr);
     EXPECT_FALSE(m.glyph_profile.has_value());
     m.active_screen = ScreenId::Mapping;
     m.move_cursor(Direction::Right);
@@ -27,6 +23,7 @@ TEST(ModelServices, AModelWithoutServicesOpensNothingAndIgnoresDeviceActions) {
     m.cycle_output_port();
     EXPECT_FALSE(m.glyph_profile.has_value());
     EXPECT_TRUE(m.pending_commands.empty());
+    EXPECT_TRUE(m.device_requests.empty());
 }
 
 TEST(ModelServices, TheMappingScreenCyclesTheGlyphProfileAndMakesItTheUsers) {
