@@ -2,6 +2,8 @@
 // turns the controls a poll found held into the input system's held flags.
 #pragma once
 
+#include <functional>
+
 #include "input/held_control_flags.h"
 #include "steam/steam_input_poll.h"
 
@@ -9,8 +11,11 @@ namespace kilnmoth {
 
 class TrackerModel;
 
-// UI thread. While the splash shows, any action only dismisses it.
-void apply_steam_input_poll(TrackerModel& model, const SteamInputPoll& poll);
+// UI thread. While the splash shows, any action only dismisses it. `after_each_action`, when given,
+// runs after each action: the shell carries out there what the action asked of its devices, before
+// the next action runs.
+void apply_steam_input_poll(TrackerModel& model, const SteamInputPoll& poll,
+                            const std::function<void()>& after_each_action = {});
 
 // The held flags a connected Steam controller sets: all eight, whatever keys and buttons held.
 HeldControlFlags held_flags_of(const SteamHeldControls& controls);

@@ -370,7 +370,7 @@ void InputSystem::keys_changed(TrackerModel& model, std::string done) {
     model.status_line = done;
 }
 
-bool InputSystem::poll_gamepad(TrackerModel& model) {
+bool InputSystem::poll_gamepad(TrackerModel& model, const std::function<void()>& after_each_action) {
     if (!gamepad_) return false;
     events_.clear();
     actions_.clear();
@@ -400,7 +400,10 @@ bool InputSystem::poll_gamepad(TrackerModel& model) {
             }
         }
     } else {
-        for (const GamepadAction& action : actions_) apply_gamepad_action(action, model);
+        for (const GamepadAction& action : actions_) {
+            apply_gamepad_action(action, model);
+            if (after_each_action) after_each_action();
+        }
     }
     return !events_.empty();
 }

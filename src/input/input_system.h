@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,8 +43,9 @@ class InputSystem {
     bool handle_key_event(const KeyEvent& event, TrackerModel& model);
 
     // Once per event-loop pass: takes every pending gamepad event and applies it; true when at
-    // least one event arrived.
-    bool poll_gamepad(TrackerModel& model);
+    // least one event arrived. `after_each_action`, when given, runs after each action: the shell
+    // carries out there what the action asked of its devices, before the next action runs.
+    bool poll_gamepad(TrackerModel& model, const std::function<void()>& after_each_action = {});
 
     // SHIFT held: hop screens; else EDIT: step the value; else OPT: step the selection; else move.
     void dispatch_direction(TrackerModel& model, Direction d);

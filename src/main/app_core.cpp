@@ -40,18 +40,26 @@ AppCore::AppCore(TrackerModel model, InputSystem input, std::unique_ptr<AudioBri
       devices_(std::move(devices)),
       clock_(clock) {
     if (bridge_) model_.listed_output_devices = bridge_->output_devices();
-    if (const MicCaptureManager* mic = model_.services.mic_capture.get())
-        model_.listed_input_devices = mic->input_devices();
+    if (const MicCaptureManager* mic = devices_.mic.get()) model_.listed_input_devices = mic->input_devices();
+    read_devices();  // the model knows which devices there are before anything asks of them
     keep_audio_devices();
     read_devices();
 }
 
 void AppCore::carry_out_device_requests() {
+    if (model_.device_requests.empty()) return;
     while (!model_.device_requests.empty()) {
         requests_.swap(model_.device_requests);
         for (const DeviceRequest& request : requests_) {
             std::visit(
                 Overloaded{
+                    [this](device_request::StartMicTake) {
+                        if (MicCaptureManager* mic = devices_.mic.get()) mic->start_recording();
+                    },
+                    [this](device_request::FinishMicTake) {
+                        if (MicCaptureManager* mic = devices_.mic.get())
+                            model_.place_mic_take(mic->finish_recording(SAMPLE_ROOT_DIR));
+                    },
                     [this](device_request::CycleMidiOutput) {
                         if (MidiIoRouter* router = devices_.midi_router.get()) router->cycle_output_port();
                     },
@@ -65,6 +73,11 @@ void AppCore::carry_out_device_requests() {
         requests_.clear();
     }
     read_devices();
+}
+
+void AppCore::finish_mic_take() {
+    model_.toggle_mic_recording();
+    carry_out_device_requests();
 }
 
 void AppCore::read_devices() {
@@ -87,9 +100,9 @@ bool AppCore::keep_audio_devices() {
         if (note.empty()) return;
         notes += (notes.empty() ? "" : " | ") + note;
     };
-    if (MicCaptureManager* mic = model_.services.mic_capture.get()) {
+    if (MicCaptureManager* mic = devices_.mic.get()) {
         // The take so far is what the microphone gave before it went: finished and kept.
-        if (mic->check_device() && mic->recording()) model_.toggle_mic_recording();
+        if (mic->check_device() && mic->recording()) finish_mic_take();
         if (mic->input_choice() != model_.input_device) mic->choose_input(model_.input_device);
         say(mic->take_device_note());
     }
@@ -112,12 +125,13 @@ void AppCore::audio_devices_changed() {
         bridge_->devices_changed();
         model_.listed_output_devices = bridge_->output_devices();
     }
-    if (MicCaptureManager* mic = model_.services.mic_capture.get()) {
-        if (mic->check_device() && mic->recording()) model_.toggle_mic_recording();
+    if (MicCaptureManager* mic = devices_.mic.get()) {
+        if (mic->check_device() && mic->recording()) finish_mic_take();
         mic->devices_changed();
         model_.listed_input_devices = mic->input_devices();
     }
     keep_audio_devices();
+    read_devices();
 }
 
 HeldModifiers AppCore::held_modifiers() const {
@@ -244,20 +258,21 @@ bool AppCore::file_dropped(const std::filesystem::path& path) {
 
 bool AppCore::about_to_wait() {
     PassActivity activity;
-    activity.gamepad_event = input_.poll_gamepad(model_);
-    carry_out_device_requests();
-    ModelServices& services = model_.services;
+    // What each action asks of the devices is done before the next action runs, so that one finds
+    // a finished take placed and a simulated note played.
+    const auto carry_out = [this] { carry_out_device_requests(); };
+    activity.gamepad_event = input_.poll_gamepad(model_, carry_out);
+    carry_out_device_requests();  // and what the model was asked outside any input since the last pass
     if (steam_ && model_.glyph_profile) {
         steam_->sync_gamepad_fallback_state(input_.gamepad_connected, *model_.glyph_profile);
         const SteamPollResult polled = steam_->poll_events(*model_.glyph_profile);
         if (polled.held) input_.held = held_flags_of(*polled.held);
         if (polled.actions.any_action) {
-            apply_steam_input_poll(model_, polled.actions);
-            carry_out_device_requests();
+            apply_steam_input_poll(model_, polled.actions, carry_out);
             activity.steam_action = true;
         }
     }
-    if (MicCaptureManager* mic = services.mic_capture.get()) {
+    if (MicCaptureManager* mic = devices_.mic.get()) {
         mic->poll_input();
         activity.mic_recording = mic->recording();
     }
@@ -298,9 +313,8 @@ bool AppCore::about_to_wait() {
 }
 
 bool AppCore::at_rest() const {
-    const ModelServices& services = model_.services;
     const bool steam = steam_ && steam_->has_steam_connection();
-    const bool recording = services.mic_capture && services.mic_capture->recording();
+    const bool recording = devices_.mic && devices_.mic->recording();
     const bool sending = bridge_ && !bridge_->feed().idle();
     return !model_.playing && !model_.splash_visible && !export_percent(model_) && !recording && !steam &&
            !input_.gamepad_connected && !sending;

@@ -1,5 +1,5 @@
-// The window-independent half of KilnmothApp: owns the model (with its microphone service), the
-// MIDI router, Steam Input, the input system and the engine bridge, and does the work of each pass.
+// The window-independent half of KilnmothApp: owns the model, its devices (microphone and MIDI
+// router), Steam Input, the input system and the engine bridge, and does the work of each pass.
 // It carries out what the model asks of the devices and keeps the model's readings of them current.
 // The SDL half (kilnmoth_app.h) feeds it events and asks it whether to redraw. UI thread only.
 #pragma once
@@ -41,7 +41,8 @@ class AppCore {
   public:
     // bridge may be null (tests without an engine); clock times the splash and must outlive the core.
     // steam may be null: no controller actions, and the model's glyph profile is left as it is.
-    // devices: the MIDI router, or none (the model then reads no MIDI and asks for none).
+    // devices: the microphone and the MIDI router; a missing one leaves the model without it (no
+    // reading, and the actions that need it ask for nothing).
     AppCore(TrackerModel model, InputSystem input, std::unique_ptr<AudioBridge> bridge, const Clock& clock,
             std::unique_ptr<SteamInputManager> steam = nullptr, AppDevices devices = {});
 
@@ -90,9 +91,11 @@ class AppCore {
     bool close_requested();
 
   private:
-    // What the model asked of the devices, in order; then the readings are brought up to date.
+    // What the model asked of the devices, in order; then the readings are brought up to date. Does
+    // nothing when nothing was asked.
     void carry_out_device_requests();
     void read_devices();     // the model's readings of the devices, as they are now
+    void finish_mic_take();  // the take in progress, finished as the record key would
     bool poll_midi_input();  // every inbound MIDI event to the model in arrival order; true when any
     bool flush_midi_out();   // the MIDI the output thread sent, to the router's monitor; true when any
     // Tells the engine where inbound notes play and whether it follows the MIDI clock, when that changed.

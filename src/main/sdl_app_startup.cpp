@@ -63,17 +63,16 @@ int run_tracker_window() {
     int exit_code = 0;
     {
         // 2. Steam Input (manifest, platform, the Steam client when the program runs under it), the
-        // MIDI ports, then the model with its services: built-in bank, microphone, the demo and its
-        // full engine sync, then the last project restored (or a first save).
+        // devices (microphone, MIDI ports), then the model: built-in bank, the demo and its full
+        // engine sync, then the last project restored (or a first save).
         PosixEnvironment env;
-        SdlAudioHost microphone_host;  // must outlive the model, whose microphone streams from it
+        SdlAudioHost microphone_host;  // must outlive the devices, whose microphone streams from it
         ModelPlatform platform;
-        platform.audio_host = &microphone_host;
         std::string midi_status;  // printed after the back end's line, the first of our own
         auto midi_ports = make_rtmidi_port_library(MidiSystemChoice::DefaultThenJack, &midi_status);
         GlyphProfileChoice glyph_profile;
         auto steam = std::make_unique<SteamInputManager>(env, make_steam_api_loader(env), glyph_profile);
-        AppDevices devices = open_app_devices(std::move(midi_ports));
+        AppDevices devices = open_app_devices(&microphone_host, std::move(midi_ports));
         platform.project_folder_lock_wait = std::chrono::milliseconds{0};  // the UI never waits
         TrackerModel model = TrackerModel::load_or_default(std::move(platform));
         model.glyph_profile = glyph_profile;

@@ -1,7 +1,6 @@
 #include "state/model_services.h"
 
 #include "persistence/project_folder_claim.h"
-#include "sampler/mic_capture_manager.h"
 
 namespace kilnmoth {
 
@@ -24,7 +23,6 @@ ModelServices& ModelServices::operator=(ModelServices&&) noexcept = default;
 
 ModelServices open_model_services(ModelPlatform platform) {
     ModelServices services;
-    services.mic_capture = std::make_unique<MicCaptureManager>(platform.audio_host);
     if (platform.project_folder_lock_wait)
         services.project_claim = std::make_unique<ProjectFolderClaim>(*platform.project_folder_lock_wait);
     return services;

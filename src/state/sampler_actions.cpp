@@ -5,7 +5,6 @@
 #include <string>
 #include <variant>
 
-#include "sampler/mic_capture_manager.h"
 #include "state/edit_scope.h"
 #include "state/tracker_model.h"
 
@@ -40,21 +39,24 @@ uint8_t TrackerModel::mic_take_target_slot() const {
 }
 
 void TrackerModel::toggle_mic_recording() {
-    MicCaptureManager* mic = services.mic_capture.get();
-    if (!mic) return;  // a model without devices records nothing
-    const uint8_t n = active_instrument % NUM_INSTRUMENTS;
-    if (!mic->recording()) {
-        mic->start_recording();
+    if (!devices.mic) return;  // a model without a microphone records nothing
+    if (!mic_recording_since) {
+        device_requests.emplace_back(device_request::StartMicTake{});
         mic_recording_since = std::chrono::steady_clock::now();
         // Finishing the take rewrites the instrument: say so before it happens.
         activity_line = "RECORDING LIVE MIC... (SPEAK/PLAY NOW | [R] AGAIN: STOP, SAVE .WAV, INST " +
-                        hex_byte(n) + " BECOMES A SAMPLER OF SLOT " + hex_byte(mic_take_target_slot()) + ")";
+                        hex_byte(active_instrument % NUM_INSTRUMENTS) + " BECOMES A SAMPLER OF SLOT " +
+                        hex_byte(mic_take_target_slot()) + ")";
         return;
     }
     mic_recording_since.reset();
+    device_requests.emplace_back(device_request::FinishMicTake{});
+}
+
+void TrackerModel::place_mic_take(std::variant<SampleSlotData, std::string> take) {
+    const uint8_t n = active_instrument % NUM_INSTRUMENTS;
     // The sampler settings and the sample the take brings are one undo step.
     const EditScope scope(*this);
-    MicTakeResult take = mic->finish_recording(SAMPLE_ROOT_DIR);
     if (const auto* err = std::get_if<std::string>(&take)) {
         // The header shows it on every screen; the slot keeps the sample it had.
         status_line = activity_line = "MIC REC ERR: " + *err;

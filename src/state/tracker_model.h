@@ -130,9 +130,14 @@ class TrackerModel : public EditorDocument, public EditorView, public ModelOutbo
     void open_instrument_library();
     bool load_instrument(const std::filesystem::path& path);  // false: refused, nothing changed
     std::string instrument_file_name() const;                 // "<project folder>_I03.kmi"
-    // Start a take, or finish it into a sampler slot and make the active instrument a sampler of it:
-    // one undo step, which also puts the slot's old sample back.
+    // Start a take, or finish it: asks the shell's microphone (device_request.h), which hands a
+    // finished take back through place_mic_take. mic_recording_since says which. Nothing without a
+    // microphone.
     void toggle_mic_recording();
+    // A finished take (or why it failed) into a sampler slot, making the active instrument a sampler
+    // of it: one undo step, which also puts the slot's old sample back. A failure goes to the status
+    // line and changes no slot.
+    void place_mic_take(std::variant<SampleSlotData, std::string> take);
     uint8_t mic_take_target_slot() const;    // the slot a take finished now would go to
     uint8_t sample_target_slot() const;      // the slot a browsed file goes to
     void auto_slice_sampler_to_phrase();     // sixteen slices of the sampler's slot across active_phrase

@@ -1,6 +1,5 @@
 #include "ui/instrument_rows.h"
 
-#include "sampler/mic_capture_manager.h"
 #include "ui/decoded_readings.h"
 #include "ui/instrument_readings.h"
 
@@ -93,8 +92,7 @@ std::array<ParamListRow, INSTRUMENT_ROWS> drum_rows(const InstrumentSlot& ins, c
 }  // namespace
 
 bool mic_recording(const TrackerModel& model) {
-    const MicCaptureManager* mic = model.services.mic_capture.get();
-    return mic != nullptr && mic->recording();
+    return model.devices.mic && model.devices.mic->recording;
 }
 
 std::array<ParamListRow, INSTRUMENT_ROWS> instrument_rows(const TrackerModel& model) {

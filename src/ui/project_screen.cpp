@@ -7,7 +7,6 @@
 
 #include "input/key_table.h"
 #include "midi/midi_io_router.h"
-#include "sampler/mic_capture_manager.h"
 #include "state/project_persistence.h"
 #include "ui/fitted_text.h"
 #include "ui/list_window.h"
@@ -60,7 +59,7 @@ std::string output_device_text(const TrackerModel& model, std::string_view audio
 }
 
 std::string input_device_text(const TrackerModel& model) {
-    const std::string status = model.services.mic_capture ? model.services.mic_capture->status() : "NO MIC";
+    const std::string status = model.devices.mic ? model.devices.mic->status : "NO MIC";
     return device_name(model.input_device) + " | " + status;
 }
 

@@ -2,8 +2,8 @@
 // microphone take growing while it records.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
-#include "sampler/mic_capture_manager.h"
 #include "ui/fitted_text.h"
 #include "ui/instrument_rows.h"
 #include "ui/instrument_side_panels.h"
@@ -18,11 +18,11 @@ constexpr float MESSAGE_SIZE = 10.0f;
 constexpr int SLICE_MODE_FIRST = 4;  // param_a mod 8 from here on plays slices
 constexpr int SLICE_COUNTS[] = {4, 8, 16, 16};
 
-std::string recording_heading(const TrackerModel& model, const MicCaptureManager& mic) {
-    const int peak = std::clamp(static_cast<int>(mic.level() * 255.0f), 0, 255);
+std::string recording_heading(const TrackerModel& model, const MicReading& mic) {
+    const int peak = std::clamp(static_cast<int>(mic.level * 255.0f), 0, 255);
     char buf[96];
     std::snprintf(buf, sizeof buf, "LIVE MIC CAPTURE [SLOT %02X] (%.2fs) | PEAK %02X",
-                  model.mic_take_target_slot(), static_cast<double>(mic.take().size()) / SAMPLE_RATE, peak);
+                  model.mic_take_target_slot(), static_cast<double>(mic.take_samples) / SAMPLE_RATE, peak);
     return buf;
 }
 
@@ -44,8 +44,8 @@ std::string slot_heading(Painter& p, uint8_t slot, const SampleSlotData& data, f
 }  // namespace
 
 void draw_sample_view(Painter& p, const Rect& panel, const TrackerModel& model, const ThemeColours& th) {
-    const MicCaptureManager* mic = model.services.mic_capture.get();
-    const bool recording = mic != nullptr && mic->recording();
+    const std::optional<MicReading>& mic = model.devices.mic;
+    const bool recording = mic && mic->recording;
     const InstrumentSlot& ins = model.current_instrument();
     const uint8_t slot = ins.param_b / 16;
     const SampleSlotData& data = model.sample_bank[slot];
@@ -63,9 +63,9 @@ void draw_sample_view(Painter& p, const Rect& panel, const TrackerModel& model, 
     const float mid = (band_top + band_bottom) / 2;
     p.line({left, mid}, {right, mid}, 1, th.grid_line);
 
-    // While recording the take's overview is recomputed every frame: a few hundred thousand
-    // samples at most, the same blocks a finished slot stores.
-    const WaveformPeaks peaks = recording ? compute_waveform_peaks(mic->take()) : data.peaks;
+    // While recording, the take's overview as the shell read it, the same blocks a finished slot
+    // stores.
+    const WaveformPeaks& peaks = recording ? mic->take_peaks : data.peaks;
     const float u = (right - left) / NUM_WAVEFORM_PEAKS;
     const float stroke = std::max(0.75f * u, 1.2f);
     const Colour colour = recording ? th[ACCENT] : th[SCOPE];

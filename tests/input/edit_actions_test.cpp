@@ -1,5 +1,5 @@
 // Key sequences whose order matters: the mixer's mute/solo row, where EDIT alone and EDIT with a
-// direction change different flags, and a microphone take that rewrites an instrument and is undone.
+// direction change different flags.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,11 +7,8 @@
 
 #include "input/input_system.h"
 #include "input/key_event.h"
-#include "sampler/mic_capture_manager.h"
 #include "state/screen_layout.h"
-#include "support/fake_audio_host.h"
 #include "support/input_test_support.h"
-#include "support/temp_dir.h"
 
 namespace kilnmoth {
 namespace {
@@ -24,9 +21,6 @@ KeyEvent press(PhysicalKey k) {
 }
 KeyEvent release(PhysicalKey k) {
     return {k, KeyState::Released, false};
-}
-KeyEvent ctrl_press(PhysicalKey k) {
-    return {k, KeyState::Pressed, false, true, false};
 }
 
 constexpr PhysicalKey Z = PhysicalKey::KeyZ;
@@ -122,48 +116,6 @@ TEST(MixerMuteSoloKeys, OtherRowsStillTapOnThePress) {
         rig.input.handle_key_event(release(PhysicalKey::KeyZ), model);
         EXPECT_FALSE(model.pending_commands.empty()) << row;
     }
-}
-
-// R starts a take, R again makes the active instrument a sampler of it; one Ctrl+Z puts the drum
-// kit and the slot's old sample back.
-TEST(MicTakeKeys, RTwiceThenUndoRestoresTheInstrumentAndItsSlot) {
-    const testing::TempWorkingDir dir;
-    testing::FakeAudioHost mic_host;
-    TrackerModel model = ready_model();
-    model.services.mic_capture = std::make_unique<MicCaptureManager>(&mic_host);
-    InstrumentSlot& kit = model.project.instruments[0];
-    kit.engine = ENGINE_DRUM;
-    kit.param_b = 0x30;  // a take would land in slot 3
-    model.project.drum_kits[0][2].decay = 0x42;
-    model.sample_bank[3] =
-        SampleSlotData::from_samples("old.wav", "samples/old.wav", std::vector<float>(480, 0.5f));
-    const ProjectData before = model.project;
-
-    InputRig rig;
-    rig.input.handle_key_event(press(PhysicalKey::KeyR), model);
-    EXPECT_NE(model.activity_line.find("INST 00 BECOMES A SAMPLER OF SLOT 03"), std::string::npos)
-        << model.activity_line;
-    ASSERT_TRUE(model.mic_recording_since.has_value());
-    rig.input.handle_key_event(press(PhysicalKey::KeyR), model);
-    EXPECT_FALSE(model.mic_recording_since.has_value());
-    EXPECT_EQ(model.project.instruments[0].engine, ENGINE_SAMPLER);
-    EXPECT_NE(model.sample_bank[3].name, "old.wav");
-    EXPECT_NE(model.activity_line.find("INST 00 WAS DRUM, SLOT 03 WAS [old.wav]"), std::string::npos)
-        << model.activity_line;
-
-    model.pending_uploads.clear();
-    model.active_screen = ScreenId::Song;
-    rig.input.handle_key_event(ctrl_press(PhysicalKey::KeyZ), model);
-    EXPECT_EQ(model.project.instruments[0], before.instruments[0]);
-    EXPECT_EQ(model.project.drum_kits[0], before.drum_kits[0]);
-    EXPECT_EQ(model.sample_bank[3].name, "old.wav");
-    EXPECT_EQ(model.sample_bank[3].samples, std::vector<float>(480, 0.5f));
-    EXPECT_EQ(model.pending_uploads, std::vector<uint8_t>{3});  // the engine gets the old sample back
-    EXPECT_EQ(model.active_screen, ScreenId::Instrument);       // undo shows what it changed
-
-    rig.input.handle_key_event(ctrl_press(PhysicalKey::KeyY), model);  // and redo brings the take back
-    EXPECT_EQ(model.project.instruments[0].engine, ENGINE_SAMPLER);
-    EXPECT_NE(model.sample_bank[3].name, "old.wav");
 }
 
 }  // namespace

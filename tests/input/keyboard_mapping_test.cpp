@@ -7,17 +7,14 @@
 
 #include "input/input_system.h"
 #include "input/key_event.h"
-#include "sampler/mic_capture_manager.h"
 #include "state/export_actions.h"
 #include "state/project_actions.h"
-#include "support/fake_audio_host.h"
 #include "support/input_test_support.h"
 #include "support/temp_dir.h"
 
 namespace kilnmoth {
 namespace {
 
-using testing::FakeAudioHost;
 using testing::InputRig;
 using testing::ready_model;
 using testing::snapshot;
@@ -172,21 +169,19 @@ TEST(KeyHeldFlags, FollowPressRepeatAndRelease) {
 
 // Each action key, pressed, runs its own action: the pressed model matches a reference that ran the
 // action directly, and differs from one that ran nothing, so swapped bindings fail. The models have
-// what every action needs to show: sampler instruments to slice, a glyph profile that turns, a
-// microphone; each side runs in a fresh working folder, since saving and exporting
-// write files.
+// what every action needs to show: sampler instruments to slice, a glyph profile that turns, the
+// shell's microphone and MIDI router to ask things of; each side runs in a fresh working folder,
+// since saving and exporting write files.
 TEST(KeyPress, ActionKeysRunTheirActions) {
-    struct Devices {
-        FakeAudioHost mic_host;
-    };
-    auto equipped = [](Devices& d) {
+    auto equipped = [] {
         TrackerModel m = with_sampler_instruments(ready_model());
         m.glyph_profile = GlyphProfileChoice{};
-        m.services.mic_capture = std::make_unique<MicCaptureManager>(&d.mic_host);
+        m.devices.mic.emplace();
+        m.devices.midi.emplace();
         return m;
     };
     auto observed = [](const TrackerModel& m) {
-        return std::tuple(snapshot(m), m.glyph_profile, m.services.mic_capture->recording());
+        return std::tuple(snapshot(m), m.glyph_profile, m.device_requests);
     };
     struct ActionKey {
         PhysicalKey key;
@@ -196,13 +191,13 @@ TEST(KeyPress, ActionKeysRunTheirActions) {
         {PhysicalKey::KeyG, [](TrackerModel& m) { m.cycle_glyph_profile(true); }},
         {PhysicalKey::KeyL, [](TrackerModel& m) { m.auto_slice_sampler_to_phrase(); }},
         {PhysicalKey::KeyR, [](TrackerModel& m) { m.toggle_mic_recording(); }},
+        {PhysicalKey::KeyM, [](TrackerModel& m) { m.trigger_virtual_midi_input(); }},
         {PhysicalKey::KeyS, [](TrackerModel& m) { save_project(m); }},
         {PhysicalKey::KeyW, [](TrackerModel& m) { run_offline_export(m); }},
     };
     for (const ActionKey& k : keys) {
-        Devices untouched_devices, pressed_devices, reference_devices;
-        const TrackerModel untouched = equipped(untouched_devices);
-        TrackerModel pressed = equipped(pressed_devices), reference = equipped(reference_devices);
+        const TrackerModel untouched = equipped();
+        TrackerModel pressed = equipped(), reference = equipped();
         {
             const TempWorkingDir dir;
             InputRig rig;

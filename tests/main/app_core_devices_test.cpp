@@ -9,7 +9,6 @@
 
 #include "fakes/fake_environment.h"
 #include "main/app_core.h"
-#include "sampler/mic_capture_manager.h"
 #include "state/temp_working_dir.h"
 #include "support/fake_audio_host.h"
 
@@ -28,18 +27,20 @@ class AppCoreDevices : public testing::TempWorkingDirTest {
         device->inputs = {"BUILT-IN MIC", "USB HEADSET"};
     }
     TrackerModel& model() { return core->model(); }
+    const MicCaptureManager& mic() const { return *core->devices().mic; }
     // The application with the devices a state file chose.
     void start(const std::string& output_device, const std::string& input_device) {
-        ModelServices services;
-        services.mic_capture = std::make_unique<MicCaptureManager>(&mic_host, input_device);
-        TrackerModel m(std::move(services));
+        AppDevices devices;
+        devices.mic = std::make_unique<MicCaptureManager>(&mic_host, input_device);
+        TrackerModel m;
         m.splash_visible = false;
         m.output_device = output_device;
         m.input_device = input_device;
         auto bridge =
             std::make_unique<AudioBridge>(std::make_unique<testing::FakeAudioHost>(device), nullptr, nullptr,
                                           OutputChoice{output_device, m.audio_buffer_frames()});
-        core = std::make_unique<AppCore>(std::move(m), InputSystem(nullptr), std::move(bridge), clock);
+        core = std::make_unique<AppCore>(std::move(m), InputSystem(nullptr), std::move(bridge), clock,
+                                         nullptr, std::move(devices));
     }
 };
 
@@ -95,25 +96,36 @@ TEST_F(AppCoreDevices, AnUnpluggedOutputIsSaidAndComesBack) {
 TEST_F(AppCoreDevices, AnUnpluggedMicrophoneEndsTheTakeAndKeepsIt) {
     start("", "USB HEADSET");
     model().active_screen = ScreenId::Instrument;
-    model().toggle_mic_recording();
+    ASSERT_TRUE(core->handle_key_event({PhysicalKey::KeyR, KeyState::Pressed, false}));  // the take starts
     device->deliver_f32(std::vector<float>(4800, 0.5f));
     core->about_to_wait();
-    ASSERT_TRUE(model().services.mic_capture->recording());
+    ASSERT_TRUE(mic().recording());
 
     device->input_lost = true;
     device->inputs = {"BUILT-IN MIC"};
     core->about_to_wait();
-    EXPECT_FALSE(model().services.mic_capture->recording());
+    EXPECT_FALSE(mic().recording());
+    EXPECT_FALSE(model().mic_recording_since.has_value());
     const SampleSlotData& slot = model().sample_bank[model().mic_take_target_slot()];
     ASSERT_TRUE(slot.used());
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path("samples") / slot.name));
     EXPECT_EQ(model().status_line, "AUDIO DEVICE LOST: USB HEADSET");
-    EXPECT_EQ(model().services.mic_capture->status(), "SYNTH MIC (AUDIO DEVICE LOST: USB HEADSET)");
+    EXPECT_EQ(mic().status(), "SYNTH MIC (AUDIO DEVICE LOST: USB HEADSET)");
+    EXPECT_EQ(model().devices.mic->status, mic().status());  // the Project screen's input row
 
     device->inputs.push_back("USB HEADSET");
     core->audio_devices_changed();
     EXPECT_EQ(model().status_line, "AUDIO DEVICE BACK: USB HEADSET");
-    EXPECT_TRUE(model().services.mic_capture->has_input_stream());
+    EXPECT_TRUE(mic().has_input_stream());
+}
+
+TEST(AppDevices, AreBuiltFromThePlatformInterfaces) {
+    const AppDevices devices = open_app_devices(nullptr, nullptr);
+    ASSERT_NE(devices.mic, nullptr);
+    EXPECT_FALSE(devices.mic->has_input_stream());
+    EXPECT_EQ(devices.mic->status().rfind("SYNTH MIC (", 0), 0u);  // no audio library: a synthetic take
+    ASSERT_NE(devices.midi_router, nullptr);
+    EXPECT_FALSE(devices.midi_router->output_connected());  // no port library: no ports
 }
 
 }  // namespace

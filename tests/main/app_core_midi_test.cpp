@@ -31,7 +31,8 @@ class AppCoreMidi : public ::testing::Test {
     }
     // engine_reads_input: an engine was handed the router's input, as the application's is.
     void start(bool engine_reads_input = false) {
-        AppDevices devices = open_app_devices(std::make_unique<testing::FakeMidiPortLibrary>(system));
+        AppDevices devices =
+            open_app_devices(nullptr, std::make_unique<testing::FakeMidiPortLibrary>(system));
         if (engine_reads_input) (void)devices.midi_router->engine_input();
         TrackerModel m;
         m.splash_visible = false;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "persistence/file_io.h"
-#include "sampler/mic_capture_manager.h"
 #include "state/default_arrangement.h"
 #include "state/project_actions.h"
 #include "state/project_persistence.h"
@@ -44,9 +43,9 @@ TEST_F(LoadOrDefault, FirstStartInAnEmptyFolderSavesTheDemo) {
     ASSERT_FALSE(m.pending_commands.empty());
     EXPECT_TRUE(std::holds_alternative<cmd::SetTempo>(m.pending_commands.front()));
 
-    // The model owns a microphone even without an audio library; no Steam Input sets its glyphs.
-    ASSERT_NE(m.services.mic_capture, nullptr);
-    EXPECT_EQ(m.services.mic_capture->status().rfind("SYNTH MIC (", 0), 0u);
+    // The devices are the shell's: the model reads none, and no Steam Input sets its glyphs.
+    EXPECT_FALSE(m.devices.mic.has_value());
+    EXPECT_FALSE(m.devices.midi.has_value());
     EXPECT_FALSE(m.glyph_profile.has_value());
 }
 

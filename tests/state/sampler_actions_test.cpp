@@ -1,87 +1,70 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine_mirror.h"
 #include "model_test_helpers.h"
-#include "sampler/mic_capture_manager.h"
 #include "state/tracker_model.h"
-#include "temp_working_dir.h"
 
 namespace kilnmoth {
 namespace {
 
-namespace fs = std::filesystem;
-
-// A model whose microphone has no audio library behind it: takes are filled synthetically.
-class MicRecording : public testing::TempWorkingDirTest {
+// The model's side of a microphone take: it asks the shell's microphone to start and finish, and
+// places the take it is handed (the microphone's side: tests/main/app_core_mic_test.cpp).
+class MicRecording : public ::testing::Test {
   protected:
-    MicRecording() : m(open_model_services({})) { m.active_screen = ScreenId::Instrument; }
+    MicRecording() {
+        m.active_screen = ScreenId::Instrument;
+        m.devices.mic.emplace();  // the shell has a microphone
+    }
     TrackerModel m;
 };
 
-TEST_F(MicRecording, ATakeLandsInSlot3WhenTheSlotWouldBeABuiltInLoop) {
+TEST_F(MicRecording, TheRecordActionAsksToStartThenToFinish) {
     m.project.instruments[0].param_b = 0x10;
-    const std::string engine_before(ENGINE_NAMES[m.project.instruments[0].engine % NUM_ENGINES]);
     m.toggle_mic_recording();
-    EXPECT_TRUE(m.services.mic_capture->recording());
+    EXPECT_TRUE(m.mic_recording_since.has_value());
     EXPECT_EQ(m.activity_line,
               "RECORDING LIVE MIC... (SPEAK/PLAY NOW | [R] AGAIN: STOP, SAVE .WAV, INST 00 "
               "BECOMES A SAMPLER OF SLOT 03)");
-
     m.toggle_mic_recording();
-    EXPECT_FALSE(m.services.mic_capture->recording());
-    const SampleSlotData& slot = m.sample_bank[3];
-    ASSERT_TRUE(slot.used());
-    EXPECT_TRUE(fs::exists(fs::path("samples") / slot.name));
-    EXPECT_EQ(m.pending_uploads, std::vector<uint8_t>{3});
-
-    const InstrumentSlot& inst = m.project.instruments[0];
-    EXPECT_EQ(inst.engine, ENGINE_SAMPLER);
-    EXPECT_EQ(inst.param_a, 0x00);
-    EXPECT_EQ(inst.param_b, 0x30);
-    EXPECT_EQ(inst.param_c, 0xFF);
-    EXPECT_EQ(inst.param_d, 0x80);
-    EXPECT_EQ(inst.modulators[0], (ModulatorGroup{0x01, 0xFF, 0x00, 0x80, 0xE4}));
-    ASSERT_NE(testing::last_command<cmd::SetInstrument>(m), nullptr);
-    EXPECT_EQ(testing::last_command<cmd::SetInstrument>(m)->value, inst);
-
-    char seconds[16];
-    std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(slot.samples.size()) / 48000.0);
-    EXPECT_EQ(m.activity_line, "SAVED samples/" + slot.name + " (" + seconds +
-                                   "s @ 48kHz) -> SLOT 03 | INST 00 WAS " + engine_before +
-                                   ", SLOT 03 WAS [EMPTY] (CTRL+Z: UNDO)");
+    EXPECT_FALSE(m.mic_recording_since.has_value());
+    EXPECT_EQ(m.device_requests,
+              (std::vector<DeviceRequest>{device_request::StartMicTake{}, device_request::FinishMicTake{}}));
+    EXPECT_EQ(m.undo_history.undo_count(), 0u);  // nothing changes until the take comes back
 }
 
-TEST_F(MicRecording, ATakeFollowsTheSlotTheSamplerPlays) {
+TEST_F(MicRecording, ATakeFollowsTheSlotTheSamplerPlaysAsOneUndoStep) {
     m.active_instrument = 0x09;
     m.project.instruments[0x09].param_b = 0x45;
-    m.toggle_mic_recording();
-    m.toggle_mic_recording();
-    EXPECT_TRUE(m.sample_bank[4].used());
+    const ProjectData before = m.project;
+    m.place_mic_take(SampleSlotData::from_samples("mic_take_02.wav", "", std::vector<float>(4800, 0.5f)));
+    EXPECT_EQ(m.sample_bank[4].name, "mic_take_02.wav");
+    EXPECT_EQ(m.pending_uploads, std::vector<uint8_t>{4});
     EXPECT_EQ(m.project.instruments[0x09].param_b, 0x40);
     EXPECT_EQ(testing::last_command<cmd::SetInstrument>(m)->instrument, 0x09);
+    EXPECT_EQ(m.activity_line,
+              "SAVED samples/mic_take_02.wav (0.10s @ 48kHz) -> SLOT 04 | INST 09 WAS WAVE, "
+              "SLOT 04 WAS [EMPTY] (CTRL+Z: UNDO)");
+    m.undo();
+    EXPECT_EQ(m.project, before);
+    EXPECT_FALSE(m.sample_bank[4].used());
 }
 
-// The header's status shows the error on every screen; the slot keeps the sample it had.
-TEST_F(MicRecording, AFailedFinishReportsAndChangesNoSlot) {
-    write_text("samples", "a file where the sample folder should be");
+TEST_F(MicRecording, AFailedTakeReportsAndChangesNoSlot) {
     const InstrumentSlot before = m.project.instruments[0];
-    m.sample_bank[3] = SampleSlotData::from_samples("earlier.wav", "", std::vector<float>(64, 0.5f));
-    m.toggle_mic_recording();
-    m.toggle_mic_recording();
-    EXPECT_EQ(m.status_line.rfind("MIC REC ERR: ", 0), 0u) << m.status_line;
+    m.place_mic_take(std::string("WAV WRITE ERR: samples"));
+    EXPECT_EQ(m.status_line, "MIC REC ERR: WAV WRITE ERR: samples");
     EXPECT_EQ(m.activity_line, m.status_line);
     EXPECT_EQ(m.project.instruments[0], before);
-    EXPECT_EQ(m.sample_bank[3].name, "earlier.wav");
-    EXPECT_EQ(m.sample_bank[3].samples.size(), 64u);
     EXPECT_TRUE(m.pending_uploads.empty());
+    EXPECT_EQ(m.undo_history.undo_count(), 0u);
 }
 
 TEST(MicRecordingWithoutDevices, DoesNothing) {
     TrackerModel m;
     m.toggle_mic_recording();
     EXPECT_EQ(m.activity_line, std::string(FRESH_ACTIVITY_LINE));
+    EXPECT_FALSE(m.mic_recording_since.has_value());
+    EXPECT_TRUE(m.device_requests.empty());
 }
 
 TEST(AutoSlice, SlicesTheSamplersSlotAcrossTheActivePhrase) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "sampler/mic_capture_manager.h"
+#include "main/app_devices.h"
 #include "ui/instrument_readings.h"
 #include "ui/instrument_rows.h"
 #include "ui/instrument_side_panels.h"
@@ -193,10 +193,11 @@ TEST(SampleView, LiveMicrophoneTakeGrowsInAmber) {
     TrackerModel model;
     model.current_instrument().engine =
         static_cast<uint8_t>(EngineKind::Wave);  // a recording shows the view on any engine
-    model.services.mic_capture = std::make_unique<MicCaptureManager>(nullptr);
-    model.services.mic_capture->start_recording();
-    for (int i = 0; i < 10; ++i) model.services.mic_capture->poll_input();  // the synthetic take
-    ASSERT_FALSE(model.services.mic_capture->take().empty());
+    AppDevices devices = open_app_devices(nullptr, nullptr);
+    devices.mic->start_recording();
+    for (int i = 0; i < 10; ++i) devices.mic->poll_input();  // the synthetic take
+    ASSERT_FALSE(devices.mic->take().empty());
+    read_app_devices(devices, model.devices);
 
     RecordingPainter p;
     draw_instrument_screen(p, BODY, model);

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "sampler/mic_capture_manager.h"
+#include "main/app_devices.h"
 #include "support/fake_audio_host.h"
 #include "ui/draw_tracker_ui.h"
 #include "ui/frame_layout.h"
@@ -115,9 +115,10 @@ TEST(StatusLine, ErrorTexts) {
 // While the microphone records, every screen's header says so in red, with the take's length.
 TEST(RecordingIndicator, EveryScreenShowsTheRunningTake) {
     testing::FakeAudioHost host;
+    AppDevices devices = open_app_devices(&host, nullptr);
+    devices.mic->start_recording();
     TrackerModel m = frame_model();
-    m.services.mic_capture = std::make_unique<MicCaptureManager>(&host);
-    m.services.mic_capture->start_recording();
+    read_app_devices(devices, m.devices);
     const auto now = std::chrono::steady_clock::now();
     m.mic_recording_since = now - 63s;
     for (ScreenId screen : ALL_SCREENS) {
@@ -130,7 +131,7 @@ TEST(RecordingIndicator, EveryScreenShowsTheRunningTake) {
         EXPECT_EQ(p.repaint_requests, std::vector<int>{33});  // the clock runs without input
     }
     TrackerModel idle = frame_model();
-    idle.services.mic_capture = std::make_unique<MicCaptureManager>(&host);
+    read_app_devices(open_app_devices(&host, nullptr), idle.devices);
     RecordingPainter stopped;
     draw_tracker_ui(stopped, {0, 0, 1280, 800}, idle, {}, "", now);
     EXPECT_NE(stopped.find_text("STANDBY"), nullptr);

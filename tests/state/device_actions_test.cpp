@@ -1,32 +1,29 @@
 #include <gtest/gtest.h>
 
-#include "sampler/mic_capture_manager.h"
 #include "state/tracker_model.h"
 
 namespace kilnmoth {
 namespace {
 
-TEST(ModelServices, AreBuiltFromThePlatformInterfaces) {
-    TrackerModel m(open_model_services(ModelPlatform{}));
-    ASSERT_NE(m.services.mic_capture, nullptr);
-    EXPECT_FALSE(m.services.mic_capture->has_input_stream());
-}
-
-TEST(ModelServices, AModelWithoutServicesOpensNothingAndIgnoresDeviceActions) {
+// A model on its own (a test's, a headless export's) reads no device and asks nothing of one.
+TEST(DeviceActions, AModelWithoutDevicesIgnoresThem) {
     TrackerModel m;
-    EXPECT_EQ(m.services.mic_capture, nullptr);
+    EXPECT_FALSE(m.devices.mic.has_value());
+    EXPECT_FALSE(m.devices.midi.has_value());
     EXPECT_FALSE(m.glyph_profile.has_value());
     m.active_screen = ScreenId::Mapping;
     m.move_cursor(Direction::Right);
     m.tap_edit();
     m.edit_step(-1);
     m.cycle_output_port();
+    m.toggle_mic_recording();
+    m.trigger_virtual_midi_input();
     EXPECT_FALSE(m.glyph_profile.has_value());
     EXPECT_TRUE(m.pending_commands.empty());
     EXPECT_TRUE(m.device_requests.empty());
 }
 
-TEST(ModelServices, TheMappingScreenCyclesTheGlyphProfileAndMakesItTheUsers) {
+TEST(DeviceActions, TheMappingScreenCyclesTheGlyphProfileAndMakesItTheUsers) {
     TrackerModel m;
     const uint8_t start = GLYPH_PROFILE_XBOX;
     m.glyph_profile = GlyphProfileChoice{start, false};  // as Steam Input set it
