@@ -26,7 +26,6 @@
 #include "persistence/offline_export.h"
 #include "persistence/project_folder_claim.h"
 #include "state/export_actions.h"
-#include "state/model_services.h"
 #include "state/project_claim.h"
 #include "state/project_persistence.h"
 #include "state/tracker_model.h"
@@ -113,16 +112,14 @@ struct ExportWatch {
     TerminalProgress progress;
 };
 
-// No audio host, MIDI port library or environment is given, so no microphone, MIDI port or Steam
-// connection is opened (and no Steam Input manifest written).
+// No devices are opened: no microphone, MIDI port or Steam connection (and no Steam Input manifest
+// written).
 // Another program in the same folder is waited for a few seconds (it may be about to finish), then
 // refused: two writers of one folder would mix their files.
 int export_working_directory(const ExportRequest& request) {
     auto working_folder = lock_working_folder(HEADLESS_LOCK_WAIT);
     if (const auto* refused = std::get_if<std::string>(&working_folder)) return report(false, *refused);
-    ModelPlatform platform;
-    platform.project_folder_lock_wait = HEADLESS_LOCK_WAIT;
-    auto started = TrackerModel::load_or_refuse(std::move(platform));
+    auto started = TrackerModel::load_or_refuse(HEADLESS_LOCK_WAIT);
     if (const auto* refused = std::get_if<std::string>(&started)) return report(false, *refused);
     TrackerModel& model = std::get<TrackerModel>(started);
     // The project may be open in a window elsewhere, or exported by another run: write nothing then.

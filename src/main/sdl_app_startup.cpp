@@ -67,14 +67,13 @@ int run_tracker_window() {
         // engine sync, then the last project restored (or a first save).
         PosixEnvironment env;
         SdlAudioHost microphone_host;  // must outlive the devices, whose microphone streams from it
-        ModelPlatform platform;
-        std::string midi_status;  // printed after the back end's line, the first of our own
+        std::string midi_status;       // printed after the back end's line, the first of our own
         auto midi_ports = make_rtmidi_port_library(MidiSystemChoice::DefaultThenJack, &midi_status);
         GlyphProfileChoice glyph_profile;
         auto steam = std::make_unique<SteamInputManager>(env, make_steam_api_loader(env), glyph_profile);
         AppDevices devices = open_app_devices(&microphone_host, std::move(midi_ports));
-        platform.project_folder_lock_wait = std::chrono::milliseconds{0};  // the UI never waits
-        TrackerModel model = TrackerModel::load_or_default(std::move(platform));
+        TrackerModel model =
+            TrackerModel::load_or_default(std::chrono::milliseconds{0});  // the UI never waits
         model.glyph_profile = glyph_profile;
         // 3. The input system, which opens the gamepad library, with the user's keys. A damaged
         // keys file is ignored whole and said where the user looks.

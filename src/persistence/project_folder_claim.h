@@ -28,6 +28,7 @@ class ProjectFolderClaim {
     // Gives the lock up when it is the one held (before that folder is deleted).
     void release_if(const std::filesystem::path& folder);
     bool holds(const std::filesystem::path& folder) const;
+    std::chrono::milliseconds wait() const { return wait_; }
 
   private:
     std::chrono::milliseconds wait_;

@@ -73,12 +73,13 @@ std::string save_demo(TrackerModel& m, const std::string& fallback_reason) {
     return fallback_reason + ": DEMO SAVED AS " + folder + "/";
 }
 
-TrackerModel start_up(ModelPlatform platform, const RestoreAttempt& attempt) {
+TrackerModel start_up(std::optional<std::chrono::milliseconds> lock_wait, const RestoreAttempt& attempt) {
     // 1. The bank's files are written when missing; a slot that cannot be read stays empty.
     SampleBank bank = ensure_default_wav_bank(SAMPLE_BANK_FOLDER);
 
-    // 2. The fresh model with its devices.
-    TrackerModel m(open_model_services(std::move(platform)));
+    // 2. The fresh model, taking locks when asked to.
+    TrackerModel m;
+    if (lock_wait) m.project_write_lock = ProjectWriteLock(*lock_wait);
     m.sample_bank = std::move(bank);
     for (int slot = 0; slot < NUM_SAMPLE_SLOTS; ++slot) {
         if (m.sample_bank[slot].used()) m.pending_uploads.push_back(static_cast<uint8_t>(slot));
@@ -108,14 +109,16 @@ TrackerModel start_up(ModelPlatform platform, const RestoreAttempt& attempt) {
 
 }  // namespace
 
-TrackerModel TrackerModel::load_or_default(ModelPlatform platform) {
-    return start_up(std::move(platform), read_last_project());
+TrackerModel TrackerModel::load_or_default(
+    std::optional<std::chrono::milliseconds> project_folder_lock_wait) {
+    return start_up(project_folder_lock_wait, read_last_project());
 }
 
-std::variant<TrackerModel, std::string> TrackerModel::load_or_refuse(ModelPlatform platform) {
+std::variant<TrackerModel, std::string> TrackerModel::load_or_refuse(
+    std::optional<std::chrono::milliseconds> project_folder_lock_wait) {
     const RestoreAttempt attempt = read_last_project();
     if (restore_failed(attempt)) return fallback_text(attempt);
-    return start_up(std::move(platform), attempt);
+    return start_up(project_folder_lock_wait, attempt);
 }
 
 }  // namespace kilnmoth

@@ -13,8 +13,9 @@ std::filesystem::path active_project_folder(const TrackerModel& model) {
 }
 
 std::optional<std::string> claim_project_folder(TrackerModel& model, const std::filesystem::path& folder) {
-    if (!model.services.project_claim) return std::nullopt;
-    return model.services.project_claim->claim(folder);
+    ProjectFolderClaim* claim = model.project_write_lock.claim();
+    if (claim == nullptr) return std::nullopt;
+    return claim->claim(folder);
 }
 
 PersistResult save_claimed_project(TrackerModel& model) {
@@ -24,8 +25,9 @@ PersistResult save_claimed_project(TrackerModel& model) {
 }
 
 std::optional<std::string> release_for_delete(TrackerModel& model, const std::filesystem::path& folder) {
-    if (!model.services.project_claim) return std::nullopt;
-    model.services.project_claim->release_if(folder);
+    ProjectFolderClaim* claim = model.project_write_lock.claim();
+    if (claim == nullptr) return std::nullopt;
+    claim->release_if(folder);
     if (folder_lock_held_elsewhere(folder)) return PROJECT_IN_USE_PREFIX + folder.string();
     return std::nullopt;
 }

@@ -5,9 +5,7 @@
 
 namespace kilnmoth {
 
-TrackerModel::TrackerModel() : TrackerModel(ModelServices{}) {}
-
-TrackerModel::TrackerModel(ModelServices owned_services) : services(std::move(owned_services)) {}
+TrackerModel::TrackerModel() = default;
 
 bool TrackerModel::drum_page_active() const {
     return current_instrument().engine % NUM_ENGINES == ENGINE_DRUM;

@@ -23,7 +23,7 @@
 #include "state/editor_document.h"
 #include "state/editor_view.h"
 #include "state/model_outbox.h"
-#include "state/model_services.h"
+#include "state/project_write_lock.h"
 #include "state/screen_layout.h"
 
 namespace kilnmoth {
@@ -31,22 +31,24 @@ namespace kilnmoth {
 class TrackerModel : public EditorDocument, public EditorView, public ModelOutbox {
   public:
     // The fresh model: default project records, Song screen, every cursor and selection at 0, splash
-    // visible, empty sample bank. The demo arrangement is not applied (start-up does that). Without
-    // services nothing is opened: tests build it this way.
+    // visible, empty sample bank. The demo arrangement is not applied (start-up does that). It
+    // takes no locks: tests build it this way.
     TrackerModel();
-    explicit TrackerModel(ModelServices owned_services);
 
-    // Start-up: the built-in sample bank, the fresh model with services built from `platform`, the
-    // demo, a full engine sync, then the restore from "state.toml" (or a first save when there is
-    // none) and the project list. Paths are relative to the working directory.
-    static TrackerModel load_or_default(ModelPlatform platform);
+    // Start-up: the built-in sample bank, the fresh model, the demo, a full engine sync, then the
+    // restore from "state.toml" (or a first save when there is none) and the project list. Paths
+    // are relative to the working directory. With `project_folder_lock_wait` the model locks the
+    // project folder it writes, waiting this long for another program that holds it; without, it
+    // takes no locks.
+    static TrackerModel load_or_default(std::optional<std::chrono::milliseconds> project_folder_lock_wait);
     // The same start-up for a run that must not fall back to the demo (the headless export): when
     // "state.toml" exists but cannot be restored, returns "RESTORE FALLBACK ({error})" before
     // anything is written (no sample bank, project or state file).
-    static std::variant<TrackerModel, std::string> load_or_refuse(ModelPlatform platform);
+    static std::variant<TrackerModel, std::string> load_or_refuse(
+        std::optional<std::chrono::milliseconds> project_folder_lock_wait);
 
-    // ---- Owned services (besides sample_bank); a missing one makes its operations do nothing ----
-    ModelServices services;
+    // ---- The lock on the project folder written (project_claim.h); a copy holds none ----
+    ProjectWriteLock project_write_lock;
     // ---- The export running in the background, if any ----
     BackgroundExport export_job;
 

@@ -14,7 +14,6 @@
 
 #include "persistence/project_folder_claim.h"
 #include "platform/folder_lock.h"
-#include "state/model_services.h"
 #include "state/project_actions.h"
 #include "state/tracker_model.h"
 #include "support/temp_dir.h"
@@ -41,9 +40,7 @@ FolderLock take(const fs::path& folder) {
 class ProjectFolderLock : public testing::TempWorkingDirTest {
   protected:
     static TrackerModel locking_model() {
-        ModelPlatform platform;
-        platform.project_folder_lock_wait = std::chrono::milliseconds{0};
-        return TrackerModel::load_or_default(std::move(platform));
+        return TrackerModel::load_or_default(std::chrono::milliseconds{0});
     }
 };
 
@@ -89,6 +86,36 @@ TEST_F(ProjectFolderLock, AProjectAnotherWriterHoldsIsNeitherSavedLoadedNorDelet
     confirm_delete_project(m);
     EXPECT_EQ(m.status_line, "DELETE ERR: PROJECT IN USE: projects/BUSY");
     EXPECT_EQ(files_under("."), before);
+}
+
+// A copy of a model is a copy of its records: it holds no folder, and it cannot write, load or
+// delete the one the original holds. Assigning a copy over the original gives the lock up.
+TEST_F(ProjectFolderLock, ACopiedModelCannotWriteTheFolderTheOriginalHolds) {
+    TrackerModel original = locking_model();
+    ASSERT_EQ(original.status_line.rfind("INITIALIZED ", 0), 0u) << original.status_line;
+    const auto before = files_under(".");
+
+    TrackerModel copy = original;
+    copy.project.bpm = 99.0f;
+    save_project(copy);
+    EXPECT_EQ(copy.status_line, "SAVE ERR: PROJECT IN USE: projects/CHIP_SYNTH_16");
+    copy.project_list_index = 0;
+    ASSERT_EQ(copy.project_list.front(), "CHIP_SYNTH_16");
+    load_selected_project(copy);
+    EXPECT_EQ(copy.status_line, "LOAD ERR: PROJECT IN USE: projects/CHIP_SYNTH_16");
+    copy.delete_target = "CHIP_SYNTH_16";
+    confirm_delete_project(copy);
+    EXPECT_EQ(copy.status_line, "DELETE ERR: PROJECT IN USE: projects/CHIP_SYNTH_16");
+    EXPECT_EQ(files_under("."), before);
+
+    // The original still writes it; once it gives the folder up, the copy may take it.
+    save_project(original);
+    EXPECT_EQ(original.status_line.rfind("SAVED BUNDLE: ", 0), 0u) << original.status_line;
+    original = copy;
+    EXPECT_FALSE(folder_lock_held_elsewhere("projects/CHIP_SYNTH_16"));
+    save_project(copy);
+    EXPECT_EQ(copy.status_line.rfind("SAVED BUNDLE: ", 0), 0u) << copy.status_line;
+    EXPECT_TRUE(folder_lock_held_elsewhere("projects/CHIP_SYNTH_16"));
 }
 
 // A killed program's temporary files and unfinished export are removed once the folder is held.
