@@ -11,6 +11,7 @@
 #include "audio/block_render_state.h"
 #include "dsp/denormals.h"
 #include "dsp_mixer/global_fx_processor.h"
+#include "midi/midi_status.h"
 #include "project/overloaded.h"
 #include "synth/multi_synth_voice.h"
 
@@ -270,7 +271,7 @@ void AudioEngineCore::set_clock_source(bool follow_midi_in) {
 
 void AudioEngineCore::follow_clock_message(const MidiPacket& packet) {
     switch (packet.status) {
-        case MIDI_CLOCK_PULSE:
+        case MIDI_TIMING_CLOCK:
             switch (follower_.pulse(current_frame_)) {
                 case PulseAction::Start:
                     sequencer_.transport(cmd::Transport{0, true});
@@ -288,13 +289,13 @@ void AudioEngineCore::follow_clock_message(const MidiPacket& packet) {
             }
             sequencer_.follow_tempo(follower_.bpm());
             break;
-        case MIDI_CLOCK_START:
+        case MIDI_START:
             follower_.start();
             break;
-        case MIDI_CLOCK_CONTINUE:
+        case MIDI_CONTINUE:
             follower_.continue_playing();
             break;
-        case MIDI_CLOCK_STOP:
+        case MIDI_STOP:
             follower_.stop();
             if (sequencer_.playing()) sequencer_.transport(cmd::Transport{0, false});
             break;
@@ -309,7 +310,7 @@ void AudioEngineCore::follow_clock_message(const MidiPacket& packet) {
 }
 
 void AudioEngineCore::play_midi_input(const PlacedMidiInput& input) {
-    if (input.packet.status >= 0xF0) {  // system messages: the clock, for the follower alone
+    if (is_midi_system_status(input.packet.status)) {  // system messages: the clock, for the follower alone
         if (following_clock_) follow_clock_message(input.packet);
         return;
     }

@@ -17,12 +17,7 @@ namespace kilnmoth {
 inline constexpr float MIN_FOLLOWED_BPM = 20.0f;
 inline constexpr float MAX_FOLLOWED_BPM = 400.0f;
 inline constexpr std::size_t FOLLOWED_INTERVALS = 24;  // about a beat of pulses for the estimate
-inline constexpr uint8_t MIDI_CLOCK_PULSE = 0xF8;
-inline constexpr uint8_t MIDI_CLOCK_START = 0xFA;
-inline constexpr uint8_t MIDI_CLOCK_CONTINUE = 0xFB;
-inline constexpr uint8_t MIDI_CLOCK_STOP = 0xFC;
-inline constexpr uint8_t MIDI_SONG_POSITION = 0xF2;
-inline constexpr uint64_t TICKS_PER_SIXTEENTH = 6;  // a Song Position Pointer counts sixteenth notes
+inline constexpr uint64_t TICKS_PER_SIXTEENTH = 6;     // a Song Position Pointer counts sixteenth notes
 
 // What a pulse asks of the sequencer.
 enum class PulseAction : uint8_t {

@@ -65,8 +65,7 @@ void MidiOutputThread::run(MidiOutputFeed feed) {
     const auto send = [this](const StampedMidiPacket& s) {
         port_->send(s.packet);
         monitor_producer_.push(s.packet);  // full: the monitor misses it, the port did not
-        const bool note_on = (s.packet.status & 0xF0) == 0x90 && s.packet.data2 != 0;
-        if (note_on && s.input_arrived_ns != 0) {
+        if (s.packet.is_sounding_note_on() && s.input_arrived_ns != 0) {
             const auto now = std::chrono::steady_clock::now().time_since_epoch();
             delays_producer_.push(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() -
                                   s.input_arrived_ns);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/effect_commands.h"
+#include "midi/midi_status.h"
 #include "synth/engine_tables.h"
 
 namespace kilnmoth {
@@ -181,7 +182,7 @@ void Sequencer::advance_clock() {
 void Sequencer::tick() {
     ++tick_count_;
     tick_within_step_ = saturating_increment(tick_within_step_);
-    out_.emit_midi(MidiPacket::one(MIDI_CLOCK));
+    out_.emit_midi(MidiPacket::one(MIDI_TIMING_CLOCK));
     if (tick_within_step_ < ticks_this_step()) {
         per_tick_pass();
         return;

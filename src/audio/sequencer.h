@@ -33,10 +33,6 @@ class SequencerOutputs {
 inline constexpr float MIN_TEMPO_BPM = 30.0f;
 inline constexpr float MAX_TEMPO_BPM = 300.0f;
 inline constexpr int TICKS_PER_QUARTER = 24;
-inline constexpr uint8_t MIDI_CLOCK = 0xF8;
-inline constexpr uint8_t MIDI_START = 0xFA;
-inline constexpr uint8_t MIDI_STOP = 0xFC;
-inline constexpr uint8_t MIDI_CONTINUE = 0xFB;
 // At most this many steps are walked to reach a Song Position Pointer (a Continue costs the audio
 // thread a few microseconds a step); a position further on starts there.
 inline constexpr uint64_t MAX_CONTINUE_STEPS = 4096;

@@ -11,12 +11,11 @@
 #include <span>
 
 #include "midi/midi_packet.h"
+#include "midi/midi_status.h"
 
 namespace kilnmoth {
 
 inline constexpr std::size_t MIDI_IN_RING_CAPACITY = 1024;
-inline constexpr uint8_t MIDI_ACTIVE_SENSING = 0xFE;
-inline constexpr uint8_t MIDI_TIMING_CLOCK = 0xF8;
 
 using MidiInboundRing =
     boost::lockfree::spsc_queue<MidiPacket, boost::lockfree::capacity<MIDI_IN_RING_CAPACITY>>;

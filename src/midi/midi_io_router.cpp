@@ -5,12 +5,11 @@
 #include <utility>
 
 #include "midi/midi_port_filter.h"
+#include "midi/midi_status.h"
 
 namespace kilnmoth {
 
 namespace {
-
-constexpr uint8_t MIDI_CLOCK_TICK = 0xF8;
 
 std::string port_fallback_name(std::size_t index) {
     return "PORT #" + std::to_string(index);
@@ -170,11 +169,11 @@ bool MidiIoRouter::flush_outbound(const std::function<bool(MidiPacket&)>& pop_ne
     while (pop_next(packet)) {
         drained = true;
         if (packet.empty()) continue;
-        if (packet.status == MIDI_CLOCK_TICK) {
+        if (packet.status == MIDI_TIMING_CLOCK) {
             ++clock_ticks_out_;  // 24 per quarter note: counted, never logged
             continue;
         }
-        if ((packet.status & 0xF0) == 0x90 && packet.data2 != 0) ++notes_out_;
+        if (packet.is_sounding_note_on()) ++notes_out_;
         append_log_line(out_log_, packet.describe());
     }
     return drained;
@@ -198,10 +197,10 @@ std::optional<double> MidiIoRouter::in_out_delay_ms() const {
 }
 
 ParsedMidiInput MidiIoRouter::inject_virtual_midi_note(uint8_t channel) {
-    const uint8_t ch = channel & 0x0F;
+    const uint8_t ch = channel & MIDI_CHANNEL_MASK;
     const uint8_t note = SIMULATED_NOTES[virtual_note_step_ % SIMULATED_NOTES.size()];
     ++virtual_note_step_;
-    record_in_packet(MidiPacket::three(static_cast<uint8_t>(0x90 | ch), note, SIMULATED_VELOCITY));
+    record_in_packet(MidiPacket::three(midi_channel_status(MIDI_NOTE_ON, ch), note, SIMULATED_VELOCITY));
     return midi_in::NoteOn{ch, note, SIMULATED_VELOCITY};
 }
 

@@ -16,15 +16,15 @@ struct RealtimeText {
 
 // System real-time bytes the engine sends: the 24-pulse clock and the transport.
 constexpr std::array<RealtimeText, 4> REALTIME_TEXTS = {{
-    {0xF8, "RT CLOCK TICK (F8)"},
-    {0xFA, "RT CLOCK START (FA)"},
-    {0xFB, "RT CLOCK CONT (FB)"},
-    {0xFC, "RT CLOCK STOP (FC)"},
+    {MIDI_TIMING_CLOCK, "RT CLOCK TICK (F8)"},
+    {MIDI_START, "RT CLOCK START (FA)"},
+    {MIDI_CONTINUE, "RT CLOCK CONT (FB)"},
+    {MIDI_STOP, "RT CLOCK STOP (FC)"},
 }};
 
 // Channels are shown 1-based in decimal, as players count them.
 int channel_number(uint8_t status) {
-    return (status & 0x0F) + 1;
+    return midi_status_channel(status) + 1;
 }
 
 }  // namespace
@@ -37,17 +37,17 @@ std::string MidiPacket::describe() const {
 
     char line[96];
     const int ch = channel_number(status);
-    const uint8_t kind = status & 0xF0;
-    if (kind == 0x90 && data2 != 0) {
+    const uint8_t kind = midi_status_kind(status);
+    if (is_sounding_note_on()) {
         std::snprintf(line, sizeof line, "CH%02d NOTE ON  %s VEL %02X [%02X %02X %02X]", ch,
                       format_note(data1).c_str(), data2, status, data1, data2);
-    } else if (kind == 0x80 || kind == 0x90) {
+    } else if (kind == MIDI_NOTE_OFF || kind == MIDI_NOTE_ON) {
         std::snprintf(line, sizeof line, "CH%02d NOTE OFF %s [%02X %02X %02X]", ch,
                       format_note(data1).c_str(), status, data1, data2);
-    } else if (kind == 0xB0) {
+    } else if (kind == MIDI_CONTROL_CHANGE) {
         std::snprintf(line, sizeof line, "CH%02d CC #%02X   VAL %02X [%02X %02X %02X]", ch, data1, data2,
                       status, data1, data2);
-    } else if (kind == 0xC0) {
+    } else if (kind == MIDI_PROGRAM_CHANGE) {
         std::snprintf(line, sizeof line, "CH%02d PROG CHG %02X [%02X %02X]", ch, data1, status, data1);
     } else {
         std::snprintf(line, sizeof line, "MIDI [%02X %02X %02X]", status, data1, data2);

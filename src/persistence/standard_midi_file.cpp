@@ -3,23 +3,18 @@
 #include <algorithm>
 #include <array>
 
+#include "midi/midi_status.h"
+
 namespace kilnmoth {
 
 namespace {
 
-constexpr uint8_t NOTE_OFF = 0x80;
-constexpr uint8_t NOTE_ON = 0x90;
-constexpr uint8_t CONTROL_CHANGE = 0xB0;
-constexpr uint8_t PROGRAM_CHANGE = 0xC0;
-constexpr uint8_t META = 0xFF;
+constexpr uint8_t META = 0xFF;  // in a file, FF opens a meta event
 constexpr uint8_t META_TEMPO = 0x51;
 constexpr uint8_t META_TIME_SIGNATURE = 0x58;
 constexpr uint8_t META_END_OF_TRACK = 0x2F;
 constexpr uint16_t FORMAT_SIMULTANEOUS_TRACKS = 1;
 
-constexpr uint8_t status_of(uint8_t kind, uint8_t channel) {
-    return static_cast<uint8_t>(kind | (channel & 0x0F));
-}
 constexpr uint8_t data7(uint8_t v) {
     return v & 0x7F;
 }
@@ -66,22 +61,22 @@ void SmfTrack::meta_event(uint32_t delta, uint8_t type, std::span<const uint8_t>
 
 void SmfTrack::note_on(uint32_t delta, uint8_t channel, uint8_t key, uint8_t velocity) {
     const std::array<uint8_t, 2> data{key, velocity};
-    channel_message(delta, status_of(NOTE_ON, channel), data);
+    channel_message(delta, midi_channel_status(MIDI_NOTE_ON, channel), data);
 }
 
 void SmfTrack::note_off(uint32_t delta, uint8_t channel, uint8_t key) {
     const std::array<uint8_t, 2> data{key, 0};
-    channel_message(delta, status_of(NOTE_OFF, channel), data);
+    channel_message(delta, midi_channel_status(MIDI_NOTE_OFF, channel), data);
 }
 
 void SmfTrack::program_change(uint32_t delta, uint8_t channel, uint8_t program) {
     const std::array<uint8_t, 1> data{program};
-    channel_message(delta, status_of(PROGRAM_CHANGE, channel), data);
+    channel_message(delta, midi_channel_status(MIDI_PROGRAM_CHANGE, channel), data);
 }
 
 void SmfTrack::control_change(uint32_t delta, uint8_t channel, uint8_t controller, uint8_t value) {
     const std::array<uint8_t, 2> data{controller, value};
-    channel_message(delta, status_of(CONTROL_CHANGE, channel), data);
+    channel_message(delta, midi_channel_status(MIDI_CONTROL_CHANGE, channel), data);
 }
 
 void SmfTrack::tempo(uint32_t delta, uint32_t microseconds_per_quarter) {

@@ -2,16 +2,9 @@
 
 #include <algorithm>
 
+#include "midi/midi_status.h"
+
 namespace kilnmoth {
-
-namespace {
-
-constexpr uint8_t NOTE_OFF = 0x80;
-constexpr uint8_t NOTE_ON = 0x90;
-constexpr uint8_t CONTROL_CHANGE = 0xB0;
-constexpr uint8_t PROGRAM_CHANGE = 0xC0;
-
-}  // namespace
 
 MidiOutEngine::MidiOutEngine(float sample_rate) : stage_(sample_rate) {}
 
@@ -49,7 +42,7 @@ int MidiOutEngine::lane_value(int lane) const {
 void MidiOutEngine::send_note_off_if_sounding(MidiPacketQueue& out) {
     if (sounding_note_ < 0) return;
     // On the channel the note was started on, so a channel change cannot leave it hanging.
-    out.push(MidiPacket::three(static_cast<uint8_t>(NOTE_OFF + sounding_channel_),
+    out.push(MidiPacket::three(midi_channel_status(MIDI_NOTE_OFF, static_cast<uint8_t>(sounding_channel_)),
                                static_cast<uint8_t>(sounding_note_), 0));
     sounding_note_ = -1;
 }
@@ -59,13 +52,14 @@ void MidiOutEngine::note_on(float note, float velocity, MidiPacketQueue& out) {
     stage_.note_on(note, velocity);
     const auto ch = static_cast<uint8_t>(channel_);
     if (program_ < 128 && program_ != last_program_) {
-        out.push(MidiPacket::two(PROGRAM_CHANGE + ch, program_));
+        out.push(MidiPacket::two(midi_channel_status(MIDI_PROGRAM_CHANGE, ch), program_));
         last_program_ = program_;
     }
     for (int lane = 0; lane < 4; ++lane) {
         const int value = lane_value(lane);
         if (value == last_lane_values_[lane]) continue;
-        out.push(MidiPacket::three(CONTROL_CHANGE + ch, LANE_CONTROLLERS[lane], static_cast<uint8_t>(value)));
+        out.push(MidiPacket::three(midi_channel_status(MIDI_CONTROL_CHANGE, ch), LANE_CONTROLLERS[lane],
+                                   static_cast<uint8_t>(value)));
         last_lane_values_[lane] = value;
     }
     const TrackFxState& fx = stage_.track_fx_state();
@@ -73,7 +67,8 @@ void MidiOutEngine::note_on(float note, float velocity, MidiPacketQueue& out) {
                                       round_to_int(fx.table_transpose) + round_to_int(fx.pitch_offset),
                                   0, 127);
     const int vel = std::clamp(round_to_int(velocity * 100.0f), 1, 127);
-    out.push(MidiPacket::three(NOTE_ON + ch, static_cast<uint8_t>(number), static_cast<uint8_t>(vel)));
+    out.push(MidiPacket::three(midi_channel_status(MIDI_NOTE_ON, ch), static_cast<uint8_t>(number),
+                               static_cast<uint8_t>(vel)));
     sounding_note_ = number;
     sounding_channel_ = channel_;
 }

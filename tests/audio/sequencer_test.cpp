@@ -109,7 +109,7 @@ TEST_F(SequencerTest, MidiClockStartAndStopFollowTheTransport) {
     frames(5000);  // stopped: no more clocks
     int clocks = 0, starts = 0, stops = 0;
     for (const SeqEvent& e : out.of(SeqEvent::Midi)) {
-        clocks += e.midi.status == MIDI_CLOCK;
+        clocks += e.midi.status == MIDI_TIMING_CLOCK;
         starts += e.midi.status == MIDI_START;
         stops += e.midi.status == MIDI_STOP;
     }
