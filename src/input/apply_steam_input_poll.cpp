@@ -49,15 +49,4 @@ void apply_steam_input_poll(TrackerModel& model, const SteamInputPoll& poll,
     done();
 }
 
-HeldControlFlags held_flags_of(const SteamHeldControls& c) {
-    return HeldControlFlags{.shift_held = c.shift_held,
-                            .edit_held = c.edit_held,
-                            .opt_held = c.opt_held,
-                            .play_held = c.play_held,
-                            .up_held = c.up_held,
-                            .down_held = c.down_held,
-                            .left_held = c.left_held,
-                            .right_held = c.right_held};
-}
-
 }  // namespace kilnmoth

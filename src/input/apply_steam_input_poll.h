@@ -1,10 +1,8 @@
-// Applies one Steam Input action summary to the model with the same rules as keys and buttons, and
-// turns the controls a poll found held into the input system's held flags.
+// Applies one Steam Input action summary to the model with the same rules as keys and buttons.
 #pragma once
 
 #include <functional>
 
-#include "input/held_control_flags.h"
 #include "steam/steam_input_poll.h"
 
 namespace kilnmoth {
@@ -16,8 +14,5 @@ class TrackerModel;
 // the next action runs.
 void apply_steam_input_poll(TrackerModel& model, const SteamInputPoll& poll,
                             const std::function<void()>& after_each_action = {});
-
-// The held flags a connected Steam controller sets: all eight, whatever keys and buttons held.
-HeldControlFlags held_flags_of(const SteamHeldControls& controls);
 
 }  // namespace kilnmoth

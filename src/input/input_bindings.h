@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "input/gamepad_source.h"
-#include "input/held_control_flags.h"
 #include "state/direction.h"
+#include "state/held_control_flags.h"
 
 namespace kilnmoth {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "input/gamepad_source.h"
-#include "input/held_control_flags.h"
 #include "input/key_event.h"
 #include "input/key_table.h"
 #include "state/direction.h"
+#include "state/held_control_flags.h"
 
 namespace kilnmoth {
 

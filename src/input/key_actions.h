@@ -10,9 +10,9 @@
 #include <optional>
 #include <string_view>
 
-#include "input/held_control_flags.h"
 #include "input/key_event.h"
 #include "state/direction.h"
+#include "state/held_control_flags.h"
 
 namespace kilnmoth {
 

@@ -266,7 +266,7 @@ bool AppCore::about_to_wait() {
     if (steam_ && model_.glyph_profile) {
         steam_->sync_gamepad_fallback_state(input_.gamepad_connected, *model_.glyph_profile);
         const SteamPollResult polled = steam_->poll_events(*model_.glyph_profile);
-        if (polled.held) input_.held = held_flags_of(*polled.held);
+        if (polled.held) input_.held = *polled.held;
         if (polled.actions.any_action) {
             apply_steam_input_poll(model_, polled.actions, carry_out);
             activity.steam_action = true;

@@ -28,7 +28,7 @@ constexpr std::array<OnceAction, NUM_STEAM_ONCE_ACTIONS> ONCE_ACTIONS = {{
 }};
 
 // Of the directions that went down in one poll only one is reported: Right, then Left, Down, Up.
-std::optional<uint8_t> direction_went_down(const SteamHeldControls& now, const SteamHeldControls& before) {
+std::optional<uint8_t> direction_went_down(const HeldControlFlags& now, const HeldControlFlags& before) {
     if (went_down(now.right_held, before.right_held)) return STEAM_DIRECTION_RIGHT;
     if (went_down(now.left_held, before.left_held)) return STEAM_DIRECTION_LEFT;
     if (went_down(now.down_held, before.down_held)) return STEAM_DIRECTION_DOWN;
@@ -80,12 +80,12 @@ void SteamInputManager::start_steam(Environment& env, const SteamApiLoader& load
     steam_connection_ = std::move(connection);
 }
 
-SteamHeldControls SteamInputManager::read_held_controls(SteamApi& api, SteamHandle controller) const {
+HeldControlFlags SteamInputManager::read_held_controls(SteamApi& api, SteamHandle controller) const {
     const auto& actions = steam_connection_->digital_actions;
     const auto pressed = [&](SteamDigitalAction a) {
         return api.input_digital_pressed(controller, actions[a]);
     };
-    SteamHeldControls now;
+    HeldControlFlags now;
     now.edit_held = pressed(STEAM_ACTION_EDIT);
     now.opt_held = pressed(STEAM_ACTION_OPT);
     now.shift_held = pressed(STEAM_ACTION_SHIFT);
@@ -112,8 +112,8 @@ SteamPollResult SteamInputManager::poll_events(GlyphProfileChoice& glyph) {
     api.input_activate_action_set(controller, connection.action_set);
     if (!glyph.manual) glyph.profile = glyph_profile_for_input_type(api.input_type_for_handle(controller));
 
-    const SteamHeldControls now = read_held_controls(api, controller);
-    const SteamHeldControls& before = connection.prev_held;
+    const HeldControlFlags now = read_held_controls(api, controller);
+    const HeldControlFlags& before = connection.prev_held;
     result.held = now;
     SteamInputPoll& poll = result.actions;
 

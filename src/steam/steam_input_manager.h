@@ -42,7 +42,7 @@ class SteamInputManager {
 
   private:
     struct SteamConnection {
-        SteamHeldControls prev_held;  // states read by the previous poll
+        HeldControlFlags prev_held;  // states read by the previous poll
         std::shared_ptr<SteamClient> client;
         SteamHandle action_set = 0;
         std::array<SteamHandle, NUM_STEAM_DIGITAL_ACTIONS> digital_actions{};  // STEAM_DIGITAL_ACTIONS order
@@ -51,7 +51,7 @@ class SteamInputManager {
     };
 
     void start_steam(Environment& env, const SteamApiLoader& load_steam_api, GlyphProfileChoice& glyph);
-    SteamHeldControls read_held_controls(SteamApi& api, SteamHandle controller) const;
+    HeldControlFlags read_held_controls(SteamApi& api, SteamHandle controller) const;
 
     HardwareVerificationReport hardware_;
     std::optional<SteamConnection> steam_connection_;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "state/held_control_flags.h"
+
 namespace kilnmoth {
 
 inline constexpr uint8_t STEAM_DIRECTION_UP = 0;
@@ -33,24 +35,12 @@ struct SteamInputPoll {
     bool operator==(const SteamInputPoll&) const = default;
 };
 
-// The eight held controls as the controller reports them now (stick past its threshold included).
-struct SteamHeldControls {
-    bool shift_held = false;
-    bool edit_held = false;
-    bool opt_held = false;
-    bool play_held = false;
-    bool up_held = false;
-    bool down_held = false;
-    bool left_held = false;
-    bool right_held = false;
-    bool operator==(const SteamHeldControls&) const = default;
-};
-
 struct SteamPollResult {
     SteamInputPoll actions;
-    // With a connected controller: all eight controls, to overwrite the held flags. Without one:
-    // nothing, and the flags the keyboard and gamepad set stay as they are.
-    std::optional<SteamHeldControls> held;
+    // With a connected controller: all eight controls as it reports them now (the stick past its
+    // threshold included), to overwrite the held flags. Without one: nothing, and the flags the
+    // keyboard and gamepad set stay as they are.
+    std::optional<HeldControlFlags> held;
 };
 
 // True when the summary holds any action (a flag or a direction; preview_mode alone is none).

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <iterator>
-
 #include "input/apply_steam_input_poll.h"
 #include "support/input_test_support.h"
 
@@ -63,32 +61,6 @@ TEST(SteamPollApply, RunsTheTabledOperations) {
         c.expected(reference);
         EXPECT_EQ(snapshot(model), snapshot(reference)) << c.name;
     }
-}
-
-// Each control a Steam controller holds sets the held flag of the same name and no other.
-TEST(SteamPollApply, HeldControlsBecomeTheSameHeldFlags) {
-    struct Pair {
-        bool SteamHeldControls::*control;
-        bool HeldControlFlags::*flag;
-    };
-    const Pair pairs[] = {
-        {&SteamHeldControls::shift_held, &HeldControlFlags::shift_held},
-        {&SteamHeldControls::edit_held, &HeldControlFlags::edit_held},
-        {&SteamHeldControls::opt_held, &HeldControlFlags::opt_held},
-        {&SteamHeldControls::play_held, &HeldControlFlags::play_held},
-        {&SteamHeldControls::up_held, &HeldControlFlags::up_held},
-        {&SteamHeldControls::down_held, &HeldControlFlags::down_held},
-        {&SteamHeldControls::left_held, &HeldControlFlags::left_held},
-        {&SteamHeldControls::right_held, &HeldControlFlags::right_held},
-    };
-    for (std::size_t i = 0; i < std::size(pairs); ++i) {
-        SteamHeldControls controls;
-        controls.*pairs[i].control = true;
-        HeldControlFlags expected;
-        expected.*pairs[i].flag = true;
-        EXPECT_EQ(held_flags_of(controls), expected) << i;
-    }
-    EXPECT_EQ(held_flags_of(SteamHeldControls{}), HeldControlFlags{});  // released ones clear the flags
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ class SteamInputManagerTest : public ::testing::Test {
     std::shared_ptr<FakeSteamState> steam = std::make_shared<FakeSteamState>();
     bool library_present = true;
     int loads = 0;
-    GlyphProfileChoice glyph;               // the model's value, which the manager sets
-    std::optional<SteamHeldControls> held;  // what the last poll_with found held
+    GlyphProfileChoice glyph;              // the model's value, which the manager sets
+    std::optional<HeldControlFlags> held;  // what the last poll_with found held
 };
 
 SteamInputPoll plain(uint8_t direction) {
@@ -160,7 +160,7 @@ TEST_F(SteamInputManagerTest, PollPumpsRunsAFrameAndOverwritesHeldFlags) {
     steam->calls.clear();
 
     const SteamInputPoll p = poll_with(*m, {"opt", "down"}, {0.0f, 0.0f});
-    SteamHeldControls expected;  // all eight, the ones released included
+    HeldControlFlags expected;  // all eight, the ones released included
     expected.opt_held = expected.down_held = true;
     EXPECT_EQ(held, expected);
     EXPECT_EQ(p.dir_opt, STEAM_DIRECTION_DOWN);
