@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "project/utf8_text.h"
+
 namespace kilnmoth {
 
 namespace {
@@ -93,9 +95,9 @@ std::optional<std::string> truncate_with_ellipsis(Painter& p, std::string_view t
                                                   float width) {
     size_t end = text.size();
     while (end > 0) {
-        // Step back over one whole UTF-8 character: continuation bytes are 10xxxxxx.
-        do --end;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
+        // Back over one whole character; a text that does not end in valid UTF-8 loses one byte.
+        const std::optional<Utf8CodePoint> last = decode_last_utf8(text.substr(0, end));
+        end -= last ? last->length : 1;
         if (end == 0) break;
         std::string candidate = std::string(text.substr(0, end)) + "...";
         if (p.measure_text(candidate, size).x <= width) return candidate;

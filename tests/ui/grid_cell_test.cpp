@@ -112,6 +112,8 @@ TEST(GridCell, LongPlainTextIsCutWithAnEllipsis) {
     } cases[] = {
         {60, "ABCDEFGHIJ", "ABCD..."},  // 44 pt available: seven glyphs
         {65, "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84", "\xC3\x84\xC3\x84..."},  // never half a character
+        // Three- and four-byte characters: "\u20AC\U0001D11E" twice, cut to the euro sign.
+        {60, "\xE2\x82\xAC\xF0\x9D\x84\x9E\xE2\x82\xAC\xF0\x9D\x84\x9E", "\xE2\x82\xAC..."},
         {20, "WXYZ", "WXYZ"},  // not even "W..." fits: the whole text, clipped
     };
     for (const Case& c : cases) {
